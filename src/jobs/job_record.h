@@ -1,0 +1,71 @@
+// One backup job and the ordered table of all jobs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/date_time.h"
+
+namespace tessivar {
+
+// Bits of JobRecord::CompareFlags.
+enum CompareFlag : std::int32_t {
+    kCompareTime = 1,      // "比對檔案時間與建立日期"
+    kCompareSize = 2,      // "比對檔案大小"
+    kCompareNewOnly = 16,  // "比對是否有新加入的檔案"
+};
+
+enum class BackupMode { Full, Incremental, Sync };
+
+struct JobEndpoint {
+    std::string Path;      // as the user entered it; what the job file holds
+    std::string WorkPath;  // the folder a run actually uses; never stored
+};
+
+struct JobRecord {
+    bool Deleted = false;
+    std::int32_t ListPos = 0;
+    std::int32_t TableIndex = 0;
+    std::string Name;
+    JobEndpoint Source;
+    JobEndpoint Destination;
+    std::string Filter;
+    bool ExcludeFilter = false;
+    bool SubFolders = false;
+    std::int32_t CompareFlags = 0;
+    bool SyncMode = false;
+    DateTime NextRun;
+    std::int32_t IntervalMinutes = 0;
+    std::int32_t IntervalHours = 0;
+    std::int32_t IntervalDays = 0;
+    std::int32_t IntervalWeeks = 0;
+    std::int32_t IntervalMonths = 0;
+    std::int32_t ExcludedWeekdays = 0;  // bit 2^n: no run on weekday n (Sunday 1 .. Saturday 7)
+    DateTime RunStart;
+    DateTime LastRun;
+    bool RunCancelled = false;
+    std::int32_t FoldersTotal = 0;
+    std::int32_t SyncFoldersDeleted = 0;
+    std::int32_t FilesCopied = 0;
+    std::int32_t SyncFilesDeleted = 0;
+    std::int32_t FilesUnchanged = 0;
+    std::int32_t FilesFailed = 0;
+    std::int32_t FilesCopiedWithWarning = 0;
+    std::int64_t BytesCopied = 0;
+    bool RecycleDeleted = false;
+
+    BackupMode Mode() const {
+        if (SyncMode) {
+            return BackupMode::Sync;
+        }
+        return CompareFlags != 0 ? BackupMode::Incremental : BackupMode::Full;
+    }
+};
+
+// The jobs in file order; row i of the job list shows Jobs[i].
+struct JobTable {
+    std::vector<JobRecord> Jobs;
+};
+
+}  // namespace tessivar

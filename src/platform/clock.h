@@ -1,0 +1,40 @@
+// The source of "now" for everything that depends on the time, so that tests can set it.
+#pragma once
+
+#include <atomic>
+
+#include "platform/date_time.h"
+
+namespace tessivar {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // The current local date and time, whole seconds.
+    virtual DateTime Now() const = 0;
+};
+
+// Reads the machine's local time.
+class SystemClock final : public Clock {
+public:
+    DateTime Now() const override;
+};
+
+// A clock that tests set by hand; it counts how often it was read.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(DateTime now = DateTime()) : now_(now.Seconds()) {}
+    DateTime Now() const override {
+        reads_.fetch_add(1, std::memory_order_relaxed);
+        return DateTime::FromSeconds(now_.load(std::memory_order_relaxed));
+    }
+    void Set(DateTime now) { now_.store(now.Seconds(), std::memory_order_relaxed); }
+    void Advance(std::int64_t seconds) { now_.fetch_add(seconds, std::memory_order_relaxed); }
+    int Reads() const { return reads_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::int64_t> now_;
+    mutable std::atomic<int> reads_{0};
+};
+
+}  // namespace tessivar
