@@ -26,7 +26,7 @@ std::string LongDateTimeText(DateTime t);
 // The same for a date text; empty when the text is not a date.
 std::optional<std::string> LongDateTimeText(std::string_view dateText);
 
-std::string WeekdayName(int weekday);         // 1 Sunday .. 7 Saturday: "星期日"
+std::string WeekdayName(int weekday);          // 1 Sunday .. 7 Saturday: "星期日"
 std::string WeekdayAbbreviation(int weekday);  // "週日"
 std::string MonthAbbreviation(int month);      // 1..12: "一月"
 

@@ -108,27 +108,35 @@ std::optional<DateTime> DateTime::FromSerialDays(double serial) {
     return DateTime(seconds);
 }
 
-DateTime DateTime::Min() { return DateTime(kMinSeconds); }
-DateTime DateTime::Max() { return DateTime(kMaxSeconds); }
+DateTime DateTime::Min() {
+    return DateTime(kMinSeconds);
+}
+DateTime DateTime::Max() {
+    return DateTime(kMaxSeconds);
+}
 
 double DateTime::ToSerialDays() const {
     const std::int64_t days = DayNumber();
     const double fraction = static_cast<double>(SecondOfDay()) / kSecondsPerDay;
     if (days < 0) {
-        return static_cast<double>(days + (SecondOfDay() ? 1 : 0)) - fraction;
+        return static_cast<double>(days) - fraction;
     }
     return static_cast<double>(days) + fraction;
 }
 
-std::int64_t DateTime::DayNumber() const { return FloorDiv(seconds_, kSecondsPerDay); }
+std::int64_t DateTime::DayNumber() const {
+    return FloorDiv(seconds_, kSecondsPerDay);
+}
 
-std::int64_t DateTime::SecondOfDay() const { return seconds_ - DayNumber() * kSecondsPerDay; }
+std::int64_t DateTime::SecondOfDay() const {
+    return seconds_ - DayNumber() * kSecondsPerDay;
+}
 
 CivilDateTime DateTime::ToCivil() const {
     const YearMonthDay ymd = CivilFromDays(DayNumber() + kEpochDaysFrom1970);
     const std::int64_t sod = SecondOfDay();
-    return CivilDateTime{static_cast<int>(ymd.year), static_cast<int>(ymd.month),
-                         static_cast<int>(ymd.day), static_cast<int>(sod / 3600),
+    return CivilDateTime{static_cast<int>(ymd.year),      static_cast<int>(ymd.month),
+                         static_cast<int>(ymd.day),       static_cast<int>(sod / 3600),
                          static_cast<int>(sod / 60 % 60), static_cast<int>(sod % 60)};
 }
 
@@ -139,9 +147,9 @@ int DateTime::Weekday() const {
 
 int DateTime::DayOfYear() const {
     const CivilDateTime c = ToCivil();
-    return static_cast<int>(DaysFromCivil(c.year, static_cast<unsigned>(c.month),
-                                          static_cast<unsigned>(c.day)) -
-                            DaysFromCivil(c.year, 1, 1)) +
+    return static_cast<int>(
+               DaysFromCivil(c.year, static_cast<unsigned>(c.month), static_cast<unsigned>(c.day)) -
+               DaysFromCivil(c.year, 1, 1)) +
            1;
 }
 
@@ -166,8 +174,8 @@ DateTime SystemClock::Now() const {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec)
+    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                               local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec)
         .value_or(DateTime());
 }
 

@@ -10,11 +10,11 @@ namespace tessivar {
 
 struct CivilDateTime {
     int year = 1899;
-    int month = 12;   // 1..12
-    int day = 30;     // 1..31
-    int hour = 0;     // 0..23
-    int minute = 0;   // 0..59
-    int second = 0;   // 0..59
+    int month = 12;  // 1..12
+    int day = 30;    // 1..31
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
+    int second = 0;  // 0..59
 };
 
 class DateTime {

@@ -9,7 +9,7 @@
 namespace tessivar {
 
 struct TextReadResult {
-    int ErrorCode = 0;  // errno of the failed open or read; 0 on success
+    int ErrorCode = 0;               // errno of the failed open or read; 0 on success
     std::vector<std::string> Lines;  // UTF-8, without line ends
 };
 
@@ -17,8 +17,8 @@ enum class WriteStatus { Ok, Unencodable, IoError };
 
 struct TextWriteResult {
     WriteStatus Status = WriteStatus::Ok;
-    int ErrorCode = 0;            // errno for IoError
-    std::string Unencodable;      // the character code page 950 cannot hold
+    int ErrorCode = 0;        // errno for IoError
+    std::string Unencodable;  // the character code page 950 cannot hold
     bool Ok() const { return Status == WriteStatus::Ok; }
 };
 
@@ -26,6 +26,9 @@ struct TextWriteResult {
 std::vector<std::string> SplitTextLines(std::string_view text);
 
 std::string ErrorText(int errorCode);
+
+// Reads the whole file; returns 0 or the errno of the failure.
+int ReadFileBytes(const std::string& path, std::string& bytes);
 
 TextReadResult ReadTextFileLines(const std::string& path);
 

@@ -1,12 +1,18 @@
 // The next-run rule: a job's NextRun moves forward by its step (minutes, hours, days,
 // weeks, months, applied in that order) until it is not in the past and not on an
-// excluded weekday.
+// excluded weekday. A time on an excluded weekday is replaced by the next step, not by
+// the next allowed day: daily at 09:00 without Sundays goes from Saturday to Monday 09:00.
 //
 // Some schedules have no next run at all: a step that does not move forward, every
 // weekday excluded, a step of whole weeks starting on an excluded weekday, or a sequence
 // that leaves the calendar (after 9999-12-31). For those the operations return nothing;
 // callers keep NextRun unchanged, and IsDue never reports such a job, so the scheduler
-// cannot run it over and over.
+// cannot run it over and over. A NextRun that is acceptable as it stands is returned
+// without taking a step, even when the step is empty.
+//
+// Steps with months are taken one by one; a sequence that needs more than a million of
+// them (only possible when negative days or hours nearly cancel the months) is treated
+// as having no next run.
 #pragma once
 
 #include <optional>
@@ -15,7 +21,9 @@
 
 namespace tessivar {
 
-// One step after t; empty when it leaves the calendar.
+// One step after t; empty when t, or the time reached during the step, lies outside the
+// calendar (DateTime::Min() .. DateTime::Max()). Minutes, hours, days and weeks are added
+// as one sum of seconds, then the months, whose day is clamped to the month's last day.
 std::optional<DateTime> StepNextRun(const JobRecord& job, DateTime t);
 
 // The first time in the sequence starting with NextRun that is not before now and not
@@ -25,7 +33,8 @@ std::optional<DateTime> CatchUpNextRun(const JobRecord& job, DateTime now);
 // The same, but strictly after now.
 std::optional<DateTime> AdvanceNextRun(const JobRecord& job, DateTime now);
 
-// True when the weekday of t is excluded by the job.
+// True when the weekday of t is excluded by the job (bits 1 Sunday .. 7 Saturday of
+// ExcludedWeekdays; the other bits are ignored).
 bool IsExcludedWeekday(const JobRecord& job, DateTime t);
 
 // The job's NextRun has come and its schedule has a next run.

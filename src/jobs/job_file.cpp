@@ -1,0 +1,213 @@
+#include "jobs/job_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <limits>
+
+#include "platform/cp950.h"
+#include "platform/date_text.h"
+#include "platform/path_rules.h"
+#include "platform/text_file.h"
+#include "schedule/next_run.h"
+
+namespace tessivar {
+namespace {
+
+constexpr std::size_t kRequiredFields = 14;  // indexes 0 to 13
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+bool ToBool(std::string_view field) {
+    return field == "1";
+}
+
+// A decimal 32-bit integer (blanks around it allowed); anything else gives 0.
+std::int32_t ToInt32(std::string_view field) {
+    const std::string trimmed = TrimBlanks(field);
+    std::string_view digits = trimmed;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return 0;
+    }
+    return value;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    std::size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return text;
+}
+
+std::string MissedRunMessage(const JobRecord& job) {
+    std::string message = ReplaceAll(kMissedRunMessageTemplate, "%Job%", job.Name);
+    return ReplaceAll(std::move(message), "%JobStart%", GeneralDateText(job.NextRun));
+}
+
+}  // namespace
+
+std::string JobFilePath(const std::string& appFolder) {
+    return AddBackslash(appFolder) + kJobFileName;
+}
+
+std::optional<JobRecord> ParseJobLine(std::string_view line) {
+    if (line.empty() || line.front() == '#' || line.front() == ';') {
+        return std::nullopt;
+    }
+    const std::vector<std::string_view> f = SplitFields(line);
+    if (f.size() < kRequiredFields) {
+        return std::nullopt;
+    }
+    JobRecord job;
+    job.SyncMode = ToBool(f[0]);
+    job.Name = ReplaceAll(std::string(f[1]), "\"", "'");
+    job.SubFolders = ToBool(f[2]);
+    job.RecycleDeleted = ToBool(f[3]);
+    job.Source.Path = f[4];
+    job.Destination.Path = f[5];
+    job.CompareFlags = ToInt32(f[6]);
+    job.Filter = f[7].empty() ? std::string("*.*") : std::string(f[7]);
+    job.NextRun = ParseStoredDate(f[8]);
+    job.IntervalMinutes = ToInt32(f[9]);
+    job.IntervalHours = ToInt32(f[10]);
+    job.IntervalDays = ToInt32(f[11]);
+    job.IntervalWeeks = ToInt32(f[12]);
+    job.IntervalMonths = ToInt32(f[13]);
+    if (f.size() > 14) {
+        job.ExcludeFilter = ToBool(f[14]);
+    }
+    if (f.size() > 15) {
+        job.ExcludedWeekdays = ToInt32(f[15]);
+    }
+    if (f.size() > 16) {
+        job.LastRun = ParseStoredDate(f[16]);
+    }
+    return job;
+}
+
+std::string FormatJobLine(const JobRecord& job) {
+    const auto flag = [](bool on) { return on ? "1" : "0"; };
+    const std::string fields[] = {
+        flag(job.SyncMode),
+        job.Name,
+        flag(job.SubFolders),
+        flag(job.RecycleDeleted),
+        job.Source.Path,
+        job.Destination.Path,
+        std::to_string(job.CompareFlags),
+        job.Filter,
+        GeneralDateText(job.NextRun),
+        std::to_string(job.IntervalMinutes),
+        std::to_string(job.IntervalHours),
+        std::to_string(job.IntervalDays),
+        std::to_string(job.IntervalWeeks),
+        std::to_string(job.IntervalMonths),
+        flag(job.ExcludeFilter),
+        std::to_string(job.ExcludedWeekdays),
+        GeneralDateText(job.LastRun),
+    };
+    std::string line;
+    for (const std::string& field : fields) {
+        line += field;
+        line += '\t';
+    }
+    return line;
+}
+
+bool LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clock,
+                       MissedRunPrompt& prompt, bool* movedSchedule) {
+    table.Jobs.clear();
+    bool moved = false;
+    bool promptTimedOut = false;
+    bool lastAnswerLater = false;
+    for (const std::string& line : SplitTextLines(DecodeCp950(bytes))) {
+        std::optional<JobRecord> parsed = ParseJobLine(line);
+        if (!parsed) {
+            continue;
+        }
+        JobRecord& job = table.Jobs.emplace_back(std::move(*parsed));
+        job.TableIndex = static_cast<std::int32_t>(table.Jobs.size() - 1);
+        job.ListPos = job.TableIndex + 1;
+
+        const DateTime now = clock.Now();
+        if (job.NextRun >= now) {
+            continue;
+        }
+        const std::optional<DateTime> caughtUp = CatchUpNextRun(job, now);
+        if (!promptTimedOut) {
+            const MissedRunAnswer answer =
+                prompt.Ask(MissedRunQuestion{MissedRunMessage(job), "立刻備份", false});
+            lastAnswerLater = answer.Later;
+            promptTimedOut = answer.TimeOut;
+        }
+        // A schedule without a next run keeps its NextRun; the scheduler never finds it due.
+        if (lastAnswerLater && caughtUp) {
+            job.NextRun = *caughtUp;
+            moved = true;
+        }
+    }
+    if (movedSchedule != nullptr) {
+        *movedSchedule = moved;
+    }
+    return !table.Jobs.empty();
+}
+
+JobFileLoadResult LoadJobFile(JobTable& table, const std::string& appFolder, const Clock& clock,
+                              MissedRunPrompt& prompt) {
+    JobFileLoadResult result;
+    table.Jobs.clear();
+    std::string bytes;
+    const int error = ReadFileBytes(JobFilePath(appFolder), bytes);
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
+        return result;
+    }
+    if (error != 0) {
+        result.ErrorCode = error;
+        result.ErrorMessage = "無法載入設定，錯誤的原因如下：\r\n\r\n" + std::to_string(error) +
+                              " ( " + ErrorText(error) + " )";
+        return result;
+    }
+    if (bytes.empty()) {
+        return result;
+    }
+    bool moved = false;
+    result.Loaded = LoadJobsFromBytes(table, bytes, clock, prompt, &moved);
+    if (moved) {
+        result.Saved = SaveJobFile(table, appFolder);
+    }
+    return result;
+}
+
+bool SaveJobFile(JobTable& table, const std::string& appFolder) {
+    std::vector<std::string> lines;
+    for (JobRecord& job : table.Jobs) {
+        if (job.Deleted) {
+            continue;
+        }
+        job.Name = TrimBlanks(job.Name);
+        job.Source.Path = TrimBlanks(job.Source.Path);
+        job.Destination.Path = TrimBlanks(job.Destination.Path);
+        lines.push_back(FormatJobLine(job));
+    }
+    return WriteTextFileLines(JobFilePath(appFolder), lines, true).Ok();
+}
+
+}  // namespace tessivar

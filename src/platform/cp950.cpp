@@ -1,0 +1,133 @@
+#include "platform/cp950.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tessivar {
+namespace {
+
+// iconv descriptors carry shift state and are not safe to share between threads, so
+// each thread keeps its own pair.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (Valid()) {
+            iconv_close(cd_);
+        }
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Handle() {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+Converter& ToCp950() {
+    thread_local Converter converter("CP950", "UTF-8");
+    return converter;
+}
+
+Converter& FromCp950() {
+    thread_local Converter converter("UTF-8", "CP950");
+    return converter;
+}
+
+std::size_t Utf8SequenceLength(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        return 2;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return 3;
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        return 4;
+    }
+    return 1;
+}
+
+enum class Outcome { Done, BadInput };
+
+// Converts as far as possible; stops at the first input that cannot be converted and
+// leaves `in` there.
+Outcome Convert(iconv_t cd, std::string_view& in, std::string& out) {
+    char buffer[4096];
+    while (!in.empty()) {
+        char* inPtr = const_cast<char*>(in.data());
+        std::size_t inLeft = in.size();
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        const int error = errno;
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        in.remove_prefix(in.size() - inLeft);
+        if (rc != static_cast<std::size_t>(-1)) {
+            continue;
+        }
+        if (error == E2BIG) {
+            continue;
+        }
+        return Outcome::BadInput;
+    }
+    return Outcome::Done;
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeCp950(std::string_view utf8, std::string* firstUnencodable) {
+    std::string out;
+    out.reserve(utf8.size());
+    Converter& converter = ToCp950();
+    if (!converter.Valid()) {
+        if (firstUnencodable != nullptr) {
+            *firstUnencodable = utf8.substr(0, 1);
+        }
+        return std::nullopt;
+    }
+    std::string_view rest = utf8;
+    if (Convert(converter.Handle(), rest, out) == Outcome::BadInput) {
+        if (firstUnencodable != nullptr) {
+            const std::size_t length =
+                std::min(rest.size(), Utf8SequenceLength(static_cast<unsigned char>(rest[0])));
+            *firstUnencodable = std::string(rest.substr(0, length));
+        }
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string DecodeCp950(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    Converter& converter = FromCp950();
+    if (!converter.Valid()) {
+        return std::string(bytes);
+    }
+    std::string_view rest = bytes;
+    while (Convert(converter.Handle(), rest, out) == Outcome::BadInput) {
+        out += "\xEF\xBF\xBD";
+        rest.remove_prefix(1);
+    }
+    return out;
+}
+
+std::string FirstNonCp950Char(std::string_view utf8) {
+    std::string bad;
+    if (EncodeCp950(utf8, &bad)) {
+        return {};
+    }
+    return bad;
+}
+
+}  // namespace tessivar

@@ -1,0 +1,177 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cp950.h"
+
+namespace tessivar {
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    // Closes now and reports the error of the close, which is where some file systems
+    // report a failed write.
+    int Close() {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::size_t lineEnd = end;
+        if (lineEnd > start && text[lineEnd - 1] == '\r') {
+            --lineEnd;
+        }
+        lines.emplace_back(text.substr(start, lineEnd - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string ErrorText(int errorCode) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may or may not live in the buffer.
+    return std::string(strerror_r(errorCode, buffer, sizeof buffer));
+}
+
+int ReadFileBytes(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return errno;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (got == 0) {
+            return 0;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+TextReadResult ReadTextFileLines(const std::string& path) {
+    TextReadResult result;
+    std::string bytes;
+    result.ErrorCode = ReadFileBytes(path, bytes);
+    if (result.ErrorCode == 0) {
+        result.Lines = SplitTextLines(DecodeCp950(bytes));
+    }
+    return result;
+}
+
+TextWriteResult WriteTextFileLines(const std::string& path, const std::vector<std::string>& lines,
+                                   bool finalLineEnd) {
+    TextWriteResult result;
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (finalLineEnd || i + 1 < lines.size()) {
+            text += "\r\n";
+        }
+    }
+    std::string bad;
+    const std::optional<std::string> bytes = EncodeCp950(text, &bad);
+    if (!bytes) {
+        result.Status = WriteStatus::Unencodable;
+        result.Unencodable = bad;
+        return result;
+    }
+    result.ErrorCode = WriteFileAtomically(path, *bytes);
+    if (result.ErrorCode != 0) {
+        result.Status = WriteStatus::IoError;
+    }
+    return result;
+}
+
+int WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    std::string tempPath = path + ".tmp-XXXXXX";
+    FileDescriptor fd(::mkostemp(tempPath.data(), O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return errno;
+    }
+    mode_t mode = 0644;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    }
+    int error = WriteAll(fd.Get(), bytes);
+    if (error == 0 && ::fchmod(fd.Get(), mode) != 0) {
+        error = errno;
+    }
+    if (error == 0 && ::fsync(fd.Get()) != 0) {
+        error = errno;
+    }
+    if (const int closeError = fd.Close(); error == 0) {
+        error = closeError;
+    }
+    if (error == 0 && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(tempPath.c_str());
+        return error;
+    }
+    FileDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0) {
+        ::fsync(folder.Get());
+    }
+    return 0;
+}
+
+}  // namespace tessivar

@@ -1,0 +1,297 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "jobs/job_file.h"
+#include "platform/cp950.h"
+#include "platform/date_text.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_folder.h"
+
+namespace tessivar {
+namespace {
+
+using testing::kAnswerLater;
+using testing::kAnswerNow;
+using testing::kTimedOut;
+using testing::ScriptedPrompt;
+using testing::TempFolder;
+
+DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return *DateTime::FromCivil(y, mo, d, h, mi, s);
+}
+
+JobRecord SampleJob() {
+    JobRecord job;
+    job.SyncMode = true;
+    job.Name = "文件備份";
+    job.SubFolders = true;
+    job.RecycleDeleted = true;
+    job.Source.Path = "/home/user/文件";
+    job.Destination.Path = "/mnt/backup/<yyyy>-<mm>-<dd>/";
+    job.CompareFlags = kCompareTime | kCompareSize;
+    job.Filter = "*.doc;*.txt";
+    job.NextRun = At(2030, 3, 5, 15, 7, 9);
+    job.IntervalMinutes = 1;
+    job.IntervalHours = 2;
+    job.IntervalDays = 3;
+    job.IntervalWeeks = 4;
+    job.IntervalMonths = 5;
+    job.ExcludeFilter = true;
+    job.ExcludedWeekdays = 2 | 128;
+    job.LastRun = At(2006, 3, 4, 9, 0, 1);
+    return job;
+}
+
+void ExpectSameStoredFields(const JobRecord& a, const JobRecord& b) {
+    EXPECT_EQ(FormatJobLine(a), FormatJobLine(b));
+    EXPECT_EQ(a.NextRun, b.NextRun);
+    EXPECT_EQ(a.LastRun, b.LastRun);
+}
+
+std::string CodePage950(std::string_view text) {
+    return *EncodeCp950(text);
+}
+
+class JobFileTest : public ::testing::Test {
+protected:
+    std::string JobFileBytes() const { return folder.Read(kJobFileName); }
+    void WriteJobFile(std::string_view utf8) const {
+        folder.Write(kJobFileName, CodePage950(utf8));
+    }
+    JobFileLoadResult Load(ScriptedPrompt& prompt) {
+        return LoadJobFile(table, folder.Path(), clock, prompt);
+    }
+
+    TempFolder folder;
+    ManualClock clock{At(2006, 3, 5, 8, 35, 20)};
+    JobTable table;
+};
+
+TEST_F(JobFileTest, SavedFileLoadsBackToTheSameJobs) {
+    JobRecord second = SampleJob();
+    second.Name = "第二個";
+    second.SyncMode = false;
+    second.LastRun = DateTime();
+    table.Jobs = {SampleJob(), second};
+    ASSERT_TRUE(SaveJobFile(table, folder.Path()));
+
+    const std::string bytes = JobFileBytes();
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), "\t\r\n");
+    EXPECT_EQ(DecodeCp950(bytes).find("\r\n0\t第二個\t"), FormatJobLine(table.Jobs[0]).size());
+
+    JobTable loaded;
+    ScriptedPrompt prompt;
+    const JobFileLoadResult result = LoadJobFile(loaded, folder.Path(), clock, prompt);
+    EXPECT_TRUE(result.Loaded);
+    EXPECT_TRUE(prompt.asked.empty());
+    ASSERT_EQ(loaded.Jobs.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ExpectSameStoredFields(loaded.Jobs[i], table.Jobs[i]);
+        EXPECT_EQ(loaded.Jobs[i].TableIndex, static_cast<int>(i));
+        EXPECT_EQ(loaded.Jobs[i].ListPos, static_cast<int>(i) + 1);
+    }
+}
+
+TEST(JobLine, FieldsConvertAsTheFileFormatSays) {
+    const std::string head = "0\tname\t1\t0\t/src\t/dst\t";
+    const std::string schedule = "\t2006/3/5 上午 09:00:00\t10\t0\t0\t0\t0\t";
+    struct Case {
+        std::string Line;
+        std::function<void(const JobRecord&)> Check;
+    };
+    const Case cases[] = {
+        {head + "0\t*.*" + schedule,  // 14 fields
+         [](const JobRecord& j) {
+             EXPECT_FALSE(j.ExcludeFilter);
+             EXPECT_EQ(j.ExcludedWeekdays, 0);
+             EXPECT_TRUE(j.LastRun.IsZero());
+             EXPECT_EQ(j.IntervalMinutes, 10);
+             EXPECT_EQ(j.NextRun, At(2006, 3, 5, 9));
+         }},
+        {"1\tsay \"hi\"\t "
+         "1\tyes\t/src\t/dst\t2\t\t38718\t\t-3\tx\t2147483648\t7\t1\tabc\tnever\textra\t",
+         [](const JobRecord& j) {
+             EXPECT_TRUE(j.SyncMode);
+             EXPECT_EQ(j.Name, "say 'hi'");
+             EXPECT_FALSE(j.SubFolders);      // " 1" is not "1"
+             EXPECT_FALSE(j.RecycleDeleted);  // a word is not "1"
+             EXPECT_EQ(j.CompareFlags, 2);
+             EXPECT_EQ(j.Filter, "*.*");            // an empty filter takes every file
+             EXPECT_EQ(j.NextRun, At(2006, 1, 1));  // the serial day number
+             EXPECT_EQ(j.IntervalMinutes, 0);       // empty
+             EXPECT_EQ(j.IntervalHours, -3);
+             EXPECT_EQ(j.IntervalDays, 0);   // not a number
+             EXPECT_EQ(j.IntervalWeeks, 0);  // does not fit 32 bits
+             EXPECT_EQ(j.IntervalMonths, 7);
+             EXPECT_TRUE(j.ExcludeFilter);
+             EXPECT_EQ(j.ExcludedWeekdays, 0);
+             EXPECT_TRUE(j.LastRun.IsZero());  // neither a date nor a number
+         }},
+        {head + "0\t*.*\tgarbage\t 5 \t0\t0\t0\t0\t0\t130\t2006/3/4",
+         [](const JobRecord& j) {
+             EXPECT_TRUE(j.NextRun.IsZero());
+             EXPECT_EQ(j.IntervalMinutes, 5);
+             EXPECT_EQ(j.ExcludedWeekdays, 130);
+             EXPECT_EQ(j.LastRun, At(2006, 3, 4));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        const std::optional<JobRecord> job = ParseJobLine(c.Line);
+        ASSERT_TRUE(job);
+        c.Check(*job);
+    }
+    for (const char* skipped : {"", "#0\tx\t1\t0\t/s\t/d\t0\t*.*\t0\t0\t0\t0\t0\t0\t",
+                                ";0\tx\t1\t0\t/s\t/d\t0\t*.*\t0\t0\t0\t0\t0\t0\t",
+                                "0\tx\t1\t0\t/s\t/d\t0\t*.*\t0\t0\t0\t0\t0"}) {
+        EXPECT_FALSE(ParseJobLine(skipped)) << skipped;
+    }
+}
+
+TEST_F(JobFileTest, SkippedLinesTakeNoPlaceInTheTable) {
+    WriteJobFile(
+        "# comment\r\n; another\r\n0\tshort\t1\r\n\r\n"
+        "0\tonly\t1\t0\t/s\t/d\t0\t*.*\t2030/1/1\t10\t0\t0\t0\t0\t\r\n");
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(Load(prompt).Loaded);
+    ASSERT_EQ(table.Jobs.size(), 1u);
+    EXPECT_EQ(table.Jobs[0].Name, "only");
+    EXPECT_EQ(table.Jobs[0].TableIndex, 0);
+    EXPECT_EQ(table.Jobs[0].ListPos, 1);
+}
+
+TEST_F(JobFileTest, LinesEndingInLfAloneLoadToo) {
+    WriteJobFile(
+        "0\ta\t1\t0\t/s\t/d\t0\t*.*\t2030/1/1\t10\t0\t0\t0\t0\t\n"
+        "0\tb\t1\t0\t/s\t/d\t0\t*.*\t2030/1/1\t10\t0\t0\t0\t0\t");
+    ScriptedPrompt prompt;
+    Load(prompt);
+    ASSERT_EQ(table.Jobs.size(), 2u);
+    EXPECT_EQ(table.Jobs[1].Name, "b");
+}
+
+std::string MissedJobLine(const std::string& name, const char* nextRun, int minutes = 10) {
+    return "0\t" + name + "\t1\t0\t/s\t/d\t0\t*.*\t" + nextRun + "\t" + std::to_string(minutes) +
+           "\t0\t0\t0\t0\t\r\n";
+}
+
+TEST_F(JobFileTest, MissedRunAnsweredLaterMovesTheScheduleAndRewritesTheFile) {
+    WriteJobFile(MissedJobLine("晚一點", "2006/3/5 上午 08:00:00") +
+                 MissedJobLine("future", "2006/3/5 上午 09:00:00"));
+    ScriptedPrompt prompt({kAnswerLater});
+    const JobFileLoadResult result = Load(prompt);
+
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].Message,
+              "Tessivar發現到【晚一點】在【2006/3/5 上午 08:00:00】時間內並未做備份，您要：");
+    EXPECT_EQ(prompt.asked[0].DefActionDesc, "立刻備份");
+    EXPECT_FALSE(prompt.asked[0].DefLater);
+    EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 5, 8, 40));
+    EXPECT_TRUE(result.Saved);
+    EXPECT_NE(DecodeCp950(JobFileBytes()).find("2006/3/5 上午 08:40:00"), std::string::npos);
+}
+
+TEST_F(JobFileTest, MissedRunAnsweredNowKeepsThePastTimeAndTheFile) {
+    const std::string original = MissedJobLine("now", "2006/3/5 上午 08:00:00");
+    WriteJobFile(original);
+    ScriptedPrompt prompt({kAnswerNow});
+    const JobFileLoadResult result = Load(prompt);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 5, 8));
+    EXPECT_FALSE(result.Saved);
+    EXPECT_EQ(JobFileBytes(), CodePage950(original));
+}
+
+TEST_F(JobFileTest, APromptThatTimedOutIsNotShownAgainInTheSameLoad) {
+    const std::string original = MissedJobLine("a", "2006/3/5 上午 08:00:00") +
+                                 MissedJobLine("b", "2006/3/4 上午 08:00:00") +
+                                 MissedJobLine("c", "0");
+    WriteJobFile(original);
+    ScriptedPrompt prompt({kTimedOut, kAnswerLater, kAnswerLater});
+    const JobFileLoadResult result = Load(prompt);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    ASSERT_EQ(table.Jobs.size(), 3u);
+    EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 5, 8));
+    EXPECT_EQ(table.Jobs[1].NextRun, At(2006, 3, 4, 8));
+    EXPECT_TRUE(table.Jobs[2].NextRun.IsZero());
+    EXPECT_FALSE(result.Saved);
+    EXPECT_EQ(JobFileBytes(), CodePage950(original));
+}
+
+TEST_F(JobFileTest, EachMissedJobGetsItsOwnAnswer) {
+    WriteJobFile(MissedJobLine("later", "2006/3/5 上午 08:00:00") +
+                 MissedJobLine("now", "2006/3/5 上午 08:00:00") +
+                 MissedJobLine("due now", "2006/3/5 上午 08:35:20"));  // equal to now: not missed
+    ScriptedPrompt prompt({kAnswerLater, kAnswerNow});
+    Load(prompt);
+    EXPECT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 5, 8, 40));
+    EXPECT_EQ(table.Jobs[1].NextRun, At(2006, 3, 5, 8));
+    EXPECT_EQ(table.Jobs[2].NextRun, At(2006, 3, 5, 8, 35, 20));
+}
+
+TEST_F(JobFileTest, AMissedJobWithoutANextRunIsAskedAboutButKeepsItsTime) {
+    WriteJobFile(MissedJobLine("no step", "2006/3/1", 0) + MissedJobLine("far back", "0", 1));
+    ScriptedPrompt prompt({kAnswerLater, kAnswerLater});
+    const JobFileLoadResult result = Load(prompt);
+    EXPECT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 1));
+    EXPECT_EQ(table.Jobs[1].NextRun, At(2006, 3, 5, 8, 36));
+    EXPECT_TRUE(result.Saved);
+}
+
+TEST_F(JobFileTest, MissingOrEmptyFileGivesNoJobsAndNoMessage) {
+    ScriptedPrompt prompt;
+    JobFileLoadResult result = Load(prompt);
+    EXPECT_FALSE(result.Loaded);
+    EXPECT_TRUE(result.ErrorMessage.empty());
+    EXPECT_FALSE(folder.Exists(kJobFileName));
+
+    folder.Write(kJobFileName, "");
+    result = Load(prompt);
+    EXPECT_FALSE(result.Loaded);
+    EXPECT_TRUE(result.ErrorMessage.empty());
+}
+
+TEST_F(JobFileTest, AFileThatCannotBeReadGivesTheErrorMessage) {
+    ASSERT_EQ(::mkdir(folder.File(kJobFileName).c_str(), 0700), 0);
+    table.Jobs.push_back(SampleJob());
+    ScriptedPrompt prompt;
+    const JobFileLoadResult result = Load(prompt);
+    EXPECT_FALSE(result.Loaded);
+    EXPECT_TRUE(table.Jobs.empty());
+    EXPECT_EQ(result.ErrorCode, EISDIR);
+    EXPECT_EQ(result.ErrorMessage, "無法載入設定，錯誤的原因如下：\r\n\r\n" +
+                                       std::to_string(EISDIR) + " ( Is a directory )");
+}
+
+TEST_F(JobFileTest, SaveTrimsSkipsDeletedAndRefusesTextOutsideCodePage950) {
+    JobRecord kept = SampleJob();
+    kept.Name = "  padded  ";
+    kept.Source.Path = " /src ";
+    kept.Destination.Path = "/dst  ";
+    JobRecord removed = SampleJob();
+    removed.Deleted = true;
+    table.Jobs = {kept, removed};
+    ASSERT_TRUE(SaveJobFile(table, folder.Path()));
+    EXPECT_EQ(table.Jobs[0].Name, "padded");
+    EXPECT_EQ(table.Jobs[0].Source.Path, "/src");
+    EXPECT_EQ(table.Jobs[0].Destination.Path, "/dst");
+    EXPECT_EQ(DecodeCp950(JobFileBytes()), FormatJobLine(table.Jobs[0]) + "\r\n");
+
+    const std::string before = JobFileBytes();
+    table.Jobs[0].Name = "简体";
+    EXPECT_FALSE(SaveJobFile(table, folder.Path()));
+    EXPECT_EQ(JobFileBytes(), before);
+
+    table.Jobs.clear();
+    ASSERT_TRUE(SaveJobFile(table, folder.Path()));
+    EXPECT_EQ(JobFileBytes(), "");
+}
+
+}  // namespace
+}  // namespace tessivar

@@ -1,0 +1,127 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp950.h"
+#include "platform/text_file.h"
+#include "support/temp_folder.h"
+
+namespace tessivar {
+namespace {
+
+using testing::TempFolder;
+
+TEST(Cp950, RoundTripsTraditionalChineseAndAscii) {
+    EXPECT_EQ(EncodeCp950("文書檔案 A1"), std::string("\xA4\xE5\xAE\xD1\xC0\xC9\xAE\xD7 A1"));
+    const std::string text = "備份專案 Backup 123 （全形）、週日";
+    const std::optional<std::string> bytes = EncodeCp950(text);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(DecodeCp950(*bytes), text);
+}
+
+TEST(Cp950, RefusesWhatItCannotHoldInsteadOfWritingQuestionMarks) {
+    struct Case {
+        const char* Text;
+        const char* Bad;
+    };
+    const Case cases[] = {
+        {"简化字", "简"},  // simplified form, not in code page 950
+        {"music ♫ here", "♫"},
+        {"emoji 😀", "😀"},
+        {"\xFF\xFE broken", "\xFF"},  // not UTF-8 at all
+    };
+    for (const Case& c : cases) {
+        std::string bad;
+        EXPECT_FALSE(EncodeCp950(c.Text, &bad)) << c.Text;
+        EXPECT_EQ(bad, c.Bad) << c.Text;
+        EXPECT_EQ(FirstNonCp950Char(c.Text), c.Bad);
+    }
+    EXPECT_EQ(FirstNonCp950Char("正常文字"), "");
+}
+
+TEST(Cp950, DecodingMarksBadBytesAndGoesOn) {
+    // 0xFF is no code page 950 byte; a lone lead byte at the end is cut short.
+    EXPECT_EQ(DecodeCp950(std::string("a\xFF"
+                                      "b",
+                                      3)),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(DecodeCp950(std::string("x\xA4", 2)), "x\xEF\xBF\xBD");
+}
+
+TEST(TextLines, SplitsOnCrLfAndLf) {
+    struct Case {
+        std::string Text;
+        std::vector<std::string> Lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\rb\n", {"a\rb"}},  // a lone CR is data
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitTextLines(c.Text), c.Lines) << c.Text;
+    }
+}
+
+TEST(TextFile, WritesCodePage950WithCrLfAndReadsItBack) {
+    TempFolder folder;
+    const std::string path = folder.File("t.txt");
+    ASSERT_TRUE(WriteTextFileLines(path, {"第一行", "second"}).Ok());
+    EXPECT_EQ(folder.Read("t.txt"), *EncodeCp950("第一行\r\nsecond\r\n"));
+    ASSERT_TRUE(WriteTextFileLines(path, {"x", "y"}, false).Ok());
+    EXPECT_EQ(folder.Read("t.txt"), "x\r\ny");
+
+    const TextReadResult read = ReadTextFileLines(path);
+    EXPECT_EQ(read.ErrorCode, 0);
+    EXPECT_EQ(read.Lines, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(TextFile, UnencodableTextLeavesTheOldFileAlone) {
+    TempFolder folder;
+    const std::string path = folder.File("t.txt");
+    ASSERT_TRUE(WriteTextFileLines(path, {"old"}).Ok());
+    const TextWriteResult result = WriteTextFileLines(path, {"new", "简"});
+    EXPECT_EQ(result.Status, WriteStatus::Unencodable);
+    EXPECT_EQ(result.Unencodable, "简");
+    EXPECT_EQ(folder.Read("t.txt"), "old\r\n");
+}
+
+TEST(TextFile, AtomicWriteKeepsModeAndLeavesNoTemporaryFile) {
+    TempFolder folder;
+    const std::string path = folder.File("data");
+    ASSERT_EQ(WriteFileAtomically(path, "one"), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_EQ(WriteFileAtomically(path, "two"), 0);
+    EXPECT_EQ(folder.Read("data"), "two");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(TextFile, FailuresReportTheErrorAndKeepTheOldContent) {
+    TempFolder folder;
+    EXPECT_EQ(ReadTextFileLines(folder.File("missing")).ErrorCode, ENOENT);
+    EXPECT_EQ(WriteFileAtomically(folder.File("no/such/folder"), "x"), ENOENT);
+    if (::geteuid() != 0) {
+        const std::string path = folder.File("kept");
+        ASSERT_EQ(WriteFileAtomically(path, "old"), 0);
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0500), 0);
+        EXPECT_EQ(WriteFileAtomically(path, "new"), EACCES);
+        ::chmod(folder.Path().c_str(), 0700);
+        EXPECT_EQ(folder.Read("kept"), "old");
+    }
+}
+
+}  // namespace
+}  // namespace tessivar
