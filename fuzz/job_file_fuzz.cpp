@@ -1,0 +1,37 @@
+// The job-file loader over arbitrary bytes, missed-run prompts answered in turn.
+#include <cstddef>
+#include <cstdint>
+
+#include "jobs/job_file.h"
+
+namespace {
+
+class AlternatingPrompt final : public tessivar::MissedRunPrompt {
+public:
+    tessivar::MissedRunAnswer Ask(const tessivar::MissedRunQuestion&) override {
+        later_ = !later_;
+        return tessivar::MissedRunAnswer{later_, false};
+    }
+
+private:
+    bool later_ = false;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const tessivar::ManualClock clock(*tessivar::DateTime::FromCivil(2026, 12, 13, 9, 30, 0));
+    AlternatingPrompt prompt;
+    tessivar::JobTable table;
+    tessivar::LoadJobsFromBytes(table, std::string_view(reinterpret_cast<const char*>(data), size),
+                                clock, prompt);
+    for (const tessivar::JobRecord& job : table.Jobs) {
+        // Whatever was accepted must write back to a line that reads back the same.
+        const std::string line = tessivar::FormatJobLine(job);
+        const std::optional<tessivar::JobRecord> again = tessivar::ParseJobLine(line);
+        if (!again || tessivar::FormatJobLine(*again) != line) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,128 @@
+#include "platform/path_rules.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tessivar {
+namespace {
+
+constexpr std::string_view kFtpPrefix = "ftp://";
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string AsciiLowerCopy(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+    return lower;
+}
+
+bool StartsWithFtp(std::string_view path) {
+    if (path.size() < kFtpPrefix.size()) {
+        return false;
+    }
+    return AsciiLowerCopy(path.substr(0, kFtpPrefix.size())) == kFtpPrefix;
+}
+
+// The byte length of the UTF-8 character at pos. A stray continuation byte, an invalid
+// lead byte or a cut-short sequence counts as one character so that malformed text still
+// advances one byte at a time.
+std::size_t CharacterLength(std::string_view text, std::size_t pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 1;
+    if (lead >= 0xC0 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF7) {
+        length = 4;
+    }
+    if (pos + length > text.size()) {
+        return 1;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return std::string();
+    }
+    const std::size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string AddBackslash(std::string_view path) {
+    std::string result = TrimBlanks(path);
+    if (result.empty() || result.back() != kPathSeparator) {
+        result.push_back(kPathSeparator);
+    }
+    return result;
+}
+
+std::string GetPathRoot(std::string_view path) {
+    const std::string full = AddBackslash(path);
+    // AddBackslash guarantees a separator, and an ftp address holds its ":", so both
+    // searches always succeed.
+    const char delimiter = StartsWithFtp(full) ? ':' : kPathSeparator;
+    return full.substr(0, full.find(delimiter) + 1);
+}
+
+bool IsRootPath(std::string_view path) {
+    const std::string trimmed = TrimBlanks(path);
+    return !trimmed.empty() && trimmed.find_first_not_of(kPathSeparator) == std::string::npos;
+}
+
+PathKind PathKindOf(std::string_view path) {
+    return StartsWithFtp(path) ? PathKind::Ftp : PathKind::Local;
+}
+
+void SplitSearchSpec(std::string_view text, FileEntry& entry) {
+    entry.Kind = PathKindOf(text);
+    if (entry.Kind != PathKind::Local) {
+        return;
+    }
+    // A separator in the last position names the folder itself, not its parent, so the
+    // search starts one character before the end.
+    std::size_t separator = std::string_view::npos;
+    if (text.size() >= 2) {
+        separator = text.rfind(kPathSeparator, text.size() - 2);
+    }
+    entry.FolderPart = separator == std::string_view::npos
+                           ? std::string()
+                           : std::string(text.substr(0, separator + 1));
+}
+
+std::string ApiTextStrip(std::string_view text) {
+    return std::string(text.substr(0, text.find('\0')));
+}
+
+std::string FindInvalidChar(std::string_view value, std::string_view characters) {
+    const std::string trimmed = TrimBlanks(value);
+    if (trimmed.empty()) {
+        return "檔案或資料夾並未設定";
+    }
+    // Lower-casing only ASCII letters keeps multi-byte sequences intact, and UTF-8 never
+    // matches a whole sequence in the middle of another, so a plain search is exact.
+    const std::string haystack = AsciiLowerCopy(trimmed);
+    std::size_t pos = 0;
+    while (pos < characters.size()) {
+        const std::size_t length = CharacterLength(characters, pos);
+        const std::string_view character = characters.substr(pos, length);
+        if (haystack.find(AsciiLowerCopy(character)) != std::string::npos) {
+            return "Invalid Character - " + std::string(character);
+        }
+        pos += length;
+    }
+    return std::string();
+}
+
+}  // namespace tessivar
