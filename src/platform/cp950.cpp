@@ -57,6 +57,8 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
 enum class Outcome { Done, BadInput };
 
 // Converts as far as possible; stops at the first input that cannot be converted and
@@ -116,7 +118,7 @@ std::string DecodeCp950(std::string_view bytes) {
     }
     std::string_view rest = bytes;
     while (Convert(converter.Handle(), rest, out) == Outcome::BadInput) {
-        out += "\xEF\xBF\xBD";
+        out.append(kReplacementCharacter);
         rest.remove_prefix(1);
     }
     return out;

@@ -21,10 +21,9 @@ out=$("$cli" list)
 [[ $(md5sum < "$folder/Backup.rtm") == "$before" ]] || fail "list rewrote the job file"
 
 # While another process holds the instance lock the command line refuses to touch the files.
-flock "$folder/.quillmere.lock" sleep 5 &
-holder=$!
-sleep 0.5
+exec 9>"$folder/.quillmere.lock"
+flock -n 9 || fail "could not take the lock for the test"
 status=0; "$cli" list >/dev/null 2>&1 || status=$?
-kill "$holder" 2>/dev/null || true
+exec 9>&-
 [[ $status -eq 3 ]] || fail "list while locked gave $status"
 echo "command line smoke test passed"

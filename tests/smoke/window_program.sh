@@ -1,2 +1,60 @@
-#!/bin/sh
-exit 0
+#!/usr/bin/env bash
+# Starts the window program from a fresh application folder of its own (under Xvfb when
+# xvfb-run exists, else on the offscreen platform), then a second copy, which must end at
+# once with status 0 while the first keeps running.
+set -uo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+[[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
+exe=$(readlink -f "$1")
+script=$(readlink -f "$0")
+
+# The whole test runs inside one X server, so that both copies share a display.
+if [[ -z ${TESSIVAR_SMOKE_DISPLAY:-} ]]; then
+    if command -v xvfb-run >/dev/null 2>&1; then
+        TESSIVAR_SMOKE_DISPLAY=xvfb exec xvfb-run -a -s '-screen 0 1280x800x24' \
+            "$script" "$exe"
+    fi
+    TESSIVAR_SMOKE_DISPLAY=offscreen
+fi
+if [[ $TESSIVAR_SMOKE_DISPLAY == xvfb ]]; then
+    export QT_QPA_PLATFORM=xcb
+else
+    export QT_QPA_PLATFORM=offscreen
+fi
+
+folder=$(mktemp -d)
+first=
+cleanup() {
+    if [[ -n $first ]] && kill -0 "$first" 2>/dev/null; then
+        kill -TERM "$first" 2>/dev/null
+        wait "$first" 2>/dev/null
+    fi
+    rm -rf "$folder"
+}
+trap cleanup EXIT
+
+cp "$exe" "$folder/quillmere"
+"$folder/quillmere" >"$folder/first.log" 2>&1 &
+first=$!
+
+# Up once it holds the instance lock and has written the default filter sets.
+for ((i = 0; i < 200; i++)); do
+    [[ -e $folder/.quillmere.lock && -e $folder/FileType.txt ]] && break
+    kill -0 "$first" 2>/dev/null || fail "the program ended during start-up: $(cat "$folder/first.log")"
+    sleep 0.1
+done
+[[ -e $folder/.quillmere.lock ]] || fail "no lock file after 20 s ($QT_QPA_PLATFORM)"
+[[ -e $folder/FileType.txt ]] || fail "FileType.txt not created after 20 s ($QT_QPA_PLATFORM)"
+
+status=0
+timeout 10 "$folder/quillmere" >"$folder/second.log" 2>&1 || status=$?
+[[ $status -ne 124 ]] || fail "the second copy was still running after 10 s"
+[[ $status -eq 0 ]] || fail "the second copy ended with status $status: $(cat "$folder/second.log")"
+kill -0 "$first" 2>/dev/null || fail "the first copy ended when the second started"
+
+kill -TERM "$first"
+wait "$first" 2>/dev/null
+first=
+echo "window program smoke test passed ($QT_QPA_PLATFORM)"

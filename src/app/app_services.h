@@ -1,0 +1,30 @@
+// What the window program is handed from outside: where its data lives, the time, the
+// message boxes, the tray and the pace of the missed-run prompt. main() hands in the real
+// ones; tests hand in a temporary folder, a manual clock and scripted answers.
+#pragma once
+
+#include <QCoreApplication>
+#include <QSystemTrayIcon>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "app/message_service.h"
+#include "platform/clock.h"
+
+namespace tessivar::app {
+
+struct AppServices {
+    // The application folder (file-system bytes) holding the job file and the filter sets.
+    std::string AppFolder;
+    const Clock* clock = nullptr;
+    MessageService* messages = nullptr;
+    // Asked once, when the main window is built: whether the desktop has a notification area.
+    std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
+    // Interval of the missed-run prompt's countdown ticks.
+    std::chrono::milliseconds promptTick{1000};
+    // Ends the program once the exit command has saved everything.
+    std::function<void()> quit = &QCoreApplication::quit;
+};
+
+}  // namespace tessivar::app

@@ -1,0 +1,41 @@
+// The window program: one instance per application folder, the folder of the executable.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <utility>
+
+#include "app/app_services.h"
+#include "app/message_service.h"
+#include "app/translations.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "ui/frm_main.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+
+    const QString appFolder = QCoreApplication::applicationDirPath();
+    QDir::setCurrent(appFolder);
+    const std::string appFolderBytes = QFile::encodeName(appFolder).toStdString();
+
+    tessivar::InstanceLock instanceLock;
+    if (!instanceLock.TryAcquire(appFolderBytes)) {
+        return 0;
+    }
+
+    // The window only hides when closed; the exit command is the one way out.
+    QApplication::setQuitOnLastWindowClosed(false);
+    tessivar::app::InstallQtTranslations(application);
+
+    const tessivar::SystemClock clock;
+    tessivar::app::QtMessageService messages;
+    tessivar::app::AppServices services;
+    services.AppFolder = appFolderBytes;
+    services.clock = &clock;
+    services.messages = &messages;
+
+    tessivar::ui::FrmMain mainWindow(std::move(services));
+    mainWindow.StartUp();
+    mainWindow.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,30 @@
+// Every message box goes through this service, so that tests can answer them.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tessivar::app {
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+
+    // A notice with the information icon and an OK button.
+    virtual void Information(QWidget* parent, const QString& text) = 0;
+    // A failure with the error icon and an OK button.
+    virtual void Error(QWidget* parent, const QString& text) = 0;
+    // A question with the question icon and the buttons Yes and No; true for Yes.
+    virtual bool Question(QWidget* parent, const QString& text) = 0;
+};
+
+// QMessageBox, titled with the program's title.
+class QtMessageService final : public MessageService {
+public:
+    void Information(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    bool Question(QWidget* parent, const QString& text) override;
+};
+
+}  // namespace tessivar::app

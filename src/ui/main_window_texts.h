@@ -1,0 +1,58 @@
+// The fixed texts and layout values of the main window.
+#pragma once
+
+#include <QStyle>
+#include <array>
+
+#include "jobs/job_list_text.h"
+
+namespace tessivar::ui {
+
+// Status panel 1 while the job list is empty, and once it holds jobs.
+inline constexpr const char* kStatusNoJobs = "尚未建立備份工作 ...";
+inline constexpr const char* kStatusJobsReady = "備份工作已經就緒 ...";
+
+inline constexpr const char* JobStatusText(bool hasJobs) {
+    return hasJobs ? kStatusJobsReady : kStatusNoJobs;
+}
+
+// Widths of the five status panels in pixels; panel 0 holds the progress bar.
+inline constexpr std::array<int, 5> kStatusPanelWidths = {55, 190, 80, 80, 4000};
+
+inline constexpr int kLogListColumnCount = 8;
+// The run-log list; the last column holds the log file's name and stays hidden.
+inline constexpr std::array<JobListColumn, kLogListColumnCount> kLogListColumns = {{
+    {"備份專案名稱", 280, false},
+    {"狀態", 75, true},
+    {"總計", 65, true},
+    {"備份", 65, true},
+    {"失敗", 65, true},
+    {"本次備份時間", 165, true},
+    {"下次備份時間", 165, true},
+    {"日誌檔名稱", 0, false},
+}};
+
+struct ToolButtonDef {
+    const char* ToolTip;
+    QStyle::StandardPixmap Icon;
+};
+
+inline constexpr int kToolButtonCount = 12;
+inline constexpr int kExitButton = 12;
+// Buttons btnTool1 .. btnTool12, left to right.
+inline constexpr std::array<ToolButtonDef, kToolButtonCount> kToolButtons = {{
+    {"備份所有的專案", QStyle::SP_MediaSeekForward},
+    {"備份指定專案", QStyle::SP_MediaPlay},
+    {"還原指定專案", QStyle::SP_BrowserReload},
+    {"新增 / 編輯備份專案", QStyle::SP_FileDialogNewFolder},
+    {"新增 / 編輯副檔名專案", QStyle::SP_FileDialogDetailedView},
+    {"顯示 / 關閉備份日誌", QStyle::SP_FileDialogContentsView},
+    {"啟動 / 關閉時間排程", QStyle::SP_MediaPause},
+    {"程式選項", QStyle::SP_FileDialogInfoView},
+    {"匯出備份設定", QStyle::SP_DialogSaveButton},
+    {"匯入備份設定", QStyle::SP_DialogOpenButton},
+    {"關於本軟體", QStyle::SP_MessageBoxInformation},
+    {"結束Tessivar", QStyle::SP_DialogCloseButton},
+}};
+
+}  // namespace tessivar::ui

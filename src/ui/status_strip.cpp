@@ -1,0 +1,54 @@
+#include "ui/status_strip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "ui/main_window_texts.h"
+
+namespace tessivar::ui {
+
+StatusStrip::StatusStrip(QWidget* parent) : QStatusBar(parent), progressBar_(new QProgressBar) {
+    setObjectName(QStringLiteral("StatusBar"));
+
+    auto* progressPanel = new QWidget;
+    progressPanel->setObjectName(QStringLiteral("StatusPanel0"));
+    progressPanel->setFixedWidth(kStatusPanelWidths[0]);
+    auto* progressLayout = new QHBoxLayout(progressPanel);
+    progressLayout->setContentsMargins(2, 3, 2, 3);
+    progressBar_->setObjectName(QStringLiteral("ProgressBar"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    progressLayout->addWidget(progressBar_);
+    addWidget(progressPanel);
+
+    for (int panel = 1; panel < static_cast<int>(panels_.size()); ++panel) {
+        auto* label = new QLabel(QStringLiteral(" "));
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        const bool last = panel + 1 == static_cast<int>(panels_.size());
+        if (!last) {
+            label->setFixedWidth(kStatusPanelWidths[static_cast<std::size_t>(panel)]);
+        }
+        addWidget(label, last ? 1 : 0);
+        panels_[static_cast<std::size_t>(panel)] = label;
+    }
+}
+
+void StatusStrip::SetPanelText(int panel, const QString& text) {
+    if (panel < 1 || panel >= static_cast<int>(panels_.size())) {
+        return;
+    }
+    panels_[static_cast<std::size_t>(panel)]->setText(QLatin1Char(' ') + text);
+}
+
+QString StatusStrip::PanelText(int panel) const {
+    if (panel < 1 || panel >= static_cast<int>(panels_.size())) {
+        return {};
+    }
+    return panels_[static_cast<std::size_t>(panel)]->text();
+}
+
+}  // namespace tessivar::ui

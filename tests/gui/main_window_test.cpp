@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <chrono>
+#include <memory>
+
+#include "app/app_services.h"
+#include "app/scripted_message_service.h"
+#include "jobs/job_file.h"
+#include "jobs/job_list_text.h"
+#include "platform/cp950.h"
+#include "platform/date_text.h"
+#include "platform/system_info.h"
+#include "prompt_script.h"
+#include "ui/frm_main.h"
+#include "ui/status_strip.h"
+
+namespace tessivar::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+DateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    return *DateTime::FromCivil(year, month, day, hour, minute, second);
+}
+
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// A daily job at 09:00 from the given start.
+JobRecord DailyJob(std::string name, DateTime nextRun) {
+    JobRecord job;
+    job.Name = std::move(name);
+    job.Source.Path = "/home/me/文件";
+    job.Destination.Path = "/media/backup/<yyyy>-<mm>-<dd>";
+    job.Filter = "*.*";
+    job.SubFolders = true;
+    job.IntervalDays = 1;
+    job.NextRun = nextRun;
+    return job;
+}
+
+// A window in its own application folder, with the clock at Wednesday 2024-03-06 10:00,
+// scripted message boxes and a prompt that ticks every few milliseconds.
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::string Folder() const { return QFile::encodeName(dir_.path()).toStdString(); }
+    QString JobFilePath() const { return dir_.filePath(QStringLiteral("Backup.rtm")); }
+
+    // The job file as a user might have edited it: a comment line, then one line a job.
+    // SaveJobFile never writes the comment, so it shows whether the file was rewritten.
+    QByteArray WriteJobFile(const std::vector<JobRecord>& jobs) {
+        std::string text = "# 備份設定\r\n";
+        for (const JobRecord& job : jobs) {
+            text += FormatJobLine(job) + "\r\n";
+        }
+        const QByteArray bytes = QByteArray::fromStdString(*EncodeCp950(text));
+        QFile file(JobFilePath());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return bytes;
+    }
+    QByteArray JobFileBytes() const {
+        QFile file(JobFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The jobs as the file now holds them.
+    std::vector<JobRecord> JobsInFile() const {
+        JobTable table;
+        ManualClock earlier(At(2000, 1, 1));
+        TimeOutMissedRunPrompt unused;
+        LoadJobFile(table, Folder(), earlier, unused);
+        return table.Jobs;
+    }
+
+    FrmMain& Start() {
+        app::AppServices services;
+        services.AppFolder = Folder();
+        services.clock = &clock_;
+        services.messages = &messages_;
+        services.trayAvailable = [this] {
+            ++trayQuestions_;
+            return trayAvailable_;
+        };
+        services.promptTick = 2ms;
+        services.quit = [this] { ++quitCalls_; };
+        window_ = std::make_unique<FrmMain>(std::move(services));
+        window_->StartUp();
+        return *window_;
+    }
+
+    template <typename T>
+    T* Find(const char* name) const {
+        T* found = window_->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QTreeWidget* JobList() const { return Find<QTreeWidget>("lstJob"); }
+    QString Panel(int panel) const { return window_->Status()->PanelText(panel); }
+    std::vector<QString> Row(int row) const {
+        std::vector<QString> cells;
+        const QTreeWidgetItem* item = JobList()->topLevelItem(row);
+        for (int column = 0; item != nullptr && column < kJobListColumnCount; ++column) {
+            cells.push_back(item->text(column));
+        }
+        return cells;
+    }
+
+    QTemporaryDir dir_;
+    ManualClock clock_{At(2024, 3, 6, 10, 0, 0)};
+    app::ScriptedMessageService messages_;
+    bool trayAvailable_ = false;
+    int trayQuestions_ = 0;
+    int quitCalls_ = 0;
+    std::unique_ptr<FrmMain> window_;
+};
+
+TEST_F(MainWindowTest, StartsWithoutJobFile) {
+    PromptScript prompts;
+    FrmMain& window = Start();
+
+    EXPECT_EQ(prompts.Shown(), 0);
+    EXPECT_TRUE(messages_.ShownMessages().empty());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessivar 2006 精簡版 V1.0"));
+    EXPECT_EQ(JobList()->topLevelItemCount(), 0);
+    EXPECT_EQ(Panel(1), QStringLiteral(" 尚未建立備份工作 ..."));
+    EXPECT_EQ(Panel(2), QLatin1Char(' ') + Q(ApiComputerName()));
+    EXPECT_EQ(Panel(3), QLatin1Char(' ') + Q(ApiUserName()));
+    EXPECT_EQ(Panel(4), QLatin1Char(' ') + Q(LongDateTimeText(clock_.Now())));
+
+    const auto* timJob = Find<QTimer>("timJob");
+    EXPECT_TRUE(timJob->isActive());
+    EXPECT_EQ(timJob->interval(), 1000);
+    const auto* timer1 = Find<QTimer>("Timer1");
+    EXPECT_TRUE(timer1->isActive());
+    EXPECT_EQ(timer1->interval(), 1000);
+
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("FileType.txt"))));
+    EXPECT_FALSE(QFile::exists(JobFilePath()));
+    EXPECT_EQ(window.FilterSets().Sets.front().SetName, "所有檔案");
+    EXPECT_EQ(window.minimumSize(), window.size());
+}
+
+TEST_F(MainWindowTest, BuildsListsStatusStripAndToolbar) {
+    Start();
+
+    const QTreeWidget* jobs = JobList();
+    ASSERT_EQ(jobs->columnCount(), kJobListColumnCount);
+    for (int column = 0; column < kJobListColumnCount; ++column) {
+        const JobListColumn& def = kJobListColumns[static_cast<std::size_t>(column)];
+        SCOPED_TRACE(def.Caption);
+        EXPECT_EQ(jobs->headerItem()->text(column), QString::fromUtf8(def.Caption));
+        EXPECT_EQ(jobs->columnWidth(column), def.Width);
+        EXPECT_EQ(jobs->headerItem()->textAlignment(column) & Qt::AlignHorizontal_Mask,
+                  def.Centred ? Qt::AlignHCenter : Qt::AlignLeft);
+    }
+    EXPECT_EQ(jobs->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(jobs->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    const auto* log = Find<QTreeWidget>("lstLog");
+    EXPECT_TRUE(log->isHidden());
+    EXPECT_EQ(log->topLevelItemCount(), 0);
+    const QStringList logCaptions = {"備份專案名稱", "狀態",         "總計",         "備份",
+                                     "失敗",         "本次備份時間", "下次備份時間", "日誌檔名稱"};
+    const int logWidths[] = {280, 75, 65, 65, 65, 165, 165};
+    ASSERT_EQ(log->columnCount(), logCaptions.size());
+    for (int column = 0; column < log->columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(log->headerItem()->text(column), logCaptions[column]);
+        if (column < 7) {
+            EXPECT_EQ(log->columnWidth(column), logWidths[column]);
+            EXPECT_EQ(log->headerItem()->textAlignment(column) & Qt::AlignHorizontal_Mask,
+                      column == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+        }
+    }
+    EXPECT_TRUE(log->isColumnHidden(7));
+
+    const auto* progress = Find<QProgressBar>("ProgressBar");
+    EXPECT_EQ(progress->minimum(), 0);
+    EXPECT_EQ(progress->maximum(), 100);
+
+    const QStringList tips = {"備份所有的專案",
+                              "備份指定專案",
+                              "還原指定專案",
+                              "新增 / 編輯備份專案",
+                              "新增 / 編輯副檔名專案",
+                              "顯示 / 關閉備份日誌",
+                              "啟動 / 關閉時間排程",
+                              "程式選項",
+                              "匯出備份設定",
+                              "匯入備份設定",
+                              "關於本軟體",
+                              "結束Tessivar"};
+    for (int number = 1; number <= 12; ++number) {
+        SCOPED_TRACE(number);
+        const auto* button = Find<QToolButton>(qPrintable(QStringLiteral("btnTool%1").arg(number)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), tips[number - 1]);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->isEnabled(), number == 12);
+    }
+}
+
+TEST_F(MainWindowTest, ClockPanelFollowsTimer1) {
+    Start();
+    clock_.Advance(3 * 3600 + 65);
+    QMetaObject::invokeMethod(Find<QTimer>("Timer1"), "timeout");
+    EXPECT_EQ(Panel(4), QLatin1Char(' ') + Q(LongDateTimeText(At(2024, 3, 6, 13, 1, 5))));
+}
+
+TEST_F(MainWindowTest, ListsJobsWithTheirCellTexts) {
+    JobRecord sample = DailyJob("文件備份", At(2024, 3, 7, 9, 0, 0));
+    sample.Filter = "*.doc;*.xls";
+    sample.SyncMode = true;
+    sample.IntervalDays = 0;
+    sample.IntervalHours = 2;
+    sample.ExcludedWeekdays = 2 + 128;
+    JobRecord second = DailyJob("相片", At(2024, 3, 8, 0, 0, 0));
+    second.LastRun = At(2024, 3, 5, 15, 7, 9);
+    second.RecycleDeleted = true;
+    WriteJobFile({sample, second});
+
+    PromptScript prompts;
+    Start();
+
+    EXPECT_EQ(prompts.Shown(), 0);
+    ASSERT_EQ(JobList()->topLevelItemCount(), 2);
+    const std::vector<QString> first = {"文件備份",
+                                        "/home/me/文件",
+                                        "/media/backup/<yyyy>-<mm>-<dd>",
+                                        "",
+                                        "2024/3/7 上午 09:00:00",
+                                        "啟動",
+                                        "關閉",
+                                        "啟動",
+                                        "每 2 小時備份一次",
+                                        "週日、週六",
+                                        "*.doc;*.xls"};
+    EXPECT_EQ(Row(0), first);
+    const std::vector<QString> next = Row(1);
+    ASSERT_EQ(next.size(), 11u);
+    EXPECT_EQ(next[0], QStringLiteral("相片"));
+    EXPECT_EQ(next[3], QStringLiteral("2024/3/5 下午 03:07:09"));
+    EXPECT_EQ(next[4], QStringLiteral("2024/3/8"));
+    EXPECT_EQ(next[5], QStringLiteral("關閉"));
+    EXPECT_EQ(next[6], QStringLiteral("啟動"));
+    EXPECT_EQ(next[8], QStringLiteral("每 1 天備份一次"));
+    EXPECT_EQ(next[9], QStringLiteral("未指定"));
+
+    const QTreeWidgetItem* item = JobList()->topLevelItem(0);
+    for (int column = 0; column < kJobListColumnCount; ++column) {
+        SCOPED_TRACE(column);
+        const bool centred = column >= 3 && column <= 7;
+        EXPECT_EQ(item->textAlignment(column) & Qt::AlignHorizontal_Mask,
+                  centred ? Qt::AlignHCenter : 0);
+        // Filled columns fit their caption and their cells.
+        EXPECT_GE(JobList()->columnWidth(column), JobList()->header()->sectionSizeHint(column));
+    }
+    EXPECT_TRUE(JobList()->selectedItems().isEmpty());
+    EXPECT_EQ(Panel(1), QStringLiteral(" 備份工作已經就緒 ..."));
+}
+
+TEST_F(MainWindowTest, OneMissedRunAnsweredByTheUser) {
+    struct Case {
+        const char* button;
+        DateTime nextRun;
+        bool rewritten;
+    };
+    // Now is 2024-03-06 10:00; 09:00 of that day has passed too.
+    const Case cases[] = {
+        {"btnLater", At(2024, 3, 7, 9, 0, 0), true},
+        {"btnNow", At(2024, 3, 1, 9, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const QByteArray original = WriteJobFile({DailyJob("文件", At(2024, 3, 1, 9, 0, 0))});
+        PromptScript prompts({QString::fromLatin1(c.button)});
+        Start();
+
+        ASSERT_EQ(prompts.Shown(), 1);
+        EXPECT_EQ(prompts.Messages()[0],
+                  QStringLiteral("Tessivar發現到【文件】在【2024/3/1 上午 09:00:00】"
+                                 "時間內並未做備份，您要："));
+        EXPECT_EQ(prompts.DefaultButtons()[0], QStringLiteral("btnNow"));
+        ASSERT_EQ(window_->Jobs().Jobs.size(), 1u);
+        EXPECT_EQ(window_->Jobs().Jobs[0].NextRun, c.nextRun);
+        EXPECT_EQ(Row(0).at(4), Q(GeneralDateText(c.nextRun)));
+        EXPECT_EQ(JobFileBytes() != original, c.rewritten);
+        const std::vector<JobRecord> stored = JobsInFile();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].NextRun, c.nextRun);
+        EXPECT_TRUE(messages_.ShownMessages().empty());
+    }
+}
+
+TEST_F(MainWindowTest, FirstPromptTimedOutAsksNoMore) {
+    const std::vector<JobRecord> jobs = {
+        DailyJob("一", At(2024, 3, 1, 9, 0, 0)),
+        DailyJob("二", At(2024, 2, 1, 8, 30, 0)),
+        DailyJob("三", At(2023, 12, 24, 23, 0, 0)),
+    };
+    const QByteArray original = WriteJobFile(jobs);
+    PromptScript prompts({QString()});
+    Start();
+
+    EXPECT_EQ(prompts.Shown(), 1);
+    ASSERT_EQ(window_->Jobs().Jobs.size(), 3u);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window_->Jobs().Jobs[i].NextRun, jobs[i].NextRun);
+        EXPECT_EQ(Row(static_cast<int>(i)).at(4), Q(GeneralDateText(jobs[i].NextRun)));
+    }
+    EXPECT_EQ(JobFileBytes(), original);
+}
+
+TEST_F(MainWindowTest, UnreadableJobFileShowsTheError) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("Backup.rtm")));
+    Start();
+
+    ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+    const auto& shown = messages_.ShownMessages()[0];
+    EXPECT_EQ(shown.kind, app::ScriptedMessageService::Kind::Error);
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("無法載入設定，錯誤的原因如下：\n\n")))
+        << shown.text.toStdString();
+    EXPECT_FALSE(shown.text.contains(QLatin1Char('\r')));
+    EXPECT_EQ(JobList()->topLevelItemCount(), 0);
+    EXPECT_TRUE(Find<QTimer>("timJob")->isActive());
+}
+
+TEST_F(MainWindowTest, ClosingHidesInTheTrayAndAClickBringsItBack) {
+    struct Case {
+        QSystemTrayIcon::ActivationReason reason;
+        bool restores;
+    };
+    const Case cases[] = {
+        {QSystemTrayIcon::Trigger, true},
+        {QSystemTrayIcon::Context, true},
+        {QSystemTrayIcon::DoubleClick, false},
+        {QSystemTrayIcon::MiddleClick, false},
+    };
+    trayAvailable_ = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        FrmMain& window = Start();
+        window.show();
+        auto* tray = Find<QSystemTrayIcon>("frmSysTray");
+        EXPECT_FALSE(tray->isVisible());
+
+        EXPECT_FALSE(window.close());
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(tray->isVisible());
+        EXPECT_EQ(tray->toolTip(), QStringLiteral("Tessivar 2006 精簡版 V1.0"));
+        EXPECT_TRUE(Find<QTimer>("timJob")->isActive());
+
+        emit tray->activated(c.reason);
+        EXPECT_EQ(window.isVisible(), c.restores);
+        EXPECT_EQ(tray->isVisible(), !c.restores);
+        if (c.restores) {
+            EXPECT_FALSE(window.isMinimized());
+        }
+        EXPECT_EQ(quitCalls_, 0);
+    }
+}
+
+TEST_F(MainWindowTest, ClosingWithoutTrayMinimises) {
+    FrmMain& window = Start();
+    window.show();
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isMinimized());
+    EXPECT_FALSE(Find<QSystemTrayIcon>("frmSysTray")->isVisible());
+    EXPECT_EQ(trayQuestions_, 1);
+    EXPECT_EQ(quitCalls_, 0);
+}
+
+TEST_F(MainWindowTest, ExitButtonWritesTheJobFileAndQuits) {
+    const JobRecord job = DailyJob("文件", At(2024, 3, 7, 9, 0, 0));
+    WriteJobFile({job});
+    Start();
+
+    QTest::mouseClick(Find<QToolButton>("btnTool12"), Qt::LeftButton);
+
+    EXPECT_EQ(quitCalls_, 1);
+    EXPECT_EQ(JobFileBytes().toStdString(), *EncodeCp950(FormatJobLine(job) + "\r\n"));
+}
+
+}  // namespace
+}  // namespace tessivar::ui
