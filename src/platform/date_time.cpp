@@ -59,6 +59,9 @@ bool IsLeapYear(int year) {
 }
 
 int DaysInMonth(int year, int month) {
+    if (month < 1 || month > 12) {
+        return 0;
+    }
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2 && IsLeapYear(year)) {
         return 29;
@@ -97,9 +100,9 @@ std::optional<DateTime> DateTime::FromSerialDays(double serial) {
     }
     std::int64_t secondOfDay = std::llround(fraction * kSecondsPerDay);
     std::int64_t days = static_cast<std::int64_t>(wholeDays);
-    if (secondOfDay >= kSecondsPerDay) {
+    if (secondOfDay >= kSecondsPerDay) {  // the fraction rounded up to the next midnight
         secondOfDay = 0;
-        days += serial < 0 ? -1 : 1;
+        days += 1;
     }
     const std::int64_t seconds = days * kSecondsPerDay + secondOfDay;
     if (seconds < kMinSeconds || seconds > kMaxSeconds) {

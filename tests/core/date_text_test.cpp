@@ -27,6 +27,9 @@ TEST(DateTime, SerialDaysMatchTheStoredForm) {
         EXPECT_DOUBLE_EQ(c.Time.ToSerialDays(), c.Serial);
         EXPECT_EQ(DateTime::FromSerialDays(c.Serial), c.Time) << c.Serial;
     }
+    // A fraction that rounds up to midnight moves forward, also before the epoch.
+    EXPECT_EQ(DateTime::FromSerialDays(-1.9999999999), At(1899, 12, 30));
+    EXPECT_EQ(DateTime::FromSerialDays(38718.9999999999), At(2006, 1, 2));
     EXPECT_FALSE(DateTime::FromSerialDays(1e12));
     EXPECT_FALSE(DateTime::FromSerialDays(std::numeric_limits<double>::quiet_NaN()));
 }
