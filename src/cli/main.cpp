@@ -1,44 +1,68 @@
 // quillmere-cli: the jobs of the window program without a window, for cron, systemd
-// timers and scripts. It shares the application folder, the job file and the instance
-// lock with the window program.
+// timers and scripts. It shares the application folder (its own executable's folder), the
+// job file, the logs and the instance lock with the window program.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/terminal_observer.h"
+#include "engine/run_driver.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
+#include "log/log_index.h"
+#include "log/run_log.h"
 #include "platform/app_folder.h"
-#include "platform/date_text.h"
+#include "platform/folder_scan.h"
 #include "platform/instance_lock.h"
 #include "platform/path_template.h"
+#include "schedule/next_run.h"
 
-namespace tessivar {
+namespace tessivar::cli {
 namespace {
 
 enum ExitCode { kOk = 0, kSomeFailed = 1, kBadUsage = 2, kProgramRunning = 3 };
 
+// The signal handler's way to the run's stop flag (an always lock-free atomic).
+StopFlag* g_stopOnSignal = nullptr;
+
+extern "C" void RequestStop(int) {
+    if (g_stopOnSignal != nullptr) {
+        g_stopOnSignal->store(true);
+    }
+}
+
 void PrintUsage() {
     std::fputs(
         "用法：\n"
-        "  quillmere-cli list              列出所有備份專案\n"
-        "  quillmere-cli expand TEMPLATE   以目前時間展開目標資料夾的日期標記\n",
+        "  quillmere-cli list                列出所有備份專案\n"
+        "  quillmere-cli run 專案名稱 ...     依序執行指定的備份專案\n"
+        "  quillmere-cli run --all           依序執行所有的備份專案\n"
+        "  quillmere-cli run --due           執行已到排程時間的備份專案\n"
+        "  quillmere-cli expand 範本         以目前時間展開目標資料夾的日期標記\n"
+        "結束代碼：0 成功，1 有檔案備份失敗，2 用法錯誤或找不到專案，3 Tessivar 正在執行\n",
         stderr);
 }
 
-int List(const std::string& appFolder) {
-    InstanceLock lock;
-    if (!lock.TryAcquire(appFolder)) {
-        std::fputs("Tessivar 正在執行中，請先結束視窗程式再使用命令列。\n", stderr);
-        return kProgramRunning;
-    }
-    JobTable table;
-    SystemClock clock;
-    // Nobody can answer here: missed runs stay due, as when the prompt times out.
+// Loads the jobs as the window program would, except that nobody answers the missed-run
+// question: missed runs stay due, as when the prompt times out.
+bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table) {
     TimeOutMissedRunPrompt prompt;
     const JobFileLoadResult result = LoadJobFile(table, appFolder, clock, prompt);
     if (!result.ErrorMessage.empty()) {
         std::fprintf(stderr, "%s\n", result.ErrorMessage.c_str());
+        return false;
+    }
+    return true;
+}
+
+int List(const std::string& appFolder) {
+    JobTable table;
+    SystemClock clock;
+    if (!LoadJobs(appFolder, clock, table)) {
         return kSomeFailed;
     }
     if (table.Jobs.empty()) {
@@ -55,28 +79,95 @@ int List(const std::string& appFolder) {
     return kOk;
 }
 
-int Run(const std::vector<std::string_view>& args) {
+int Run(const std::string& appFolder, const std::vector<std::string_view>& what) {
+    SystemClock clock;
+    JobTable table;
+    if (!LoadJobs(appFolder, clock, table)) {
+        return kSomeFailed;
+    }
+    std::vector<std::size_t> indexes;
+    if (what.size() == 1 && what[0] == "--all") {
+        for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
+            indexes.push_back(i);
+        }
+    } else if (what.size() == 1 && what[0] == "--due") {
+        const DateTime now = clock.Now();
+        for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
+            if (IsDue(table.Jobs[i], now)) {
+                indexes.push_back(i);
+            }
+        }
+    } else {
+        for (const std::string_view name : what) {
+            std::size_t found = table.Jobs.size();
+            for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
+                if (table.Jobs[i].Name == name) {
+                    found = i;
+                    break;
+                }
+            }
+            if (found == table.Jobs.size()) {
+                std::fprintf(stderr, "找不到備份專案「%.*s」\n", static_cast<int>(name.size()),
+                             name.data());
+                return kBadUsage;
+            }
+            indexes.push_back(found);
+        }
+    }
+    if (indexes.empty()) {
+        std::puts("沒有需要執行的備份專案");
+        return kOk;
+    }
+
+    RaiseOpenFileLimit();
+    LogList logList;
+    LoadLog(logList, appFolder);
+    RunLog log(appFolder, clock);
+    StopFlag stop{false};
+    TerminalObserver observer(::isatty(STDERR_FILENO) != 0);
+    g_stopOnSignal = &stop;
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+
+    BackupRunner runner(RunEnvironment{appFolder, clock, log, observer, stop, {}});
+    runner.RunJobs(table, indexes, logList);
+    g_stopOnSignal = nullptr;
+    return observer.AnyFailed() ? kSomeFailed : kOk;
+}
+
+int Main(const std::vector<std::string_view>& args) {
     if (args.empty()) {
         PrintUsage();
         return kBadUsage;
-    }
-    const std::string appFolder = ExecutableFolder();
-    if (args[0] == "list" && args.size() == 1) {
-        return List(appFolder);
     }
     if (args[0] == "expand" && args.size() == 2) {
         SystemClock clock;
         std::printf("%s\n", ExpandPathTemplate(args[1], clock).c_str());
         return kOk;
     }
-    PrintUsage();
-    return kBadUsage;
+    const bool list = args[0] == "list" && args.size() == 1;
+    const bool run = args[0] == "run" && args.size() >= 2;
+    if (!list && !run) {
+        PrintUsage();
+        return kBadUsage;
+    }
+    const std::string appFolder = ExecutableFolder();
+    InstanceLock lock;
+    if (!lock.TryAcquire(appFolder)) {
+        std::fputs("Tessivar 正在執行中，請先結束視窗程式再使用命令列。\n", stderr);
+        return kProgramRunning;
+    }
+    if (list) {
+        return List(appFolder);
+    }
+    return Run(appFolder, std::vector<std::string_view>(args.begin() + 1, args.end()));
 }
 
 }  // namespace
-}  // namespace tessivar
+}  // namespace tessivar::cli
 
 int main(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    return tessivar::Run(args);
+    return tessivar::cli::Main(std::vector<std::string_view>(argv + 1, argv + argc));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <ctime>
 
 #include "platform/date_time.h"
 
@@ -13,6 +14,10 @@ public:
     // The current local date and time, whole seconds.
     virtual DateTime Now() const = 0;
 };
+
+// The local wall-clock time of a moment given in seconds since 1970 UTC; the date 0 when
+// the system cannot convert it.
+DateTime LocalTimeFromUnix(std::time_t seconds);
 
 // Reads the machine's local time.
 class SystemClock final : public Clock {

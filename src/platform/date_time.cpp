@@ -173,13 +173,26 @@ std::optional<DateTime> AddMonths(DateTime t, std::int64_t months) {
     return DateTime::FromCivil(out);
 }
 
-DateTime SystemClock::Now() const {
-    const std::time_t now = std::time(nullptr);
+DateTime LocalTimeFromUnix(std::time_t seconds) {
     std::tm local{};
-    localtime_r(&now, &local);
-    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                               local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec)
+    if (localtime_r(&seconds, &local) == nullptr) {
+        return DateTime();
+    }
+    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                               local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec)
         .value_or(DateTime());
+}
+
+DateTime SystemClock::Now() const {
+    // The engine reads the clock for every log line: convert once per second only.
+    thread_local std::time_t lastSeconds = -1;
+    thread_local DateTime lastValue;
+    const std::time_t now = std::time(nullptr);
+    if (now != lastSeconds) {
+        lastValue = LocalTimeFromUnix(now);
+        lastSeconds = now;
+    }
+    return lastValue;
 }
 
 }  // namespace tessivar

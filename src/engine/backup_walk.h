@@ -1,0 +1,86 @@
+// One job's walk of its source tree: make each destination folder, take the files the
+// filter takes, compare them with their copies, copy what the mode asks for, and count
+// and log every file.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_copy.h"
+#include "engine/run_observer.h"
+#include "engine/run_stats.h"
+#include "engine/tree_scanner.h"
+#include "jobs/job_record.h"
+#include "log/run_log.h"
+
+namespace tessivar {
+
+// The log literals of the walk.
+namespace walk_text {
+inline constexpr std::string_view kUnchanged = ": 比對檔案 (成功)：";
+inline constexpr std::string_view kCopyFailed = ": 備份檔案 (失敗)：";
+inline constexpr std::string_view kCopyFailedTrailer = " 可能正在使用中...";
+inline constexpr std::string_view kCopied = ": 備份檔案 (成功)：";
+inline constexpr std::string_view kFolderUnreadable = ": 讀取資料夾 (失敗)：";
+inline constexpr std::string_view kEntryUnreadable = ": 讀取檔案 (失敗)：";
+inline constexpr std::string_view kFolderNotMade = ": 建立資料夾 (失敗)：";
+inline constexpr std::string_view kSpecialSkipped = ": 略過特殊檔案：";
+}  // namespace walk_text
+
+struct WalkServices {
+    RunLog& Log;
+    RunObserver& Observer;
+    const StopFlag& Stop;
+    // Waits before a source that could not be opened is tried again; false when stopped.
+    std::function<bool()> RetryWait;
+    // Free space shown at most this often while files are copied.
+    std::chrono::milliseconds FreeSpaceInterval{500};
+    // The path whose volume the free-space caption describes, and that volume's size.
+    std::string FreeSpacePath;
+    std::int64_t DestinationTotal = 0;
+};
+
+class BackupWalk {
+public:
+    BackupWalk(const JobRecord& job, RunStats& stats, WalkServices services);
+    ~BackupWalk();
+    BackupWalk(const BackupWalk&) = delete;
+    BackupWalk& operator=(const BackupWalk&) = delete;
+
+    // Walks sourceRoot into destinationRoot (both are given a trailing "/").
+    void Run(const std::string& sourceRoot, const std::string& destinationRoot);
+
+private:
+    struct Frame;
+    class Progress;
+
+    bool EnterFolder(const FolderBatch& batch);
+    void FinishFrame();
+    void HandleFiles(const FolderBatch& batch);
+    void BackupOneFile(const FolderBatch& batch, const ListedEntry& entry);
+    void CountCopy(const CopyResult& result, std::string_view sourcePath,
+                   std::string_view destinationFolder, std::string_view name);
+    void ApplyDeferredFailures(std::vector<DeferredFailure> failures);
+    void RefreshFreeSpace(bool force);
+    void OrderFiles(const FolderListing& listing);
+
+    const JobRecord& job_;
+    RunStats& stats_;
+    WalkServices services_;
+    FileCopier copier_;
+    std::vector<std::string_view> masks_;
+    bool takesEverything_ = false;
+    std::string destinationRoot_;
+    std::vector<Frame> frames_;
+    std::vector<std::pair<std::size_t, std::size_t>> order_;  // (mask, entry)
+    std::string sourcePath_;       // reused for every file
+    std::string destinationPath_;  // reused for every copy
+    std::string lastCaption_;
+    std::chrono::steady_clock::time_point lastFreeSpace_{};
+    std::unique_ptr<Progress> progress_;
+};
+
+}  // namespace tessivar

@@ -1,0 +1,27 @@
+// The counters of one run and the flag that stops it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace tessivar {
+
+struct RunStats {
+    std::int32_t SourceFiles = 0;
+    std::int32_t FoldersTotal = 0;
+    std::int32_t FilesCopied = 0;
+    std::int32_t FilesUnchanged = 0;
+    std::int32_t FilesFailed = 0;
+    std::int32_t SyncFilesDeleted = 0;
+    std::int32_t SyncFoldersDeleted = 0;
+    std::int32_t FilesRecycled = 0;
+    std::int32_t FoldersRecycled = 0;
+    std::int32_t FilesCopiedWithWarning = 0;
+    std::int64_t BytesCopied = 0;
+};
+
+// Set from any thread (the window's stop button, a signal handler); read by every loop
+// of the engine.
+using StopFlag = std::atomic<bool>;
+
+}  // namespace tessivar

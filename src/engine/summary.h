@@ -1,0 +1,44 @@
+// Run summaries, byte-count texts and the free-space caption.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/run_stats.h"
+#include "jobs/job_record.h"
+#include "log/log_index.h"
+#include "platform/clock.h"
+
+namespace tessivar {
+
+class RunLog;
+
+// A whole number grouped by thousands: 1,234,567.
+std::string GroupedNumber(std::int64_t value);
+
+enum class SizeTextMode { Plain = 0, Scaled = 1, Both = 2 };
+// "1,536 bytes", "1.50 KB", "1,536 bytes (1.50 KB)".
+std::string SizeText(std::int64_t value, SizeTextMode mode);
+
+// The sixteen-line block of a backup and the nine-line block of a restore, lines joined by
+// CR LF, "&" doubled.
+std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats);
+std::string RestoreSummaryBlock(const JobRecord& job, const RunStats& stats);
+
+// Writes the summary into the log (empty line, separator, the two folder lines with the
+// destination expanded anew, the block, separator, empty line) and returns the log-list row.
+LogRow WriteRunSummary(const JobRecord& job, const RunStats& stats, RunLog& log,
+                       const Clock& clock);
+LogRow WriteRestoreSummary(const JobRecord& job, const RunStats& stats, RunLog& log,
+                           const Clock& clock);
+
+// "目標容量剩餘：1,073,741,824 bytes 總計：4,294,967,296 bytes ( 25.00% ) 可用".
+std::string FreeSpaceCaption(std::int64_t freeBytes, std::int64_t totalBytes);
+
+// The name a run appends to the destination: one trailing "/" dropped, then the text
+// after the last "/"; without a "/" the first character of the text. "/home/u/Docs/"
+// gives "Docs", "/" gives "", "data" gives "d".
+std::string LastPathComponent(std::string_view path);
+
+}  // namespace tessivar

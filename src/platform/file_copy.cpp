@@ -1,0 +1,355 @@
+#include "platform/file_copy.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+namespace tessivar {
+namespace {
+
+// Large chunks cost far less than 64 KiB calls; progress is still reported in blocks.
+constexpr std::int64_t kChunkSize = 16 * 1024 * 1024;
+constexpr std::size_t kFallbackBufferSize = 1024 * 1024;
+// Deferred renames are flushed in groups of this size.
+constexpr std::size_t kMaxPending = 512;
+constexpr std::int64_t kMaxPendingBytes = 256LL * 1024 * 1024;
+
+// An open that fails with these cannot succeed a few seconds later: there is no point in
+// waiting before the second attempt.
+bool IsPermanentOpenError(int error) {
+    switch (error) {
+        case ENOENT:
+        case EACCES:
+        case EPERM:
+        case ELOOP:
+        case ENOTDIR:
+        case EISDIR:
+        case ENAMETOOLONG:
+        case ENXIO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int RenameNoReplace(int fromFd, const char* from, int toFd, const char* to) {
+    if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the flag: look first, accepting the small race.
+    struct stat st;
+    if (::fstatat(toFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    return ::renameat(fromFd, from, toFd, to) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+struct FileCopier::Pending {
+    SharedFd TempFolder;
+    std::string TempName;
+    SharedFd DestinationFolder;
+    std::string DestinationName;
+    std::string SourcePath;
+    std::string DestinationPath;
+    std::int64_t Bytes = 0;
+    bool Warning = false;
+};
+
+FileCopier::FileCopier(const std::atomic<bool>& stop, std::function<bool()> waitBeforeRetry)
+    : stop_(stop), waitBeforeRetry_(std::move(waitBeforeRetry)), runningAsRoot_(::geteuid() == 0) {}
+
+FileCopier::~FileCopier() { Finish(); }
+
+void FileCopier::UseDestinationRoot(const SharedFd& destinationRoot) {
+    staging_.reset();
+    const int root = destinationRoot->Get();
+    if (::mkdirat(root, kStagingFolderName, 0700) != 0 && errno != EEXIST) {
+        return;
+    }
+    const int fd = OpenFolderAt(root, kStagingFolderName);
+    if (fd < 0) {
+        return;
+    }
+    auto staging = std::make_shared<const UniqueFd>(fd);
+    // Whatever is left here is an interrupted run's unfinished copies.
+    FolderListing leftovers;
+    if (ListFolder(fd, leftovers) == 0) {
+        for (const ListedEntry& entry : leftovers.Entries) {
+            ::unlinkat(fd, leftovers.NameZ(entry), 0);
+        }
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        return;
+    }
+    stagingDevice_ = st.st_dev;
+    staging_ = std::move(staging);
+    stagingParent_ = destinationRoot;
+}
+
+FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder) {
+    char name[40];
+    ++tempCounter_;
+    if (staging_) {
+        struct stat st;
+        if (::fstat(destinationFolder->Get(), &st) == 0 && st.st_dev == stagingDevice_) {
+            std::snprintf(name, sizeof name, "%llx.part",
+                          static_cast<unsigned long long>(tempCounter_));
+            return TempPlace{staging_, name};
+        }
+    }
+    std::snprintf(name, sizeof name, ".quillmere-%d-%llx.part", static_cast<int>(::getpid()),
+                  static_cast<unsigned long long>(tempCounter_));
+    return TempPlace{destinationFolder, name};
+}
+
+int FileCopier::OpenSource(int folderFd, const char* name) {
+    // O_NONBLOCK: should the entry have turned into a FIFO since it was listed, the open
+    // must not hang; O_NOFOLLOW: nor may it follow a link put in its place.
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(folderFd, name, flags);
+    if (fd < 0 && !IsPermanentOpenError(errno)) {
+        if (!waitBeforeRetry_ || waitBeforeRetry_()) {
+            fd = ::openat(folderFd, name, flags);
+        }
+    }
+    if (fd < 0) {
+        return -errno;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -EINVAL;
+    }
+    return fd;
+}
+
+CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress& progress) {
+    CopyResult result;
+    const std::int64_t fullBlocks = size / kBlockSize;
+    const std::int64_t fullBytes = fullBlocks * kBlockSize;
+    std::int64_t done = 0;
+    while (done < size) {
+        if (done < fullBytes && stop_.load(std::memory_order_relaxed)) {
+            result.Stopped = true;
+            return result;
+        }
+        const std::int64_t want = std::min(kChunkSize, size - done);
+        ssize_t got = -1;
+        if (copyFileRangeWorks_) {
+            got = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(want), 0);
+            if (got < 0 && done == 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                copyFileRangeWorks_ = false;
+            }
+        }
+        if (!copyFileRangeWorks_) {
+            if (buffer_.empty()) {
+                buffer_.resize(kFallbackBufferSize);
+            }
+            got = ::read(in, buffer_.data(),
+                         static_cast<std::size_t>(std::min<std::int64_t>(want, buffer_.size())));
+            if (got > 0) {
+                for (ssize_t written = 0; written < got;) {
+                    const ssize_t w = ::write(out, buffer_.data() + written,
+                                              static_cast<std::size_t>(got - written));
+                    if (w <= 0) {
+                        result.Failed = true;
+                        result.Error = w < 0 ? errno : EIO;
+                        return result;
+                    }
+                    written += w;
+                }
+            }
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            result.Failed = true;
+            result.Error = errno;
+            return result;
+        }
+        if (got == 0) {
+            // The file shrank. Inside the last partial block that gives a shorter copy;
+            // a missing full block is a failed copy.
+            if (done < fullBytes) {
+                result.Failed = true;
+                result.Error = EIO;
+                return result;
+            }
+            break;
+        }
+        done += got;
+        if (done < size || fullBytes == size) {
+            progress.OnCopyProgress(std::min(done, fullBytes) / kBlockSize, fullBlocks + 1, done,
+                                    size);
+        }
+    }
+    if (fullBytes < size) {
+        progress.OnCopyProgress(fullBlocks + 1, fullBlocks + 1, done, size);
+    }
+    result.Bytes = size;
+    return result;
+}
+
+CopyResult FileCopier::Copy(int sourceFolderFd, const char* name, const EntryStat& source,
+                            const SharedFd& destinationFolder, const char* destinationName,
+                            bool replacing, const std::string& sourcePath,
+                            const std::string& destinationPath, CopyProgress& progress) {
+    CopyResult result;
+    const std::int64_t size = source.Size;
+    progress.OnCopyProgress(0, size / kBlockSize + 1, 0, size);
+    if (stop_.load(std::memory_order_relaxed)) {
+        result.Stopped = true;
+        return result;
+    }
+    const TempPlace temp = NewTempPlace(destinationFolder);
+    const int tempFolder = temp.Folder->Get();
+
+    if (source.Kind == EntryKind::Symlink) {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlinkat(sourceFolderFd, name, target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            result.Failed = true;
+            result.Error = length < 0 ? errno : ENAMETOOLONG;
+            return result;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        if (::symlinkat(target.c_str(), tempFolder, temp.Name.c_str()) != 0) {
+            result.Failed = true;
+            result.Error = errno;
+            return result;
+        }
+        const timespec times[2] = {source.Accessed, source.Modified};
+        if (::utimensat(tempFolder, temp.Name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+            result.Warning = true;
+        }
+        if (runningAsRoot_ && ::fchownat(tempFolder, temp.Name.c_str(), source.Uid, source.Gid,
+                                         AT_SYMLINK_NOFOLLOW) != 0) {
+            result.Warning = true;
+        }
+        result.Bytes = size;
+        // A link holds no data to flush: it replaces the old copy at once.
+        return Place(result, temp, destinationFolder, destinationName, false, sourcePath,
+                     destinationPath);
+    }
+
+    const int in = OpenSource(sourceFolderFd, name);
+    if (in < 0) {
+        result.Failed = true;
+        result.Error = -in;
+        return result;
+    }
+    UniqueFd input(in);
+    UniqueFd output(
+        ::openat(tempFolder, temp.Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!output.Valid()) {
+        result.Failed = true;
+        result.Error = errno;
+        return result;
+    }
+    const CopyResult data = CopyData(input.Get(), output.Get(), size, progress);
+    if (data.Failed || data.Stopped) {
+        output.Reset();
+        ::unlinkat(tempFolder, temp.Name.c_str(), 0);
+        return data;
+    }
+    result.Bytes = data.Bytes;
+    const timespec times[2] = {source.Accessed, source.Modified};
+    if (::futimens(output.Get(), times) != 0) {
+        result.Warning = true;
+    }
+    if (runningAsRoot_ && ::fchown(output.Get(), source.Uid, source.Gid) != 0) {
+        result.Warning = true;
+    }
+    if (::fchmod(output.Get(), source.Mode & 07777) != 0) {
+        result.Warning = true;
+    }
+    if (::close(output.Release()) != 0) {
+        result.Failed = true;
+        result.Error = errno;
+        ::unlinkat(tempFolder, temp.Name.c_str(), 0);
+        return result;
+    }
+    return Place(result, temp, destinationFolder, destinationName, replacing, sourcePath,
+                 destinationPath);
+}
+
+CopyResult FileCopier::Place(CopyResult result, const TempPlace& temp,
+                             const SharedFd& destinationFolder, const char* destinationName,
+                             bool replacing, const std::string& sourcePath,
+                             const std::string& destinationPath) {
+    const int tempFolder = temp.Folder->Get();
+    if (!replacing) {
+        const int error =
+            RenameNoReplace(tempFolder, temp.Name.c_str(), destinationFolder->Get(), destinationName);
+        if (error == 0) {
+            return result;
+        }
+        if (error != EEXIST) {
+            ::unlinkat(tempFolder, temp.Name.c_str(), 0);
+            result.Failed = true;
+            result.Error = error;
+            return result;
+        }
+    }
+    pending_.push_back(Pending{temp.Folder, temp.Name, destinationFolder, destinationName,
+                               sourcePath, destinationPath, result.Bytes, result.Warning});
+    pendingBytes_ += result.Bytes;
+    result.Deferred = true;
+    return result;
+}
+
+bool FileCopier::ShouldFlush() const {
+    return pending_.size() >= kMaxPending || pendingBytes_ >= kMaxPendingBytes;
+}
+
+std::vector<DeferredFailure> FileCopier::Flush() {
+    std::vector<DeferredFailure> failures;
+    if (pending_.empty()) {
+        return failures;
+    }
+    // One flush of the file system stands for a flush of every pending file.
+    const int syncError = ::syncfs(pending_.front().TempFolder->Get()) == 0 ? 0 : errno;
+    for (Pending& p : pending_) {
+        int error = syncError;
+        if (error == 0 && ::renameat(p.TempFolder->Get(), p.TempName.c_str(),
+                                     p.DestinationFolder->Get(), p.DestinationName.c_str()) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            ::unlinkat(p.TempFolder->Get(), p.TempName.c_str(), 0);
+            failures.push_back(DeferredFailure{std::move(p.SourcePath),
+                                               std::move(p.DestinationPath), p.Bytes, p.Warning,
+                                               error});
+        }
+    }
+    pending_.clear();
+    pendingBytes_ = 0;
+    return failures;
+}
+
+std::vector<DeferredFailure> FileCopier::Finish() {
+    std::vector<DeferredFailure> failures = Flush();
+    if (staging_) {
+        staging_.reset();
+        ::unlinkat(stagingParent_->Get(), kStagingFolderName, AT_REMOVEDIR);
+        stagingParent_.reset();
+    }
+    return failures;
+}
+
+}  // namespace tessivar

@@ -1,0 +1,107 @@
+// Copies one file (or symbolic link) into the destination without ever exposing a partial
+// copy under the final name: the data goes into a temporary file, which is renamed over
+// the old copy only when it is complete. Before a rename replaces an existing copy the new
+// data is flushed; those renames are collected and flushed together (one syncfs for many
+// files), so that an incremental run does not pay one flush per file.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/folder_scan.h"
+
+namespace tessivar {
+
+struct CopyResult {
+    bool Failed = false;   // nothing was copied; the old copy is untouched
+    bool Warning = false;  // copied, but its times or permissions could not be set
+    bool Stopped = false;  // a stop request ended the copy; nothing was copied
+    bool Deferred = false;  // complete, waiting for the flush before it replaces the old copy
+    std::int64_t Bytes = 0;
+    int Error = 0;  // errno of the failure
+};
+
+class CopyProgress {
+public:
+    virtual ~CopyProgress() = default;
+    // Progress in 65536-byte blocks: blocks done of FullBlocks + 1, bytes done of total.
+    virtual void OnCopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum,
+                                std::int64_t bytesDone, std::int64_t totalBytes) = 0;
+};
+
+// A deferred copy whose rename failed at the flush.
+struct DeferredFailure {
+    std::string SourcePath;
+    std::string DestinationPath;
+    std::int64_t Bytes = 0;
+    bool Warning = false;
+    int Error = 0;
+};
+
+class FileCopier {
+public:
+    static constexpr const char* kStagingFolderName = ".quillmere-partial";
+    static constexpr std::int64_t kBlockSize = 65536;
+
+    // stop: ends a copy between chunks and cuts the retry wait short.
+    // waitBeforeRetry: waits before the second attempt to open a source (3 seconds in a
+    // run; tests pass a shorter wait); returns false when the wait was stopped.
+    FileCopier(const std::atomic<bool>& stop, std::function<bool()> waitBeforeRetry);
+    ~FileCopier();
+    FileCopier(const FileCopier&) = delete;
+    FileCopier& operator=(const FileCopier&) = delete;
+
+    // Temporary files go into a folder of their own in the destination root, which is
+    // emptied of what an interrupted run left there. Without it (it cannot be made, or a
+    // destination folder lies on another file system) they go beside their target.
+    void UseDestinationRoot(const SharedFd& destinationRoot);
+
+    // Copies source/name to destinationFolder/destinationName. sourcePath and
+    // destinationPath are for reports only. replacing: a copy exists under that name
+    // (when unknown, pass false: an existing copy is then detected at the rename).
+    CopyResult Copy(int sourceFolderFd, const char* name, const EntryStat& source,
+                    const SharedFd& destinationFolder, const char* destinationName,
+                    bool replacing, const std::string& sourcePath,
+                    const std::string& destinationPath, CopyProgress& progress);
+
+    // Flushes the deferred copies and renames them into place. Returns those whose rename
+    // failed (they were counted as copied: the caller counts them as failures instead).
+    std::vector<DeferredFailure> Flush();
+    bool HasDeferred() const { return !pending_.empty(); }
+    // Enough copies wait for their flush that the caller should flush now.
+    bool ShouldFlush() const;
+
+    // Flushes, then removes the temporary folder.
+    std::vector<DeferredFailure> Finish();
+
+private:
+    struct Pending;
+    struct TempPlace {
+        SharedFd Folder;
+        std::string Name;
+    };
+
+    TempPlace NewTempPlace(const SharedFd& destinationFolder);
+    int OpenSource(int folderFd, const char* name);
+    CopyResult CopyData(int in, int out, std::int64_t size, CopyProgress& progress);
+    CopyResult Place(CopyResult result, const TempPlace& temp, const SharedFd& destinationFolder,
+                     const char* destinationName, bool replacing, const std::string& sourcePath,
+                     const std::string& destinationPath);
+
+    const std::atomic<bool>& stop_;
+    std::function<bool()> waitBeforeRetry_;
+    SharedFd staging_;
+    SharedFd stagingParent_;
+    dev_t stagingDevice_ = 0;
+    std::uint64_t tempCounter_ = 0;
+    std::vector<Pending> pending_;
+    std::int64_t pendingBytes_ = 0;
+    std::vector<char> buffer_;
+    bool copyFileRangeWorks_ = true;
+    bool runningAsRoot_ = false;
+};
+
+}  // namespace tessivar
