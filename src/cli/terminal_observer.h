@@ -17,8 +17,8 @@ public:
     void OnJobStarted(const JobRecord& job) override;
     void OnFileDone(FileOutcome outcome, std::string_view sourceFolder,
                     std::string_view destinationFolder, std::string_view name) override;
-    void OnCopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum,
-                        std::int64_t bytesDone, std::int64_t totalBytes) override;
+    void OnCopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum, std::int64_t bytesDone,
+                        std::int64_t totalBytes) override;
     void OnJobEnded(const JobRecord& job, const LogRow& row,
                     const std::string& summaryBlock) override;
 

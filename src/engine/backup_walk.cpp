@@ -46,7 +46,7 @@ BackupWalk::BackupWalk(const JobRecord& job, RunStats& stats, WalkServices servi
 
 BackupWalk::~BackupWalk() = default;
 
-void BackupWalk::Run(const std::string& sourceRoot, const std::string& destinationRoot) {
+void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& destinationRoot) {
     const std::string source = AddBackslash(sourceRoot);
     destinationRoot_ = AddBackslash(destinationRoot);
     masks_ = SplitMaskList(job_.Filter);
@@ -77,11 +77,11 @@ void BackupWalk::Run(const std::string& sourceRoot, const std::string& destinati
                 services_.Observer.OnBeep();
                 continue;
             }
-            if (!EnterFolder(*batch)) {
+            if (!EnsureFolderTree(*batch)) {
                 skipBelow = batch->Depth;
                 continue;
             }
-            HandleFiles(*batch);
+            BackupFolderFiles(*batch);
         }
     }
     ApplyDeferredFailures(copier_.Finish());
@@ -91,7 +91,7 @@ void BackupWalk::Run(const std::string& sourceRoot, const std::string& destinati
     services_.Log.MaybeFlush();
 }
 
-bool BackupWalk::EnterFolder(const FolderBatch& batch) {
+bool BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
     Frame frame;
     frame.Depth = batch.Depth;
     int fd = -1;
@@ -190,7 +190,7 @@ void BackupWalk::OrderFiles(const FolderListing& listing) {
     }
 }
 
-void BackupWalk::HandleFiles(const FolderBatch& batch) {
+void BackupWalk::BackupFolderFiles(const FolderBatch& batch) {
     if (batch.FolderError != 0 || !batch.Folder) {
         // A folder that cannot be read is a failure, never an empty folder.
         ++stats_.FilesFailed;
@@ -224,8 +224,8 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
     if (entry.StatError != 0) {
         ++stats_.FilesFailed;
         services_.Log.AddAction(walk_text::kEntryUnreadable, sourcePath_);
-        services_.Observer.OnFileDone(FileOutcome::Failed, batch.SourcePath,
-                                      frame.DestinationPath, name);
+        services_.Observer.OnFileDone(FileOutcome::Failed, batch.SourcePath, frame.DestinationPath,
+                                      name);
         return;
     }
 
@@ -246,8 +246,8 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
     destinationPath_.assign(frame.DestinationPath).append(name);
     const bool replacing = haveDestination && destination.Kind != EntryKind::Folder;
     const CopyResult result =
-        copier_.Copy(batch.Folder->Get(), nameZ, entry.Stat, frame.Destination, nameZ, replacing,
-                     sourcePath_, destinationPath_, *progress_);
+        copier_.CopyFileChunked(batch.Folder->Get(), nameZ, entry.Stat, frame.Destination, nameZ,
+                                replacing, sourcePath_, destinationPath_, *progress_);
     CountCopy(result, sourcePath_, frame.DestinationPath, name);
 }
 
@@ -260,7 +260,8 @@ void BackupWalk::CountCopy(const CopyResult& result, std::string_view sourcePath
     if (result.Failed) {
         ++stats_.FilesFailed;
         services_.Log.AddAction(walk_text::kCopyFailed, sourcePath, walk_text::kCopyFailedTrailer);
-        services_.Observer.OnFileDone(FileOutcome::Failed, sourcePath.substr(0, sourcePath.size() - name.size()),
+        services_.Observer.OnFileDone(FileOutcome::Failed,
+                                      sourcePath.substr(0, sourcePath.size() - name.size()),
                                       destinationFolder, name);
     } else if (result.Warning) {
         ++stats_.FilesCopiedWithWarning;
@@ -268,7 +269,8 @@ void BackupWalk::CountCopy(const CopyResult& result, std::string_view sourcePath
         ++stats_.FilesCopied;
         stats_.BytesCopied += result.Bytes;
         services_.Log.AddAction(walk_text::kCopied, sourcePath);
-        services_.Observer.OnFileDone(FileOutcome::Copied, sourcePath.substr(0, sourcePath.size() - name.size()),
+        services_.Observer.OnFileDone(FileOutcome::Copied,
+                                      sourcePath.substr(0, sourcePath.size() - name.size()),
                                       destinationFolder, name);
     }
     RefreshFreeSpace(false);
@@ -296,8 +298,8 @@ void BackupWalk::RefreshFreeSpace(bool force) {
         return;
     }
     lastFreeSpace_ = now;
-    std::string caption = FreeSpaceCaption(GetDiskSpace(services_.FreeSpacePath, 3),
-                                           services_.DestinationTotal);
+    std::string caption =
+        FreeSpaceCaption(GetDiskSpace(services_.FreeSpacePath, 3), services_.DestinationTotal);
     if (caption != lastCaption_) {
         lastCaption_ = std::move(caption);
         services_.Observer.OnFreeSpaceCaption(lastCaption_);

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_copy.h"
 #include "engine/run_observer.h"
 #include "engine/run_stats.h"
 #include "engine/tree_scanner.h"
 #include "jobs/job_record.h"
 #include "log/run_log.h"
+#include "platform/file_copy.h"
 
 namespace tessivar {
 
@@ -51,15 +51,15 @@ public:
     BackupWalk& operator=(const BackupWalk&) = delete;
 
     // Walks sourceRoot into destinationRoot (both are given a trailing "/").
-    void Run(const std::string& sourceRoot, const std::string& destinationRoot);
+    void WalkFolder(const std::string& sourceRoot, const std::string& destinationRoot);
 
 private:
     struct Frame;
     class Progress;
 
-    bool EnterFolder(const FolderBatch& batch);
+    bool EnsureFolderTree(const FolderBatch& batch);
     void FinishFrame();
-    void HandleFiles(const FolderBatch& batch);
+    void BackupFolderFiles(const FolderBatch& batch);
     void BackupOneFile(const FolderBatch& batch, const ListedEntry& entry);
     void CountCopy(const CopyResult& result, std::string_view sourcePath,
                    std::string_view destinationFolder, std::string_view name);
@@ -76,8 +76,8 @@ private:
     std::string destinationRoot_;
     std::vector<Frame> frames_;
     std::vector<std::pair<std::size_t, std::size_t>> order_;  // (mask, entry)
-    std::string sourcePath_;       // reused for every file
-    std::string destinationPath_;  // reused for every copy
+    std::string sourcePath_;                                  // reused for every file
+    std::string destinationPath_;                             // reused for every copy
     std::string lastCaption_;
     std::chrono::steady_clock::time_point lastFreeSpace_{};
     std::unique_ptr<Progress> progress_;

@@ -42,20 +42,24 @@ void BackupRunner::RunJob(JobTable& table, std::size_t index, LogList& logList) 
     stats_ = RunStats();
 
     job.Source.WorkPath = job.Source.Path;
-    job.Destination.WorkPath =
-        ExpandPathTemplate(job.Destination.Path, env_.RunClock) + LastPathComponent(job.Source.Path);
+    job.Destination.WorkPath = ExpandPathTemplate(job.Destination.Path, env_.RunClock) +
+                               LastPathComponent(job.Source.Path);
     env_.Log.Open();
 
     const std::string freeSpacePath = ExpandPathTemplate(job.Destination.WorkPath, env_.RunClock);
-    WalkServices services{env_.Log,       env_.Observer, env_.Stop,
-                          env_.RetryWait, kFreeSpaceInterval, freeSpacePath,
+    WalkServices services{env_.Log,
+                          env_.Observer,
+                          env_.Stop,
+                          env_.RetryWait,
+                          kFreeSpaceInterval,
+                          freeSpacePath,
                           GetDiskSpace(freeSpacePath, 1)};
     env_.Observer.OnFreeSpaceCaption(
         FreeSpaceCaption(GetDiskSpace(services.FreeSpacePath, 3), services.DestinationTotal));
 
     if (FolderExists(job.Source.WorkPath)) {
         BackupWalk walk(job, stats_, std::move(services));
-        walk.Run(job.Source.WorkPath, job.Destination.WorkPath);
+        walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);
     } else {
         env_.Observer.OnBeep();
         ++stats_.FilesFailed;

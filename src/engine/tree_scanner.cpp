@@ -50,10 +50,11 @@ TreeScanner::~TreeScanner() {
     }
 }
 
-bool TreeScanner::Stopped() const { return stop_.load(std::memory_order_relaxed); }
+bool TreeScanner::Stopped() const {
+    return stop_.load(std::memory_order_relaxed);
+}
 
-std::unique_ptr<FolderBatch> TreeScanner::MakeBatch(const SharedFd& parent,
-                                                    const std::string& name,
+std::unique_ptr<FolderBatch> TreeScanner::MakeBatch(const SharedFd& parent, const std::string& name,
                                                     const std::string& path, int depth) {
     auto batch = std::make_unique<FolderBatch>();
     batch->Depth = depth;
@@ -79,8 +80,7 @@ std::unique_ptr<FolderBatch> TreeScanner::MakeBatch(const SharedFd& parent,
 }
 
 void TreeScanner::PushFrame(const FolderBatch& batch, bool listLater) {
-    if (!subFolders_ || !batch.Folder || batch.FolderError != 0 ||
-        batch.InsideDestinationRoot) {
+    if (!subFolders_ || !batch.Folder || batch.FolderError != 0 || batch.InsideDestinationRoot) {
         return;
     }
     Frame frame;

@@ -23,12 +23,12 @@
 namespace tessivar {
 
 struct FolderBatch {
-    int Depth = 0;              // 0 for the source folder itself
-    std::string Name;           // the folder's name in its parent (empty at depth 0)
-    std::string SourcePath;     // full path, ending in "/"
-    SharedFd Folder;            // the open source folder; empty when it could not be opened
-    int FolderError = 0;        // errno of opening or listing the folder
-    bool HasStat = false;       // FolderStat is known
+    int Depth = 0;           // 0 for the source folder itself
+    std::string Name;        // the folder's name in its parent (empty at depth 0)
+    std::string SourcePath;  // full path, ending in "/"
+    SharedFd Folder;         // the open source folder; empty when it could not be opened
+    int FolderError = 0;     // errno of opening or listing the folder
+    bool HasStat = false;    // FolderStat is known
     EntryStat FolderStat;
     bool InsideDestinationRoot = false;  // the folder is (inside) the backup itself: skip it
     FolderListing Listing;

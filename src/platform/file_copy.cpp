@@ -70,7 +70,9 @@ struct FileCopier::Pending {
 FileCopier::FileCopier(const std::atomic<bool>& stop, std::function<bool()> waitBeforeRetry)
     : stop_(stop), waitBeforeRetry_(std::move(waitBeforeRetry)), runningAsRoot_(::geteuid() == 0) {}
 
-FileCopier::~FileCopier() { Finish(); }
+FileCopier::~FileCopier() {
+    Finish();
+}
 
 void FileCopier::UseDestinationRoot(const SharedFd& destinationRoot) {
     staging_.reset();
@@ -205,10 +207,11 @@ CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress
     return result;
 }
 
-CopyResult FileCopier::Copy(int sourceFolderFd, const char* name, const EntryStat& source,
-                            const SharedFd& destinationFolder, const char* destinationName,
-                            bool replacing, const std::string& sourcePath,
-                            const std::string& destinationPath, CopyProgress& progress) {
+CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
+                                       const EntryStat& source, const SharedFd& destinationFolder,
+                                       const char* destinationName, bool replacing,
+                                       const std::string& sourcePath,
+                                       const std::string& destinationPath, CopyProgress& progress) {
     CopyResult result;
     const std::int64_t size = source.Size;
     progress.OnCopyProgress(0, size / kBlockSize + 1, 0, size);
@@ -294,8 +297,8 @@ CopyResult FileCopier::Place(CopyResult result, const TempPlace& temp,
                              const std::string& destinationPath) {
     const int tempFolder = temp.Folder->Get();
     if (!replacing) {
-        const int error =
-            RenameNoReplace(tempFolder, temp.Name.c_str(), destinationFolder->Get(), destinationName);
+        const int error = RenameNoReplace(tempFolder, temp.Name.c_str(), destinationFolder->Get(),
+                                          destinationName);
         if (error == 0) {
             return result;
         }
@@ -332,9 +335,8 @@ std::vector<DeferredFailure> FileCopier::Flush() {
         }
         if (error != 0) {
             ::unlinkat(p.TempFolder->Get(), p.TempName.c_str(), 0);
-            failures.push_back(DeferredFailure{std::move(p.SourcePath),
-                                               std::move(p.DestinationPath), p.Bytes, p.Warning,
-                                               error});
+            failures.push_back(DeferredFailure{
+                std::move(p.SourcePath), std::move(p.DestinationPath), p.Bytes, p.Warning, error});
         }
     }
     pending_.clear();

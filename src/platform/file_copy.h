@@ -16,9 +16,9 @@
 namespace tessivar {
 
 struct CopyResult {
-    bool Failed = false;   // nothing was copied; the old copy is untouched
-    bool Warning = false;  // copied, but its times or permissions could not be set
-    bool Stopped = false;  // a stop request ended the copy; nothing was copied
+    bool Failed = false;    // nothing was copied; the old copy is untouched
+    bool Warning = false;   // copied, but its times or permissions could not be set
+    bool Stopped = false;   // a stop request ended the copy; nothing was copied
     bool Deferred = false;  // complete, waiting for the flush before it replaces the old copy
     std::int64_t Bytes = 0;
     int Error = 0;  // errno of the failure
@@ -62,10 +62,10 @@ public:
     // Copies source/name to destinationFolder/destinationName. sourcePath and
     // destinationPath are for reports only. replacing: a copy exists under that name
     // (when unknown, pass false: an existing copy is then detected at the rename).
-    CopyResult Copy(int sourceFolderFd, const char* name, const EntryStat& source,
-                    const SharedFd& destinationFolder, const char* destinationName,
-                    bool replacing, const std::string& sourcePath,
-                    const std::string& destinationPath, CopyProgress& progress);
+    CopyResult CopyFileChunked(int sourceFolderFd, const char* name, const EntryStat& source,
+                               const SharedFd& destinationFolder, const char* destinationName,
+                               bool replacing, const std::string& sourcePath,
+                               const std::string& destinationPath, CopyProgress& progress);
 
     // Flushes the deferred copies and renames them into place. Returns those whose rename
     // failed (they were counted as copied: the caller counts them as failures instead).

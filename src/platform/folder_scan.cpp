@@ -137,7 +137,9 @@ int SetFolderOwner(int folderFd, uid_t uid, gid_t gid) {
     return ::fchown(folderFd, uid, gid) == 0 ? 0 : errno;
 }
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
 
 void RaiseOpenFileLimit() {
     rlimit limit{};

@@ -183,10 +183,25 @@ private:
 
 std::string ExpandTokens(std::string tokens, DateTime now) {
     const Fields fields(now);
+    // Which (lower-cased) characters the text holds: a step whose token starts with an
+    // absent character cannot match. Replacements only add digits, the two name marks and
+    // the names themselves (last), so a character once absent stays absent, and long texts
+    // without tokens cost one pass instead of one per step.
+    bool present[256] = {};
+    for (const char c : tokens) {
+        present[static_cast<unsigned char>(AsciiLower(c))] = true;
+    }
     for (const Step& step : kSteps) {
+        if (!present[static_cast<unsigned char>(step.pattern[0])]) {
+            continue;
+        }
         const std::size_t match = FindNoCase(tokens, step.pattern, 0);
         if (match != std::string::npos) {
             ReplaceAllFrom(tokens, match, step.pattern, fields.Text(step.field, step.width));
+            if (step.field == Field::WeekdayMark || step.field == Field::MonthMark) {
+                present[static_cast<unsigned char>(
+                    step.pattern[0] == 'd' ? kWeekdayNameMark[0] : kMonthNameMark[0])] = true;
+            }
         }
     }
     return tokens;

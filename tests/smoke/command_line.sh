@@ -20,6 +20,28 @@ out=$("$cli" list)
 [[ $out == *"1. docs"* && $out == *"每 10 分備份一次"* ]] || fail "list: $out"
 [[ $(md5sum < "$folder/Backup.rtm") == "$before" ]] || fail "list rewrote the job file"
 
+# A full and an incremental run from the command line.
+mkdir -p "$folder/src/sub" "$folder/out"
+echo one > "$folder/src/a.txt"
+head -c 100000 /dev/urandom > "$folder/src/sub/b.bin"
+{
+    printf '0\tfull\t1\t0\t%s/src/\t%s/out/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
+    printf '0\tinc\t1\t0\t%s/src/\t%s/out/\t1\t*.*\t2000/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
+} > "$folder/Backup.rtm"
+"$cli" run full >"$folder/run.out" || fail "run full: $(cat "$folder/run.out")"
+grep -q "已完成檔案總計　　：2" "$folder/run.out" || fail "summary: $(cat "$folder/run.out")"
+diff -r "$folder/src" "$folder/out/src" || fail "the backup differs from the source"
+echo changed > "$folder/src/a.txt"
+touch -d '2001-01-01' "$folder/out/src/a.txt"
+"$cli" run --due >"$folder/run.out" || fail "run --due"
+grep -q "備份專案名稱　　　：inc" "$folder/run.out" || fail "--due did not run the due job"
+grep -q "備份專案名稱　　　：full" "$folder/run.out" && fail "--due ran a job that is not due"
+diff -r "$folder/src" "$folder/out/src" || fail "the incremental run missed a change"
+ls "$folder/Log/"*.Txt >/dev/null || fail "no run log"
+[[ -f "$folder/Log/SPFlog.log" ]] || fail "no log index"
+status=0; "$cli" run nosuchjob 2>/dev/null || status=$?
+[[ $status -eq 2 ]] || fail "an unknown job gave $status"
+
 # While another process holds the instance lock the command line refuses to touch the files.
 exec 9>"$folder/.quillmere.lock"
 flock -n 9 || fail "could not take the lock for the test"
