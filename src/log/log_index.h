@@ -1,0 +1,53 @@
+// The list of past runs and its index file Log/SPFlog.log: one line per run with eight
+// quoted texts separated by commas, code page 950, CR LF, rewritten whole.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessivar {
+
+inline constexpr const char* kLogFolderName = "Log";
+inline constexpr const char* kLogIndexFileName = "SPFlog.log";
+
+// Job name, status word, files copied, files unchanged, failures (grouped numbers), run
+// start and next run (general date texts), full path of the run's log file.
+using LogRow = std::array<std::string, 8>;
+
+struct LogList {
+    std::vector<LogRow> Rows;
+};
+
+// appFolder + "/Log", and the index file inside it.
+std::string LogFolderPath(const std::string& appFolder);
+std::string LogIndexPath(const std::string& appFolder);
+
+// Replaces the list with the rows of the index; creates the Log folder and an empty index
+// when the index cannot be read (the list then stays empty).
+void LoadLog(LogList& list, const std::string& appFolder);
+// Rewrites the index from the list (atomically). False on failure, which callers ignore.
+bool SaveLog(const LogList& list, const std::string& appFolder);
+// Creates each level of the folder path in turn, ignoring every failure.
+void MakeFolderPath(const std::string& path);
+// Removes the rows whose indexes are given (indexes out of range are ignored), deleting
+// their log files (failures ignored), then saves the index. Nothing happens to an empty
+// list.
+void DeleteLogRows(LogList& list, const std::vector<std::size_t>& rows,
+                   const std::string& appFolder);
+// Removes every row and every file of the Log folder whose name ends in ".txt" in any
+// letter case (the index and sub-folders stay), then saves the (empty) index. Nothing
+// happens to an empty list.
+void ClearAllLogs(LogList& list, const std::string& appFolder);
+
+// One line of the index (UTF-8, without the line end): the eight texts in double quotes,
+// separated by commas. Text code page 950 cannot hold is escaped as in the run log.
+std::string FormatLogIndexLine(const LogRow& row);
+
+// The rows of an index text (UTF-8): fields separated by commas and line ends, eight to a
+// row; a quoted field is taken without its quotes and may hold commas. Blank lines between
+// rows are skipped; a last row with fewer than eight fields is dropped.
+std::vector<LogRow> ParseLogIndex(std::string_view text);
+
+}  // namespace tessivar

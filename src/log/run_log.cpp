@@ -1,0 +1,400 @@
+#include "log/run_log.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "log/log_index.h"
+#include "platform/date_text.h"
+
+namespace tessivar {
+namespace {
+
+// The buffer goes to the file once it holds this much.
+constexpr std::size_t kFlushBytes = 64 * 1024;
+// Action literals whose code page 950 bytes are kept; a run uses a handful.
+constexpr std::size_t kCachedLiterals = 16;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kHashes = "###################";
+
+bool IsPlainAscii(unsigned char c) {
+    return c >= 0x20 && c < 0x7F;
+}
+
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+// The length of the well-formed UTF-8 sequence at the start of the text, with its code
+// point; 0 when the bytes there are none (overlong forms, surrogates and values past
+// U+10FFFF are not well-formed).
+std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        value = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        value = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        value = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return 0;
+    }
+    codePoint = value;
+    return length;
+}
+
+void AppendByteEscape(std::string& out, unsigned char byte) {
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "\\x{%02X}", byte);
+    out.append(text, static_cast<std::size_t>(length));
+}
+
+void AppendCodePointEscape(std::string& out, char32_t codePoint) {
+    char text[24];
+    const int length =
+        std::snprintf(text, sizeof text, "\\u{%04X}", static_cast<unsigned>(codePoint));
+    out.append(text, static_cast<std::size_t>(length));
+}
+
+// Turns UTF-8 into log text, escaping what code page 950 cannot hold, what is not UTF-8
+// and control characters. The result is either code page 950 bytes (what goes into the
+// file) or UTF-8 (what EscapeForLog returns). Printable ASCII up to the first other byte
+// is copied as it is, so a plain path never meets iconv; from that byte to the next control
+// character the text is converted in one call, straight into a scratch area, so that a
+// line costs no allocation beyond the growth of the output.
+class LogTextEncoder {
+public:
+    enum class Output { Cp950, Utf8 };
+
+    LogTextEncoder() : cd_(iconv_open("CP950", "UTF-8")) {}
+    ~LogTextEncoder() {
+        if (Valid()) {
+            iconv_close(cd_);
+        }
+    }
+    LogTextEncoder(const LogTextEncoder&) = delete;
+    LogTextEncoder& operator=(const LogTextEncoder&) = delete;
+
+    void Append(std::string& out, std::string_view text, Output output) {
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = pos;
+            while (end < text.size() && IsPlainAscii(static_cast<unsigned char>(text[end]))) {
+                ++end;
+            }
+            out.append(text.data() + pos, end - pos);
+            if (end == text.size()) {
+                return;
+            }
+            const unsigned char c = static_cast<unsigned char>(text[end]);
+            if (c < 0x80) {
+                AppendByteEscape(out, c);
+                pos = end + 1;
+                continue;
+            }
+            // From the first byte past ASCII to the next control character, in one call
+            // of the converter: printable ASCII converts as it is.
+            pos = end;
+            while (end < text.size() && !IsControl(static_cast<unsigned char>(text[end]))) {
+                ++end;
+            }
+            AppendConverted(out, text.substr(pos, end - pos), output);
+            pos = end;
+        }
+    }
+
+private:
+    bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // A run without control characters. A well-formed multi-byte sequence consists of
+    // bytes 0x80 and above only, so the run never cuts one.
+    void AppendConverted(std::string& out, std::string_view run, Output output) {
+        while (!run.empty()) {
+            if (Valid()) {
+                char* in = const_cast<char*>(run.data());
+                std::size_t inLeft = run.size();
+                char* converted = scratch_;
+                std::size_t convertedLeft = sizeof scratch_;
+                const std::size_t rc = iconv(cd_, &in, &inLeft, &converted, &convertedLeft);
+                const int error = errno;
+                const std::size_t consumed = run.size() - inLeft;
+                if (output == Output::Cp950) {
+                    out.append(scratch_, static_cast<std::size_t>(converted - scratch_));
+                } else {
+                    out.append(run.data(), consumed);
+                }
+                run.remove_prefix(consumed);
+                if (rc != static_cast<std::size_t>(-1) || error == E2BIG) {
+                    continue;
+                }
+            }
+            // The run starts with a character code page 950 cannot hold, or with bytes
+            // that are not UTF-8.
+            char32_t codePoint = 0;
+            const std::size_t length = DecodeUtf8(run, codePoint);
+            if (length == 0) {
+                AppendByteEscape(out, static_cast<unsigned char>(run[0]));
+                run.remove_prefix(1);
+            } else {
+                AppendCodePointEscape(out, codePoint);
+                run.remove_prefix(length);
+            }
+        }
+    }
+
+    iconv_t cd_;
+    char scratch_[4096];
+};
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+std::string SectionLine(std::string_view label, DateTime t) {
+    std::string line(kHashes);
+    line += " - ";
+    line += label;
+    line += RunLog::LongStamp(t);
+    line += " - ";
+    line += kHashes;
+    return line;
+}
+
+}  // namespace
+
+struct RunLog::State {
+    int fd = -1;
+    bool open = false;
+    bool disabled = false;
+    // Code page 950 bytes not yet written, and the time of the oldest line among them.
+    std::string buffer;
+    DateTime pendingSince;
+    // The general date text of the last second an action line was written in.
+    bool stampValid = false;
+    DateTime stampTime;
+    std::string stampBytes;
+    // Action literals (UTF-8) with their code page 950 bytes.
+    std::vector<std::pair<std::string, std::string>> literals;
+    LogTextEncoder encoder;
+
+    // Called before a line goes into the buffer.
+    void StartLine(DateTime now) {
+        if (buffer.empty()) {
+            pendingSince = now;
+            buffer.reserve(kFlushBytes + 4096);
+        }
+    }
+
+    void EndLine(DateTime now) {
+        buffer += kLineEnd;
+        if (buffer.size() >= kFlushBytes || now != pendingSince) {
+            Flush();
+        }
+    }
+
+    void AddLine(DateTime now, std::string_view line) {
+        StartLine(now);
+        encoder.Append(buffer, line, LogTextEncoder::Output::Cp950);
+        EndLine(now);
+    }
+
+    void AppendLiteral(std::string_view literal) {
+        for (const auto& [text, bytes] : literals) {
+            if (text == literal) {
+                buffer += bytes;
+                return;
+            }
+        }
+        if (literals.size() == kCachedLiterals) {
+            encoder.Append(buffer, literal, LogTextEncoder::Output::Cp950);
+            return;
+        }
+        std::string bytes;
+        encoder.Append(bytes, literal, LogTextEncoder::Output::Cp950);
+        buffer += bytes;
+        literals.emplace_back(std::string(literal), std::move(bytes));
+    }
+
+    void AppendStamp(DateTime now) {
+        if (!stampValid || stampTime != now) {
+            stampBytes.clear();
+            encoder.Append(stampBytes, GeneralDateText(now), LogTextEncoder::Output::Cp950);
+            stampTime = now;
+            stampValid = true;
+        }
+        buffer += stampBytes;
+    }
+
+    // A failed write switches logging off; the lines of the buffer are dropped.
+    void Flush() {
+        if (!buffer.empty() && !disabled && WriteAll(fd, buffer) != 0) {
+            disabled = true;
+        }
+        buffer.clear();
+    }
+};
+
+RunLog::RunLog(std::string appFolder, const Clock& clock)
+    : appFolder_(std::move(appFolder)), clock_(clock), state_(new State) {}
+
+RunLog::~RunLog() {
+    Close();
+    delete state_;
+}
+
+void RunLog::Open() {
+    State& s = *state_;
+    if (s.open) {
+        return;
+    }
+    const DateTime now = clock_.Now();
+    path_ = LogFolderPath(appFolder_) + "/" + FileName(now);
+    s.fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (s.fd < 0) {
+        s.disabled = true;
+        return;
+    }
+    s.open = true;
+    if (!s.disabled) {
+        s.AddLine(now, SectionLine("開始時間：", now));
+    }
+}
+
+void RunLog::Add(std::string_view line) {
+    State& s = *state_;
+    if (s.disabled) {
+        return;
+    }
+    if (!s.open) {
+        Open();
+        if (!s.open || s.disabled) {
+            return;
+        }
+    }
+    s.AddLine(clock_.Now(), line);
+}
+
+void RunLog::AddAction(std::string_view literal, std::string_view path, std::string_view trailing) {
+    State& s = *state_;
+    if (s.disabled) {
+        return;
+    }
+    if (!s.open) {
+        Open();
+        if (!s.open || s.disabled) {
+            return;
+        }
+    }
+    const DateTime now = clock_.Now();
+    s.StartLine(now);
+    s.AppendStamp(now);
+    s.AppendLiteral(literal);
+    s.encoder.Append(s.buffer, path, LogTextEncoder::Output::Cp950);
+    if (!trailing.empty()) {
+        s.AppendLiteral(trailing);
+    }
+    s.EndLine(now);
+}
+
+void RunLog::Close() {
+    State& s = *state_;
+    if (!s.open) {
+        return;
+    }
+    if (!s.disabled) {
+        const DateTime now = clock_.Now();
+        s.AddLine(now, SectionLine("完成時間：", now));
+    }
+    s.Flush();
+    if (::close(s.fd) != 0) {
+        s.disabled = true;
+    }
+    s.fd = -1;
+    s.open = false;
+}
+
+void RunLog::MaybeFlush() {
+    State& s = *state_;
+    if (!s.open || s.buffer.empty()) {
+        return;
+    }
+    if (clock_.Now() != s.pendingSince) {
+        s.Flush();
+    }
+}
+
+bool RunLog::IsOpen() const {
+    return state_->open;
+}
+
+bool RunLog::Disabled() const {
+    return state_->disabled;
+}
+
+std::string RunLog::FileName(DateTime t) {
+    const CivilDateTime c = t.ToCivil();
+    char text[128];
+    std::snprintf(text, sizeof text, "%04d年%02d月%02d日%02d時%02d分.Txt", c.year, c.month, c.day,
+                  c.hour, c.minute);
+    return text;
+}
+
+std::string RunLog::LongStamp(DateTime t) {
+    const CivilDateTime c = t.ToCivil();
+    const int hour12 = c.hour % 12 == 0 ? 12 : c.hour % 12;
+    char text[160];
+    std::snprintf(text, sizeof text, "%04d 年 %02d 月 %02d 日 - %s %02d 時 %02d 分 %02d 秒", c.year,
+                  c.month, c.day, c.hour < 12 ? "上午" : "下午", hour12, c.minute, c.second);
+    return text;
+}
+
+std::string EscapeForLog(std::string_view text) {
+    thread_local LogTextEncoder encoder;
+    std::string out;
+    out.reserve(text.size());
+    encoder.Append(out, text, LogTextEncoder::Output::Utf8);
+    return out;
+}
+
+}  // namespace tessivar
