@@ -1,7 +1,5 @@
 #include "engine/tree_scanner.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 namespace tessivar {
@@ -70,11 +68,7 @@ std::unique_ptr<FolderBatch> TreeScanner::MakeBatch(const SharedFd& parent, cons
         return batch;
     }
     batch->Folder = std::make_shared<const UniqueFd>(fd);
-    struct stat st;
-    if (::fstat(fd, &st) == 0) {
-        batch->FolderStat = ToEntryStat(st);
-        batch->HasStat = true;
-    }
+    batch->HasStat = StatOpen(fd, batch->FolderStat) == 0;
     batch->FolderError = ListFolder(fd, batch->Listing);
     return batch;
 }

@@ -1,14 +1,11 @@
 #include "log/log_index.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "log/run_log.h"
 #include "platform/cp950.h"
+#include "platform/file_system.h"
+#include "platform/folder_scan.h"
 #include "platform/text_file.h"
 
 namespace tessivar {
@@ -167,7 +164,7 @@ void MakeFolderPath(const std::string& path) {
         const std::size_t slash = path.find('/', from);
         const std::string level = path.substr(0, slash);
         if (!level.empty() && level.back() != '/') {
-            ::mkdir(level.c_str(), 0777);
+            MakeFolderLevel(level);
         }
         if (slash == std::string::npos) {
             return;
@@ -187,9 +184,14 @@ void DeleteLogRows(LogList& list, const std::vector<std::size_t>& rows,
             chosen[row] = true;
         }
     }
+    // Only a run log of this program's Log folder is deleted: the index is a text file
+    // that anyone can edit, and a row must not be able to name any other file.
+    const std::string logFolder = LogFolderPath(appFolder) + "/";
     for (std::size_t i = list.Rows.size(); i-- > 0;) {
-        if (chosen[i]) {
-            ::unlink(list.Rows[i][7].c_str());
+        const std::string& path = list.Rows[i][7];
+        if (chosen[i] && path.compare(0, logFolder.size(), logFolder) == 0 &&
+            path.find('/', logFolder.size()) == std::string::npos) {
+            DeleteFilePath(path);
         }
     }
     std::size_t kept = 0;
@@ -210,18 +212,18 @@ void ClearAllLogs(LogList& list, const std::string& appFolder) {
         return;
     }
     list.Rows.clear();
-    if (DIR* folder = ::opendir(LogFolderPath(appFolder).c_str()); folder != nullptr) {
-        std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(folder)) {
-            if (EndsWithTxt(entry->d_name)) {
-                names.emplace_back(entry->d_name);
+    const int folderFd = OpenFolderPath(LogFolderPath(appFolder));
+    if (folderFd >= 0) {
+        const UniqueFd folder(folderFd);
+        FolderListing listing;
+        ListFolder(folder.Get(), listing);
+        for (const ListedEntry& entry : listing.Entries) {
+            // Files only: a sub-folder named "x.txt" stays.
+            if (entry.StatError == 0 && entry.Stat.Kind == EntryKind::File &&
+                EndsWithTxt(listing.NameZ(entry))) {
+                DeleteFilePath(LogFolderPath(appFolder) + "/" + std::string(listing.Name(entry)));
             }
         }
-        // Without AT_REMOVEDIR a folder is refused, so a sub-folder named "x.txt" stays.
-        for (const std::string& name : names) {
-            ::unlinkat(::dirfd(folder), name.c_str(), 0);
-        }
-        ::closedir(folder);
     }
     SaveLog(list, appFolder);
 }

@@ -1,8 +1,6 @@
 #include "log/run_log.h"
 
-#include <fcntl.h>
 #include <iconv.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "log/log_index.h"
+#include "platform/append_file.h"
 #include "platform/date_text.h"
 
 namespace tessivar {
@@ -177,20 +176,6 @@ private:
     char scratch_[4096];
 };
 
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
 std::string SectionLine(std::string_view label, DateTime t) {
     std::string line(kHashes);
     line += " - ";
@@ -204,7 +189,7 @@ std::string SectionLine(std::string_view label, DateTime t) {
 }  // namespace
 
 struct RunLog::State {
-    int fd = -1;
+    AppendFile file;
     bool open = false;
     bool disabled = false;
     // Code page 950 bytes not yet written, and the time of the oldest line among them.
@@ -268,7 +253,7 @@ struct RunLog::State {
 
     // A failed write switches logging off; the lines of the buffer are dropped.
     void Flush() {
-        if (!buffer.empty() && !disabled && WriteAll(fd, buffer) != 0) {
+        if (!buffer.empty() && !disabled && file.Write(buffer) != 0) {
             disabled = true;
         }
         buffer.clear();
@@ -290,8 +275,7 @@ void RunLog::Open() {
     }
     const DateTime now = clock_.Now();
     path_ = LogFolderPath(appFolder_) + "/" + FileName(now);
-    s.fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (s.fd < 0) {
+    if (s.file.Open(path_) != 0) {
         s.disabled = true;
         return;
     }
@@ -347,10 +331,9 @@ void RunLog::Close() {
         s.AddLine(now, SectionLine("完成時間：", now));
     }
     s.Flush();
-    if (::close(s.fd) != 0) {
+    if (s.file.Close() != 0) {
         s.disabled = true;
     }
-    s.fd = -1;
     s.open = false;
 }
 

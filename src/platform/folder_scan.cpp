@@ -67,6 +67,15 @@ int OpenFolderPath(const std::string& path) {
     return fd >= 0 ? fd : -errno;
 }
 
+int StatOpen(int fd, EntryStat& out) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        return errno;
+    }
+    out = ToEntryStat(st);
+    return 0;
+}
+
 int StatAt(int folderFd, const char* name, EntryStat& out) {
     struct stat st;
     if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

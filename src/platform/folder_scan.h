@@ -99,6 +99,8 @@ int OpenFolderPath(const std::string& path);
 // unreadable.
 int ListFolder(int folderFd, FolderListing& listing);
 
+// fstat of an open folder (or file); 0 or errno.
+int StatOpen(int fd, EntryStat& out);
 // fstatat without following a link; 0 or errno.
 int StatAt(int folderFd, const char* name, EntryStat& out);
 

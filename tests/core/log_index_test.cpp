@@ -142,6 +142,19 @@ TEST_F(LogFilesTest, DeletingRowsKeepsTheOthersInOrderAndRemovesTheirFiles) {
     EXPECT_EQ(loaded.Rows, list_.Rows);
 }
 
+TEST_F(LogFilesTest, ARowNamingAFileOutsideTheLogFolderDeletesNothingThere) {
+    app_.Write("precious.txt", "keep");
+    std::filesystem::create_directory(app_.File("Log/sub"));
+    app_.Write("Log/sub/nested.Txt", "keep");
+    list_.Rows[0][7] = app_.File("precious.txt");
+    list_.Rows[1][7] = app_.File("Log/../precious.txt");
+    list_.Rows[2][7] = app_.File("Log/sub/nested.Txt");
+    DeleteLogRows(list_, {0, 1, 2}, app_.Path());
+    EXPECT_EQ(list_.Rows.size(), 7u);
+    EXPECT_EQ(app_.Read("precious.txt"), "keep");
+    EXPECT_EQ(app_.Read("Log/sub/nested.Txt"), "keep");
+}
+
 TEST_F(LogFilesTest, ClearingRemovesEveryTextFileButNotTheIndexOrOtherEntries) {
     app_.Write("Log/upper.TXT", "x");
     app_.Write("Log/lower.txt", "x");

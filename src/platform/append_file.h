@@ -1,0 +1,28 @@
+// A file opened for appending (created when missing), written in whole buffers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessivar {
+
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // 0 or errno.
+    int Open(const std::string& path);
+    // Writes all the bytes; 0 or errno.
+    int Write(std::string_view bytes);
+    // 0 or errno; the file is closed either way.
+    int Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace tessivar
