@@ -8,7 +8,7 @@ seconds=${1:-600}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for target in job_file_fuzz date_parser_fuzz path_template_fuzz; do
+for target in job_file_fuzz date_parser_fuzz path_template_fuzz log_index_fuzz filter_sets_fuzz; do
     corpus=$(mktemp -d)
     cp fuzz/corpus/"${target%_fuzz}"/* "$corpus"/ 2>/dev/null || true
     echo "--- $target for ${seconds}s"

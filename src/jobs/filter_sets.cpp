@@ -54,19 +54,10 @@ bool WriteDefaultFilterSets(const std::string& appFolder) {
     return WriteFileAtomically(FilterSetFilePath(appFolder), bytes) == 0;
 }
 
-void LoadFilterSets(FilterSetTable& table, const std::string& appFolder) {
-    table.Sets.assign(1, FilterSet{"*.*", "所有檔案"});
-    TextReadResult file = ReadTextFileLines(FilterSetFilePath(appFolder));
-    if (file.ErrorCode != 0) {
-        if (!WriteDefaultFilterSets(appFolder)) {
-            return;
-        }
-        file = ReadTextFileLines(FilterSetFilePath(appFolder));
-        if (file.ErrorCode != 0) {
-            return;
-        }
-    }
-    for (const std::string& line : file.Lines) {
+namespace {
+
+void AppendFilterSets(FilterSetTable& table, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
         if (line.empty() || line.front() == '#' || line.front() == ';') {
             continue;
         }
@@ -79,6 +70,32 @@ void LoadFilterSets(FilterSetTable& table, const std::string& appFolder) {
         table.Sets.push_back(
             FilterSet{line.substr(tab + 1, masksEnd - tab - 1), line.substr(0, tab)});
     }
+}
+
+FilterSet BuiltInSet() {
+    return FilterSet{"*.*", "所有檔案"};
+}
+
+}  // namespace
+
+void LoadFilterSetsFromBytes(FilterSetTable& table, std::string_view bytes) {
+    table.Sets.assign(1, BuiltInSet());
+    AppendFilterSets(table, SplitTextLines(DecodeCp950(bytes)));
+}
+
+void LoadFilterSets(FilterSetTable& table, const std::string& appFolder) {
+    table.Sets.assign(1, BuiltInSet());
+    TextReadResult file = ReadTextFileLines(FilterSetFilePath(appFolder));
+    if (file.ErrorCode != 0) {
+        if (!WriteDefaultFilterSets(appFolder)) {
+            return;
+        }
+        file = ReadTextFileLines(FilterSetFilePath(appFolder));
+        if (file.ErrorCode != 0) {
+            return;
+        }
+    }
+    AppendFilterSets(table, file.Lines);
 }
 
 }  // namespace tessivar

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessivar {
@@ -26,5 +27,7 @@ const std::string& DefaultFilterSetBytes();
 // Rebuilds the table from the file, writing the default file first when it cannot be read.
 void LoadFilterSets(FilterSetTable& table, const std::string& appFolder);
 bool WriteDefaultFilterSets(const std::string& appFolder);
+// Rebuilds the table from the bytes of a filter-set file.
+void LoadFilterSetsFromBytes(FilterSetTable& table, std::string_view bytes);
 
 }  // namespace tessivar
