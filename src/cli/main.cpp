@@ -42,6 +42,9 @@ void PrintUsage() {
         "  quillmere-cli run 專案名稱 ...     依序執行指定的備份專案\n"
         "  quillmere-cli run --all           依序執行所有的備份專案\n"
         "  quillmere-cli run --due           執行已到排程時間的備份專案\n"
+        "  quillmere-cli restore 專案名稱 [--mode 0|1|2]\n"
+        "                                    還原備份到來源資料夾（0 完整還原，1 比對檔案大小，\n"
+        "                                    2 比對檔案時間；預設 0）\n"
         "  quillmere-cli expand 範本         以目前時間展開目標資料夾的日期標記\n"
         "結束代碼：0 成功，1 有檔案備份失敗，2 用法錯誤或找不到專案，3 Tessivar 正在執行\n",
         stderr);
@@ -79,6 +82,78 @@ int List(const std::string& appFolder) {
     return kOk;
 }
 
+// The index of the job of that name, or the table's size when there is none.
+std::size_t FindJob(const JobTable& table, std::string_view name) {
+    for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
+        if (table.Jobs[i].Name == name) {
+            return i;
+        }
+    }
+    return table.Jobs.size();
+}
+
+void ReportUnknownJob(std::string_view name) {
+    std::fprintf(stderr, "找不到備份專案「%.*s」\n", static_cast<int>(name.size()), name.data());
+}
+
+// Runs the work with the stop flag wired to Ctrl-C and termination.
+class StopOnSignal {
+public:
+    explicit StopOnSignal(StopFlag& stop) {
+        g_stopOnSignal = &stop;
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        ::sigaction(SIGINT, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
+    }
+    ~StopOnSignal() { g_stopOnSignal = nullptr; }
+    StopOnSignal(const StopOnSignal&) = delete;
+    StopOnSignal& operator=(const StopOnSignal&) = delete;
+};
+
+int Restore(const std::string& appFolder, const std::vector<std::string_view>& args) {
+    int mode = 0;
+    std::string_view name;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--mode" && i + 1 < args.size() && args[i + 1].size() == 1 &&
+            args[i + 1][0] >= '0' && args[i + 1][0] <= '2') {
+            mode = args[++i][0] - '0';
+        } else if (name.empty() && args[i].rfind("--", 0) != 0) {
+            name = args[i];
+        } else {
+            PrintUsage();
+            return kBadUsage;
+        }
+    }
+    if (name.empty()) {
+        PrintUsage();
+        return kBadUsage;
+    }
+    SystemClock clock;
+    JobTable table;
+    if (!LoadJobs(appFolder, clock, table)) {
+        return kSomeFailed;
+    }
+    const std::size_t index = FindJob(table, name);
+    if (index == table.Jobs.size()) {
+        ReportUnknownJob(name);
+        return kBadUsage;
+    }
+    RaiseOpenFileLimit();
+    LogList logList;
+    LoadLog(logList, appFolder);
+    RunLog log(appFolder, clock);
+    StopFlag stop{false};
+    TerminalObserver observer(::isatty(STDERR_FILENO) != 0);
+    const StopOnSignal stopOnSignal(stop);
+    BackupRunner runner(RunEnvironment{appFolder, clock, log, observer, stop, {}});
+    runner.RestoreJob(table, index, logList, mode);
+    // The window program keeps the new row until it next writes the index; this process
+    // ends here, so it writes it now.
+    SaveLog(logList, appFolder);
+    return observer.AnyFailed() ? kSomeFailed : kOk;
+}
+
 int Run(const std::string& appFolder, const std::vector<std::string_view>& what) {
     SystemClock clock;
     JobTable table;
@@ -99,16 +174,9 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
         }
     } else {
         for (const std::string_view name : what) {
-            std::size_t found = table.Jobs.size();
-            for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
-                if (table.Jobs[i].Name == name) {
-                    found = i;
-                    break;
-                }
-            }
+            const std::size_t found = FindJob(table, name);
             if (found == table.Jobs.size()) {
-                std::fprintf(stderr, "找不到備份專案「%.*s」\n", static_cast<int>(name.size()),
-                             name.data());
+                ReportUnknownJob(name);
                 return kBadUsage;
             }
             indexes.push_back(found);
@@ -125,15 +193,9 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
     RunLog log(appFolder, clock);
     StopFlag stop{false};
     TerminalObserver observer(::isatty(STDERR_FILENO) != 0);
-    g_stopOnSignal = &stop;
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-
+    const StopOnSignal stopOnSignal(stop);
     BackupRunner runner(RunEnvironment{appFolder, clock, log, observer, stop, {}});
     runner.RunJobs(table, indexes, logList);
-    g_stopOnSignal = nullptr;
     return observer.AnyFailed() ? kSomeFailed : kOk;
 }
 
@@ -149,7 +211,8 @@ int Main(const std::vector<std::string_view>& args) {
     }
     const bool list = args[0] == "list" && args.size() == 1;
     const bool run = args[0] == "run" && args.size() >= 2;
-    if (!list && !run) {
+    const bool restore = args[0] == "restore" && args.size() >= 2;
+    if (!list && !run && !restore) {
         PrintUsage();
         return kBadUsage;
     }
@@ -161,6 +224,9 @@ int Main(const std::vector<std::string_view>& args) {
     }
     if (list) {
         return List(appFolder);
+    }
+    if (restore) {
+        return Restore(appFolder, std::vector<std::string_view>(args.begin() + 1, args.end()));
     }
     return Run(appFolder, std::vector<std::string_view>(args.begin() + 1, args.end()));
 }

@@ -34,7 +34,7 @@ void TerminalObserver::OnJobStarted(const JobRecord& job) {
 void TerminalObserver::OnFileDone(FileOutcome outcome, std::string_view, std::string_view,
                                   std::string_view) {
     ++filesDone_;
-    if (outcome == FileOutcome::Failed) {
+    if (outcome == FileOutcome::Failed || outcome == FileOutcome::RestoreFailed) {
         ++filesFailed_;
     }
     copyDone_ = copyTotal_ = 0;

@@ -37,10 +37,13 @@ private:
     RunLog& log_;
 };
 
-BackupWalk::BackupWalk(const JobRecord& job, RunStats& stats, WalkServices services)
+BackupWalk::BackupWalk(const JobRecord& job, RunStats& stats, WalkServices services,
+                       WalkRules rules)
     : job_(job),
       stats_(stats),
       services_(std::move(services)),
+      rules_(rules),
+      sync_(job.RecycleDeleted, stats, services_.Log, services_.Observer, services_.Stop),
       copier_(services_.Stop, services_.RetryWait),
       progress_(std::make_unique<Progress>(services_.Observer, services_.Log)) {}
 
@@ -50,7 +53,8 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
     const std::string source = AddBackslash(sourceRoot);
     destinationRoot_ = AddBackslash(destinationRoot);
     masks_ = SplitMaskList(job_.Filter);
-    takesEverything_ = !job_.ExcludeFilter && masks_.size() == 1 && masks_[0] == "*.*";
+    takesEverything_ =
+        rules_.TakeEveryFile || (!job_.ExcludeFilter && masks_.size() == 1 && masks_[0] == "*.*");
 
     // A destination inside the source tree must be seen by the listing as the walk creates
     // it, so the listing then keeps pace with the walk instead of running ahead.
@@ -80,6 +84,16 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
             if (!EnsureFolderTree(*batch)) {
                 skipBelow = batch->Depth;
                 continue;
+            }
+            if (job_.SyncMode) {
+                const Frame& frame = frames_.back();
+                sync_.SyncDeleteEntries(*batch, frame.Destination->Get(), frame.DestinationPath,
+                                        batch->Depth == 0
+                                            ? std::string_view(FileCopier::kStagingFolderName)
+                                            : std::string_view());
+                if (services_.Stop.load(std::memory_order_relaxed)) {
+                    break;
+                }
             }
             BackupFolderFiles(*batch);
         }
@@ -167,12 +181,12 @@ void BackupWalk::OrderFiles(const FolderListing& listing) {
             continue;
         }
         const std::string_view name = listing.Name(entry);
-        if (job_.ExcludeFilter) {
+        if (takesEverything_) {
+            order_.emplace_back(0, i);
+        } else if (job_.ExcludeFilter) {
             if (!ApiTextMatch(name, job_.Filter)) {
                 order_.emplace_back(0, i);
             }
-        } else if (takesEverything_) {
-            order_.emplace_back(0, i);
         } else {
             // Mask by mask, as the find layer lists them; a name that several masks match
             // is taken once, for the first of them.
@@ -184,7 +198,7 @@ void BackupWalk::OrderFiles(const FolderListing& listing) {
             }
         }
     }
-    if (masks_.size() > 1 && !job_.ExcludeFilter) {
+    if (masks_.size() > 1 && !job_.ExcludeFilter && !takesEverything_) {
         std::stable_sort(order_.begin(), order_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
@@ -231,10 +245,10 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
 
     EntryStat destination;
     bool haveDestination = false;
-    if (job_.CompareFlags != 0) {
+    if (rules_.CompareFlags != 0) {
         haveDestination = StatAt(frame.Destination->Get(), nameZ, destination) == 0;
     }
-    if (IsUpToDate(entry.Stat, haveDestination ? &destination : nullptr, job_.CompareFlags)) {
+    if (IsUpToDate(entry.Stat, haveDestination ? &destination : nullptr, rules_.CompareFlags)) {
         services_.Log.AddAction(walk_text::kUnchanged, sourcePath_);
         ++stats_.FilesUnchanged;
         services_.Observer.OnFileDone(FileOutcome::Unchanged, batch.SourcePath,
@@ -259,17 +273,19 @@ void BackupWalk::CountCopy(const CopyResult& result, std::string_view sourcePath
     }
     if (result.Failed) {
         ++stats_.FilesFailed;
-        services_.Log.AddAction(walk_text::kCopyFailed, sourcePath, walk_text::kCopyFailedTrailer);
-        services_.Observer.OnFileDone(FileOutcome::Failed,
-                                      sourcePath.substr(0, sourcePath.size() - name.size()),
-                                      destinationFolder, name);
+        services_.Log.AddAction(rules_.Restore ? walk_text::kRestoreFailed : walk_text::kCopyFailed,
+                                sourcePath, walk_text::kCopyFailedTrailer);
+        services_.Observer.OnFileDone(
+            rules_.Restore ? FileOutcome::RestoreFailed : FileOutcome::Failed,
+            sourcePath.substr(0, sourcePath.size() - name.size()), destinationFolder, name);
     } else if (result.Warning) {
-        ++stats_.FilesCopiedWithWarning;
+        stats_.FilesCopiedWithWarning += rules_.CountWarnings ? 1 : 0;
     } else {
         ++stats_.FilesCopied;
         stats_.BytesCopied += result.Bytes;
-        services_.Log.AddAction(walk_text::kCopied, sourcePath);
-        services_.Observer.OnFileDone(FileOutcome::Copied,
+        services_.Log.AddAction(rules_.Restore ? walk_text::kRestored : walk_text::kCopied,
+                                sourcePath);
+        services_.Observer.OnFileDone(rules_.Restore ? FileOutcome::Restored : FileOutcome::Copied,
                                       sourcePath.substr(0, sourcePath.size() - name.size()),
                                       destinationFolder, name);
     }
@@ -279,16 +295,17 @@ void BackupWalk::CountCopy(const CopyResult& result, std::string_view sourcePath
 void BackupWalk::ApplyDeferredFailures(std::vector<DeferredFailure> failures) {
     for (const DeferredFailure& failure : failures) {
         if (failure.Warning) {
-            --stats_.FilesCopiedWithWarning;
+            stats_.FilesCopiedWithWarning -= rules_.CountWarnings ? 1 : 0;
         } else {
             --stats_.FilesCopied;
             stats_.BytesCopied -= failure.Bytes;
         }
         ++stats_.FilesFailed;
-        services_.Log.AddAction(walk_text::kCopyFailed, failure.SourcePath,
-                                walk_text::kCopyFailedTrailer);
-        services_.Observer.OnFileDone(FileOutcome::Failed, failure.SourcePath,
-                                      failure.DestinationPath, std::string_view());
+        services_.Log.AddAction(rules_.Restore ? walk_text::kRestoreFailed : walk_text::kCopyFailed,
+                                failure.SourcePath, walk_text::kCopyFailedTrailer);
+        services_.Observer.OnFileDone(
+            rules_.Restore ? FileOutcome::RestoreFailed : FileOutcome::Failed, failure.SourcePath,
+            failure.DestinationPath, std::string_view());
     }
 }
 

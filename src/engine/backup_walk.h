@@ -11,6 +11,7 @@
 
 #include "engine/run_observer.h"
 #include "engine/run_stats.h"
+#include "engine/sync_deletion.h"
 #include "engine/tree_scanner.h"
 #include "jobs/job_record.h"
 #include "log/run_log.h"
@@ -28,7 +29,25 @@ inline constexpr std::string_view kFolderUnreadable = ": 讀取資料夾 (失敗
 inline constexpr std::string_view kEntryUnreadable = ": 讀取檔案 (失敗)：";
 inline constexpr std::string_view kFolderNotMade = ": 建立資料夾 (失敗)：";
 inline constexpr std::string_view kSpecialSkipped = ": 略過特殊檔案：";
+inline constexpr std::string_view kRestoreFailed = ": 還原檔案 (失敗)：";
+inline constexpr std::string_view kRestored = ": 還原檔案 (成功)：";
 }  // namespace walk_text
+
+// What a restore does differently from a backup on the same walk.
+struct WalkRules {
+    int CompareFlags = 0;
+    bool TakeEveryFile = false;  // no file-type filter
+    bool CountWarnings = true;   // a copy that ends with a warning has a counter of its own
+    bool Restore = false;        // the restore's texts
+
+    static WalkRules ForBackup(const JobRecord& job) { return WalkRules{job.CompareFlags}; }
+    // restoreMode: 0 every file, 1 compare sizes, 2 compare times.
+    static WalkRules ForRestore(int restoreMode) {
+        static constexpr int kFlags[] = {0, kCompareSize, kCompareTime};
+        return WalkRules{kFlags[restoreMode >= 0 && restoreMode <= 2 ? restoreMode : 0], true,
+                         false, true};
+    }
+};
 
 struct WalkServices {
     RunLog& Log;
@@ -45,7 +64,7 @@ struct WalkServices {
 
 class BackupWalk {
 public:
-    BackupWalk(const JobRecord& job, RunStats& stats, WalkServices services);
+    BackupWalk(const JobRecord& job, RunStats& stats, WalkServices services, WalkRules rules);
     ~BackupWalk();
     BackupWalk(const BackupWalk&) = delete;
     BackupWalk& operator=(const BackupWalk&) = delete;
@@ -70,6 +89,8 @@ private:
     const JobRecord& job_;
     RunStats& stats_;
     WalkServices services_;
+    WalkRules rules_;
+    SyncDeletion sync_;
     FileCopier copier_;
     std::vector<std::string_view> masks_;
     bool takesEverything_ = false;

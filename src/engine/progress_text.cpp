@@ -18,6 +18,10 @@ std::pair<std::string, std::string> ProgressLabels(FileOutcome outcome, std::str
             return {join("檢查來源：", sourcePath), join("備份目標 (錯誤)：", destinationPath)};
         case FileOutcome::Copied:
             return {join("檢查來源：", sourcePath), join("備份目標 (成功)：", destinationPath)};
+        case FileOutcome::RestoreFailed:
+            return {join("檢查來源：", sourcePath), join("還原目標 (錯誤)：", destinationPath)};
+        case FileOutcome::Restored:
+            return {join("檢查來源：", sourcePath), join("還原目標 (成功)：", destinationPath)};
     }
     return {};
 }

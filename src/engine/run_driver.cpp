@@ -58,7 +58,7 @@ void BackupRunner::RunJob(JobTable& table, std::size_t index, LogList& logList) 
         FreeSpaceCaption(GetDiskSpace(services.FreeSpacePath, 3), services.DestinationTotal));
 
     if (FolderExists(job.Source.WorkPath)) {
-        BackupWalk walk(job, stats_, std::move(services));
+        BackupWalk walk(job, stats_, std::move(services), WalkRules::ForBackup(job));
         walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);
     } else {
         env_.Observer.OnBeep();
@@ -86,6 +86,58 @@ void BackupRunner::RunJob(JobTable& table, std::size_t index, LogList& logList) 
     logList.Rows.push_back(row);
     env_.Log.Close();
     env_.Observer.OnJobEnded(job, row, RunSummaryBlock(job, stats_));
+}
+
+void BackupRunner::RestoreJob(JobTable& table, std::size_t index, LogList& logList,
+                              int restoreMode) {
+    if (env_.Stop.load() || index >= table.Jobs.size()) {
+        env_.Stop.store(false);
+        return;
+    }
+    JobRecord& job = table.Jobs[index];
+    job.BytesCopied = 0;
+    job.FoldersTotal = 0;
+    job.FilesCopied = 0;
+    job.FilesUnchanged = 0;
+    job.FilesFailed = 0;
+    stats_ = RunStats();
+    env_.Observer.OnJobStarted(job);
+
+    // The roles swap: the backup folder is the source, the job's source folder the target.
+    job.Source.WorkPath = ExpandPathTemplate(job.Destination.Path, env_.RunClock) +
+                          LastPathComponent(job.Source.Path);
+    job.Destination.WorkPath = job.Source.Path;
+    env_.Log.Open();
+
+    const std::string freeSpacePath = ExpandPathTemplate(job.Destination.WorkPath, env_.RunClock);
+    WalkServices services{env_.Log,
+                          env_.Observer,
+                          env_.Stop,
+                          env_.RetryWait,
+                          kFreeSpaceInterval,
+                          freeSpacePath,
+                          GetDiskSpace(freeSpacePath, 1)};
+    env_.Observer.OnFreeSpaceCaption(
+        FreeSpaceCaption(GetDiskSpace(freeSpacePath, 3), services.DestinationTotal));
+    if (FolderExists(job.Source.WorkPath)) {
+        BackupWalk walk(job, stats_, std::move(services), WalkRules::ForRestore(restoreMode));
+        walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);
+    } else {
+        env_.Observer.OnBeep();
+    }
+
+    job.FoldersTotal = stats_.FoldersTotal;
+    job.FilesCopied = stats_.FilesCopied;
+    job.FilesUnchanged = stats_.FilesUnchanged;
+    job.FilesFailed = stats_.FilesFailed;
+    job.BytesCopied = stats_.BytesCopied;
+    job.RunCancelled = env_.Stop.load();
+    const LogRow row = WriteRestoreSummary(job, stats_, env_.Log, env_.RunClock);
+    logList.Rows.push_back(row);
+    env_.Log.Close();
+    env_.Observer.OnJobEnded(job, row, RestoreSummaryBlock(job, stats_));
+    env_.Stop.store(false);
+    TrimWorkingSet();
 }
 
 void BackupRunner::RunJobs(JobTable& table, const std::vector<std::size_t>& indexes,

@@ -40,6 +40,12 @@ public:
     // request and rewrites the log index.
     void RunJobs(JobTable& table, const std::vector<std::size_t>& indexes, LogList& logList);
 
+    // Copies the job's backup (its destination as the template gives it now) back into its
+    // source folder. restoreMode: 0 every file, 1 files whose sizes differ, 2 files whose
+    // times differ. LastRun, NextRun and the job file stay as they are. Clears the stop
+    // request when done.
+    void RestoreJob(JobTable& table, std::size_t index, LogList& logList, int restoreMode);
+
     const RunStats& Stats() const { return stats_; }
 
 private:

@@ -11,7 +11,7 @@
 
 namespace tessivar {
 
-enum class FileOutcome { Unchanged, Copied, Failed };
+enum class FileOutcome { Unchanged, Copied, Failed, Restored, RestoreFailed };
 
 class RunObserver {
 public:
@@ -21,6 +21,8 @@ public:
     // One file handled: the progress labels show the two folders and the name.
     virtual void OnFileDone(FileOutcome /*outcome*/, std::string_view /*sourceFolder*/,
                             std::string_view /*destinationFolder*/, std::string_view /*name*/) {}
+    // A sync removed (or failed to remove) an item: the destination label's new text.
+    virtual void OnDestinationLabel(const std::string& /*text*/) {}
     // The copy of one file, in 65536-byte blocks (the progress bar) and bytes (status text).
     virtual void OnCopyProgress(std::int64_t /*blocksDone*/, std::int64_t /*blockMaximum*/,
                                 std::int64_t /*bytesDone*/, std::int64_t /*totalBytes*/) {}

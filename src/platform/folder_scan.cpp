@@ -150,6 +150,14 @@ bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
 
+int DeleteEntryAt(int folderFd, const char* name) {
+    return ::unlinkat(folderFd, name, 0) == 0 ? 0 : errno;
+}
+
+int RemoveFolderAt(int folderFd, const char* name) {
+    return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
 void RaiseOpenFileLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {

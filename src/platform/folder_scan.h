@@ -114,6 +114,10 @@ int FolderMode(int folderFd);
 int SetFolderMode(int folderFd, mode_t mode);
 int SetFolderOwner(int folderFd, uid_t uid, gid_t gid);
 bool RunningAsRoot();
+// unlinkat of a file or link below the folder; 0 or errno.
+int DeleteEntryAt(int folderFd, const char* name);
+// Removes an empty folder below the folder; 0 or errno.
+int RemoveFolderAt(int folderFd, const char* name);
 
 // Raises the soft limit of open files to the hard limit: deep trees keep one descriptor
 // per level open.

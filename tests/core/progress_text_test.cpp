@@ -15,6 +15,8 @@ TEST(ProgressText, LabelsAndCopyProgress) {
         {FileOutcome::Unchanged, "比對來源：/s/a", "比對目標 (成功)：/d/a"},
         {FileOutcome::Failed, "檢查來源：/s/a", "備份目標 (錯誤)：/d/a"},
         {FileOutcome::Copied, "檢查來源：/s/a", "備份目標 (成功)：/d/a"},
+        {FileOutcome::RestoreFailed, "檢查來源：/s/a", "還原目標 (錯誤)：/d/a"},
+        {FileOutcome::Restored, "檢查來源：/s/a", "還原目標 (成功)：/d/a"},
     };
     for (const Case& c : cases) {
         const auto [source, destination] = ProgressLabels(c.Outcome, "/s/a", "/d/a");

@@ -39,6 +39,15 @@ grep -q "備份專案名稱　　　：full" "$folder/run.out" && fail "--due ra
 diff -r "$folder/src" "$folder/out/src" || fail "the incremental run missed a change"
 ls "$folder/Log/"*.Txt >/dev/null || fail "no run log"
 [[ -f "$folder/Log/SPFlog.log" ]] || fail "no log index"
+# A restore in time mode puts the backed-up copy back over a newer source file.
+cp "$folder/out/src/a.txt" "$folder/a.backup"
+echo "edited after the backup" > "$folder/src/a.txt"
+"$cli" restore inc --mode 2 >"$folder/run.out" || fail "restore: $(cat "$folder/run.out")"
+grep -q "還原執行狀態　　　：還原完成" "$folder/run.out" || fail "restore summary"
+cmp -s "$folder/src/a.txt" "$folder/a.backup" || fail "restore did not bring the copy back"
+status=0; "$cli" restore inc --mode 7 2>/dev/null || status=$?
+[[ $status -eq 2 ]] || fail "a bad restore mode gave $status"
+
 status=0; "$cli" run nosuchjob 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "an unknown job gave $status"
 

@@ -93,6 +93,14 @@ protected:
         stats = runner.Stats();
     }
 
+    void Restore(std::size_t index, int mode) {
+        LoadLog(logs, app);
+        RunLog log(app, clock);
+        BackupRunner runner(RunEnvironment{app, clock, log, observer, stop, [] { return true; }});
+        runner.RestoreJob(table, index, logs, mode);
+        stats = runner.Stats();
+    }
+
     // The text of every run log file, decoded, in name order.
     std::string LogText() const {
         std::vector<std::string> names;

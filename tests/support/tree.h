@@ -2,6 +2,7 @@
 // same form, and compare them in one assertion.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,0 +1,236 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
+#include "support/scripted_prompt.h"
+
+namespace tessivar {
+namespace {
+
+using testing::EngineTest;
+using testing::ReadTree;
+using testing::SetModified;
+using testing::Tree;
+using testing::WriteTree;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Items the trash holds, by name (the trash folder comes from XDG_DATA_HOME, which the
+// test run points into the build tree).
+std::set<std::string> TrashedNames() {
+    std::set<std::string> names;
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (home == nullptr) {
+        return names;
+    }
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(home) + "/Trash/files", error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class SyncTest : public EngineTest {
+protected:
+    JobRecord& AddSyncJob(bool recycle) {
+        JobRecord& job = AddJob("sync");
+        job.SyncMode = true;
+        job.RecycleDeleted = recycle;
+        return job;
+    }
+};
+
+TEST_F(SyncTest, ADestinationFileTheSourceLacksIsDeleted) {
+    WriteTree(source, {{"a.txt", "new a"}});
+    WriteTree(DestinationRoot(), {{"a.txt", "old a"}, {"b.txt", "gone"}});
+    ::chmod((DestinationRoot() + "/b.txt").c_str(), 0444);
+    AddSyncJob(false);
+    Run();
+    EXPECT_EQ(ReadTree(DestinationRoot()), (Tree{{"a.txt", "new a"}}));
+    EXPECT_EQ(stats.SyncFilesDeleted, 1);
+    EXPECT_EQ(table.Jobs[0].SyncFilesDeleted, 1);
+    EXPECT_TRUE(Contains(LogText(), ": 刪除檔案 (成功)：b.txt"));
+    EXPECT_TRUE(Contains(observer.summaries[0], "同步刪除檔案總計　：1"));
+}
+
+TEST_F(SyncTest, AFolderTheSourceLacksGoesWithItsFiles) {
+    struct Case {
+        bool Recycle;
+        int FilesDeleted, FoldersDeleted, FilesRecycled, FoldersRecycled;
+        const char* LogLine;
+    };
+    const Case cases[] = {{false, 3, 1, 0, 0, ": 刪除目錄 (成功)："},
+                          {true, 0, 0, 3, 1, ": 移到資源回收筒 (成功)："}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Recycle);
+        if (c.Recycle && std::getenv("XDG_DATA_HOME") == nullptr) {
+            GTEST_SKIP() << "the trash case runs through ctest, which sets XDG_DATA_HOME";
+        }
+        std::filesystem::remove_all(folder.Path() + "/app/Log");
+        std::filesystem::remove_all(source);
+        std::filesystem::remove_all(destination);
+        table.Jobs.clear();
+        WriteTree(source, {{"keep.txt", "k"}});
+        WriteTree(DestinationRoot(),
+                  {{"keep.txt", "k"}, {"Old/1", "1"}, {"Old/2", "2"}, {"Old/3", "3"}});
+        AddSyncJob(c.Recycle);
+        Run();
+        EXPECT_EQ(ReadTree(DestinationRoot()), (Tree{{"keep.txt", "k"}}));
+        EXPECT_EQ(stats.SyncFilesDeleted, c.FilesDeleted);
+        EXPECT_EQ(stats.SyncFoldersDeleted, c.FoldersDeleted);
+        EXPECT_EQ(stats.FilesRecycled, c.FilesRecycled);
+        EXPECT_EQ(stats.FoldersRecycled, c.FoldersRecycled);
+        EXPECT_EQ(stats.FilesFailed, 0);
+        const std::string log = LogText();
+        // One line for the folder, none for the files inside it.
+        EXPECT_TRUE(Contains(log, std::string(c.LogLine) + DestinationRoot() + "/Old/"));
+        int syncLines = 0;
+        for (const char* literal : {": 刪除檔案", ": 刪除目錄", ": 移到資源回收筒"}) {
+            for (std::size_t at = log.find(literal); at != std::string::npos;
+                 at = log.find(literal, at + 1)) {
+                ++syncLines;
+            }
+        }
+        EXPECT_EQ(syncLines, 1);
+        if (c.Recycle) {
+            const std::set<std::string> trashed = TrashedNames();
+            EXPECT_TRUE(trashed.count("Old") == 1) << "the emptied folder follows its files";
+            EXPECT_TRUE(trashed.count("1") == 1 && trashed.count("2") == 1);
+        }
+    }
+}
+
+TEST_F(SyncTest, AFileAndAFolderOfTheSameNameDoNotKeepEachOther) {
+    WriteTree(source, {{"x", "now a file"}, {"y/inside", "now a folder"}});
+    WriteTree(DestinationRoot(), {{"x/old", "was a folder"}, {"y", "was a file"}});
+    AddSyncJob(false);
+    Run();
+    EXPECT_EQ(ReadTree(DestinationRoot()), ReadTree(source));
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+}
+
+TEST_F(SyncTest, TheFirstRunIntoAMissingDestinationJustCopies) {
+    WriteTree(source, {{"a", "a"}, {"sub/b", "b"}});
+    AddSyncJob(false);
+    Run();
+    EXPECT_EQ(ReadTree(DestinationRoot()), ReadTree(source));
+    EXPECT_EQ(stats.SyncFilesDeleted + stats.SyncFoldersDeleted + stats.FilesFailed, 0);
+}
+
+TEST_F(SyncTest, TheFilterDecidesWhatIsCopiedNotWhatIsKept) {
+    WriteTree(source, {{"a.txt", "a"}, {"b.doc", "b"}});
+    WriteTree(DestinationRoot(), {{"b.doc", "old b"}, {"c.doc", "c"}});
+    AddSyncJob(false).Filter = "*.txt";
+    Run();
+    EXPECT_EQ(ReadTree(DestinationRoot()), (Tree{{"a.txt", "a"}, {"b.doc", "old b"}}));
+}
+
+class RestoreTest : public EngineTest {
+protected:
+    // A backup of the source, then changes to the source after it.
+    void BackUpThenChangeSource() {
+        WriteTree(source, {{"same.txt", "same"}, {"edited.txt", "backed up"}, {"sub/s", "s"}});
+        SetModified(source + "edited.txt", 1000000000);
+        AddJob("job", kCompareTime);
+        Run();
+        WriteTree(source, {{"edited.txt", "edited later"}, {"created-later.txt", "new"}});
+        SetModified(source + "edited.txt", 1100000000);
+        lastRun = table.Jobs[0].LastRun;
+        nextRun = table.Jobs[0].NextRun;
+        jobFile = folder.Read("app/Backup.rtm");
+        clock.Advance(3600);
+    }
+
+    DateTime lastRun, nextRun;
+    std::string jobFile;
+};
+
+TEST_F(RestoreTest, EachModeCopiesBackWhatItCompares) {
+    struct Case {
+        int Mode;
+        const char* Edited;  // the source's edited.txt afterwards
+        int Copied, Unchanged;
+    };
+    const Case cases[] = {
+        {0, "backed up", 3, 0},
+        {1, "edited XX", 0, 3},
+        {2, "backed up", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        std::filesystem::remove_all(source);
+        std::filesystem::remove_all(destination);
+        std::filesystem::remove_all(app);
+        std::filesystem::create_directories(app);
+        table.Jobs.clear();
+        BackUpThenChangeSource();
+        if (c.Mode == 1) {
+            // Same size as the backup copy: mode 1 keeps it.
+            WriteTree(source, {{"edited.txt", "edited XX"}});
+        }
+        Restore(0, c.Mode);
+        EXPECT_EQ(ReadTree(source)["edited.txt"], c.Edited);
+        EXPECT_EQ(table.Jobs[0].FilesCopied, c.Copied);
+        EXPECT_EQ(table.Jobs[0].FilesUnchanged, c.Unchanged);
+        EXPECT_EQ(ReadTree(source)["created-later.txt"], "new") << "no sync: kept";
+        EXPECT_EQ(table.Jobs[0].LastRun, lastRun);
+        EXPECT_EQ(table.Jobs[0].NextRun, nextRun);
+        EXPECT_EQ(folder.Read("app/Backup.rtm"), jobFile);
+        ASSERT_FALSE(observer.rows.empty());
+        EXPECT_EQ(observer.rows.back()[1], "還原完成");
+    }
+}
+
+TEST_F(RestoreTest, LogsWithTheRestoreTexts) {
+    BackUpThenChangeSource();
+    Restore(0, 2);
+    const std::string log = LogText();
+    EXPECT_TRUE(Contains(log, ": 還原檔案 (成功)：" + DestinationRoot() + "/edited.txt"));
+    EXPECT_TRUE(Contains(log, ": 比對檔案 (成功)：" + DestinationRoot() + "/same.txt"));
+    EXPECT_TRUE(Contains(log, "還原專案名稱　　　：job"));
+    EXPECT_TRUE(Contains(log, "還原存放資料夾　　：" + destination + "src"));
+}
+
+TEST_F(RestoreTest, ASyncJobsRestoreRemovesWhatCameAfterTheBackup) {
+    BackUpThenChangeSource();
+    table.Jobs[0].SyncMode = true;
+    std::filesystem::create_directories(source + "later-folder");
+    Restore(0, 0);
+    EXPECT_EQ(ReadTree(source), ReadTree(DestinationRoot()));
+    EXPECT_EQ(stats.SyncFilesDeleted, 1);
+    EXPECT_EQ(stats.SyncFoldersDeleted, 1);
+}
+
+TEST_F(RestoreTest, ABackupInsideItsOwnSourceCannotBeRestored) {
+    WriteTree(source, {{"data.txt", "d"}});
+    JobRecord& job = AddJob("inside");
+    job.Destination.Path = source + "backup/";
+    Run();
+    ASSERT_EQ(ReadTree(source + "backup/src")["data.txt"], "d");
+    WriteTree(source, {{"data.txt", "changed"}});
+    observer.beeps = 0;
+    Restore(0, 0);
+    EXPECT_EQ(observer.beeps, 1);
+    EXPECT_EQ(table.Jobs[0].FilesCopied, 0);
+    EXPECT_EQ(ReadTree(source)["data.txt"], "changed");
+}
+
+TEST_F(RestoreTest, AMissingBackupBeepsAndCountsNothing) {
+    WriteTree(source, {{"a", "a"}});
+    AddJob("never backed up");
+    Restore(0, 0);
+    EXPECT_EQ(observer.beeps, 1);
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+    ASSERT_EQ(observer.rows.size(), 1u);
+    EXPECT_EQ(observer.rows[0][1], "還原完成");
+}
+
+}  // namespace
+}  // namespace tessivar
