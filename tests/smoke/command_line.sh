@@ -42,6 +42,7 @@ ls "$folder/Log/"*.Txt >/dev/null || fail "no run log"
 # A restore in time mode puts the backed-up copy back over a newer source file.
 cp "$folder/out/src/a.txt" "$folder/a.backup"
 echo "edited after the backup" > "$folder/src/a.txt"
+touch -d "2030-01-01" "$folder/src/a.txt"
 "$cli" restore inc --mode 2 >"$folder/run.out" || fail "restore: $(cat "$folder/run.out")"
 grep -q "還原執行狀態　　　：還原完成" "$folder/run.out" || fail "restore summary"
 cmp -s "$folder/src/a.txt" "$folder/a.backup" || fail "restore did not bring the copy back"
