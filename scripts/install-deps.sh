@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # building
-    cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+    cmake ninja-build g++ pkg-config clang libclang-rt-14-dev libglib2.0-dev
     # the window program
     qt6-base-dev libgl-dev qt6-translations-l10n
     # tests and benchmarks

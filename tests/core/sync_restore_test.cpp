@@ -7,6 +7,7 @@
 
 #include "support/engine_fixture.h"
 #include "support/scripted_prompt.h"
+#include "support/trash_records.h"
 
 namespace tessivar {
 namespace {
@@ -19,22 +20,6 @@ using testing::WriteTree;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// Items the trash holds, by name (the trash folder comes from XDG_DATA_HOME, which the
-// test run points into the build tree).
-std::set<std::string> TrashedNames() {
-    std::set<std::string> names;
-    const char* home = std::getenv("XDG_DATA_HOME");
-    if (home == nullptr) {
-        return names;
-    }
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(home) + "/Trash/files", error)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 class SyncTest : public EngineTest {
@@ -100,9 +85,15 @@ TEST_F(SyncTest, AFolderTheSourceLacksGoesWithItsFiles) {
         }
         EXPECT_EQ(syncLines, 1);
         if (c.Recycle) {
-            const std::set<std::string> trashed = TrashedNames();
-            EXPECT_TRUE(trashed.count("Old") == 1) << "the emptied folder follows its files";
-            EXPECT_TRUE(trashed.count("1") == 1 && trashed.count("2") == 1);
+            const std::vector<testing::TrashRecord> records =
+                testing::TrashRecordsUnder(DestinationRoot() + "/");
+            std::set<std::string> trashed;
+            for (const testing::TrashRecord& record : records) {
+                trashed.insert(record.originalPath.substr(DestinationRoot().size() + 1));
+            }
+            testing::RemoveTrashRecords(records);
+            // The files one by one, then the emptied folder.
+            EXPECT_EQ(trashed, (std::set<std::string>{"Old", "Old/1", "Old/2", "Old/3"}));
         }
     }
 }
