@@ -11,23 +11,42 @@ jobs=$(nproc)
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
+# ctest, with its counts added up for the closing line.
+passed=0
+failed=0
+run_ctest() {
+    local log
+    log=$(mktemp)
+    local status=0
+    ctest "$@" 2>&1 | tee "$log" || status=$?
+    local total
+    total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -n 1)
+    rm -f "$log"
+    if [[ -n $total ]]; then
+        failed=$((failed + ${total% *}))
+        passed=$((passed + ${total#* } - ${total% *}))
+    fi
+    return "$status"
+}
+
 step "default build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+run_ctest --preset default -j "$jobs"
 
 step "build without Qt"
 cmake --preset cli-only >/dev/null
 cmake --build --preset cli-only -j "$jobs"
-ctest --preset cli-only -j "$jobs"
+run_ctest --preset cli-only -j "$jobs"
 
 step "sanitizer build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --preset asan -j "$jobs"
+    run_ctest --preset asan -j "$jobs"
 
 step "fuzz targets (short run)"
 fuzz/run.sh 20
 
 step "all tests passed"
+echo "tests: $passed passed, $failed failed"
