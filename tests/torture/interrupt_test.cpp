@@ -1,0 +1,79 @@
+// Ctrl-C in the middle of a large copy: the run stops, says so in its summary, and leaves
+// no partial file.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "torture/torture_support.h"
+
+namespace tessivar::torture {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// The copier's temporary file below the backup folder, once it holds data.
+bool CopyInProgress(const std::string& backup) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(backup, error)) {
+        const std::string name = entry.path().filename().string();
+        const bool temporary =
+            entry.path().parent_path().filename() == ".quillmere-partial" || IsTemporaryName(name);
+        std::error_code sizeError;
+        if (temporary && entry.is_regular_file(sizeError) && entry.file_size(sizeError) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(InterruptTest, SigintDuringALargeCopyEndsTheRunAsInterruptedWithoutAPartialFile) {
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string app = InstallCli(scratch.Path() + "/app");
+    const std::string source = scratch.Path() + "/src/";
+    const std::string destination = scratch.Path() + "/out/";
+    const std::string backup = destination + "src";
+    WriteJobFile(app, {BackupJob("large", source, destination, 0)});
+    fs::create_directories(source);
+    // A sparse gigabyte costs nothing to make, and its copy takes long enough to be caught.
+    {
+        const int fd = ::open((source + "huge.bin").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
+        ASSERT_EQ(::pwrite(fd, "tail", 4, (1LL << 30) - 4), 4);
+        ::close(fd);
+    }
+
+    CliProcess process(app, {"run", "large"});
+    ASSERT_TRUE(process.Started());
+    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+    bool caught = false;
+    while (!process.Wait(milliseconds(1)) && std::chrono::steady_clock::now() < deadline) {
+        if (CopyInProgress(backup)) {
+            process.Signal(SIGINT);
+            caught = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(caught) << "the copy was never seen in progress: " << process.Describe();
+    ASSERT_TRUE(process.Wait(kRunTimeout)) << "the run did not stop";
+    EXPECT_EQ(process.ExitCode(), 0) << process.Describe() << "\n" << process.Stderr();
+
+    EXPECT_EQ(SummaryStatus(process.Stdout()), "備份中斷") << process.Stdout();
+    EXPECT_EQ(SummaryStatus(RunLogText(app)), "備份中斷");
+    struct stat st {};
+    EXPECT_NE(::lstat((backup + "/huge.bin").c_str(), &st), 0)
+        << "the interrupted copy is in the backup under its final name";
+    EXPECT_TRUE(TemporaryLeftovers(destination).empty())
+        << ::testing::PrintToString(TemporaryLeftovers(destination));
+}
+
+}  // namespace
+}  // namespace tessivar::torture
