@@ -124,10 +124,11 @@ bool BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
         const Frame& parent = frames_.back();
         frame.DestinationPath = parent.DestinationPath + batch.Name + "/";
         const int parentFd = parent.Destination->Get();
-        if (MakeFolderAt(parentFd, batch.Name.c_str(), 0700) == 0) {
-            ++stats_.FoldersTotal;
-        }
         fd = OpenFolderAt(parentFd, batch.Name.c_str());
+        if (fd == -ENOENT && MakeFolderAt(parentFd, batch.Name.c_str(), 0700) == 0) {
+            ++stats_.FoldersTotal;
+            fd = OpenFolderAt(parentFd, batch.Name.c_str());
+        }
     }
     if (fd < 0) {
         ++stats_.FilesFailed;
@@ -137,17 +138,22 @@ bool BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
     frame.Destination = std::make_shared<const UniqueFd>(fd);
 
     // The copy takes the source folder's permissions once its contents are written; until
-    // then the walk needs to write into it.
-    const int mode = FolderMode(fd);
-    if (mode >= 0 && !RunningAsRoot() && (mode & 0700) != 0700) {
-        SetFolderMode(fd, static_cast<mode_t>(mode) | 0700);
+    // then the walk needs to write into it. Only what differs is changed.
+    EntryStat current;
+    const bool haveCurrent = StatOpen(fd, current) == 0;
+    const mode_t currentMode = haveCurrent ? current.Mode & 07777 : 0;
+    const bool root = RunningAsRoot();
+    if (haveCurrent && !root && (currentMode & 0700) != 0700) {
+        SetFolderMode(fd, currentMode | 0700);
         frame.SetMode = true;
-        frame.Mode = static_cast<mode_t>(mode);
+        frame.Mode = currentMode;
     }
     if (batch.HasStat) {
-        frame.SetMode = true;
-        frame.Mode = batch.FolderStat.Mode & 07777;
-        frame.SetOwner = RunningAsRoot();
+        const mode_t wanted = batch.FolderStat.Mode & 07777;
+        frame.SetMode = frame.SetMode || !haveCurrent || wanted != currentMode;
+        frame.Mode = wanted;
+        frame.SetOwner = root && (!haveCurrent || current.Uid != batch.FolderStat.Uid ||
+                                  current.Gid != batch.FolderStat.Gid);
         frame.Uid = batch.FolderStat.Uid;
         frame.Gid = batch.FolderStat.Gid;
     }
@@ -160,14 +166,14 @@ bool BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
 
 void BackupWalk::FinishFrame() {
     Frame& frame = frames_.back();
-    if (frame.SetMode) {
+    if (frame.SetMode && (frame.Mode & 0300) != 0300 && copier_.HasDeferred()) {
         // Renames into a folder need its write permission: finish them first.
-        if ((frame.Mode & 0300) != 0300 && copier_.HasDeferred()) {
-            ApplyDeferredFailures(copier_.Flush());
-        }
-        if (frame.SetOwner) {
-            SetFolderOwner(frame.Destination->Get(), frame.Uid, frame.Gid);
-        }
+        ApplyDeferredFailures(copier_.Flush());
+    }
+    if (frame.SetOwner) {
+        SetFolderOwner(frame.Destination->Get(), frame.Uid, frame.Gid);
+    }
+    if (frame.SetMode) {
         SetFolderMode(frame.Destination->Get(), frame.Mode);
     }
     frames_.pop_back();

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 namespace tessivar {
 namespace {
@@ -58,6 +60,7 @@ int RenameNoReplace(int fromFd, const char* from, int toFd, const char* to) {
 
 struct FileCopier::Pending {
     SharedFd TempFolder;
+    dev_t Device = 0;
     std::string TempName;
     SharedFd DestinationFolder;
     std::string DestinationName;
@@ -75,16 +78,22 @@ FileCopier::~FileCopier() {
 }
 
 void FileCopier::UseDestinationRoot(const SharedFd& destinationRoot) {
-    staging_.reset();
-    const int root = destinationRoot->Get();
-    if (::mkdirat(root, kStagingFolderName, 0700) != 0 && errno != EEXIST) {
-        return;
+    struct stat st;
+    if (::fstat(destinationRoot->Get(), &st) == 0) {
+        MakeStaging(destinationRoot, st.st_dev);
     }
-    const int fd = OpenFolderAt(root, kStagingFolderName);
+}
+
+FileCopier::Staging& FileCopier::MakeStaging(const SharedFd& folder, dev_t device) {
+    Staging& staging = stagings_.emplace_back(Staging{device, nullptr, nullptr});
+    const int parent = folder->Get();
+    if (::mkdirat(parent, kStagingFolderName, 0700) != 0 && errno != EEXIST) {
+        return staging;
+    }
+    const int fd = OpenFolderAt(parent, kStagingFolderName);
     if (fd < 0) {
-        return;
+        return staging;
     }
-    auto staging = std::make_shared<const UniqueFd>(fd);
     // Whatever is left here is an interrupted run's unfinished copies.
     FolderListing leftovers;
     if (ListFolder(fd, leftovers) == 0) {
@@ -92,29 +101,42 @@ void FileCopier::UseDestinationRoot(const SharedFd& destinationRoot) {
             ::unlinkat(fd, leftovers.NameZ(entry), 0);
         }
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        return;
-    }
-    stagingDevice_ = st.st_dev;
-    staging_ = std::move(staging);
-    stagingParent_ = destinationRoot;
+    staging.Folder = std::make_shared<const UniqueFd>(fd);
+    staging.Parent = folder;
+    return staging;
 }
 
-FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder) {
-    char name[40];
-    ++tempCounter_;
-    if (staging_) {
-        struct stat st;
-        if (::fstat(destinationFolder->Get(), &st) == 0 && st.st_dev == stagingDevice_) {
-            std::snprintf(name, sizeof name, "%llx.part",
-                          static_cast<unsigned long long>(tempCounter_));
-            return TempPlace{staging_, name};
+FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder,
+                                               const char* destinationName) {
+    struct stat st;
+    const dev_t device = ::fstat(destinationFolder->Get(), &st) == 0 ? st.st_dev : 0;
+    // Renames cannot cross file systems: every file system of the destination gets a
+    // temporary folder of its own, in the first of its folders that the walk meets (a
+    // mount point), where the next run finds and empties it again.
+    Staging* staging = nullptr;
+    for (Staging& candidate : stagings_) {
+        if (candidate.Device == device) {
+            staging = &candidate;
+            break;
         }
     }
-    std::snprintf(name, sizeof name, ".quillmere-%d-%llx.part", static_cast<int>(::getpid()),
-                  static_cast<unsigned long long>(tempCounter_));
-    return TempPlace{destinationFolder, name};
+    if (staging == nullptr) {
+        staging = &MakeStaging(destinationFolder, device);
+    }
+    if (staging->Folder) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%llx.part",
+                      static_cast<unsigned long long>(++tempCounter_));
+        return TempPlace{staging->Folder, device, name};
+    }
+    // No folder of our own here: a temporary name derived from the target's, so that a
+    // copy the next run makes again replaces whatever an interrupted run left there.
+    std::string name = std::string(".quillmere-part-") + destinationName;
+    if (name.size() > NAME_MAX) {
+        name = ".quillmere-part-" + std::to_string(std::hash<std::string_view>()(destinationName));
+    }
+    ::unlinkat(destinationFolder->Get(), name.c_str(), 0);
+    return TempPlace{destinationFolder, device, std::move(name)};
 }
 
 int FileCopier::OpenSource(int folderFd, const char* name) {
@@ -219,7 +241,7 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         result.Stopped = true;
         return result;
     }
-    const TempPlace temp = NewTempPlace(destinationFolder);
+    const TempPlace temp = NewTempPlace(destinationFolder, destinationName);
     const int tempFolder = temp.Folder->Get();
 
     if (source.Kind == EntryKind::Symlink) {
@@ -281,6 +303,11 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
     if (::fchmod(output.Get(), source.Mode & 07777) != 0) {
         result.Warning = true;
     }
+    if (replacing) {
+        // Start writing the data out now: it must be on disk before the rename, and the
+        // flush that precedes the renames then finds little left to do.
+        ::sync_file_range(output.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     if (::close(output.Release()) != 0) {
         result.Failed = true;
         result.Error = errno;
@@ -309,8 +336,9 @@ CopyResult FileCopier::Place(CopyResult result, const TempPlace& temp,
             return result;
         }
     }
-    pending_.push_back(Pending{temp.Folder, temp.Name, destinationFolder, destinationName,
-                               sourcePath, destinationPath, result.Bytes, result.Warning});
+    pending_.push_back(Pending{temp.Folder, temp.Device, temp.Name, destinationFolder,
+                               destinationName, sourcePath, destinationPath, result.Bytes,
+                               result.Warning});
     pendingBytes_ += result.Bytes;
     result.Deferred = true;
     return result;
@@ -325,10 +353,22 @@ std::vector<DeferredFailure> FileCopier::Flush() {
     if (pending_.empty()) {
         return failures;
     }
-    // One flush of the file system stands for a flush of every pending file.
-    const int syncError = ::syncfs(pending_.front().TempFolder->Get()) == 0 ? 0 : errno;
+    // One flush of a file system stands for a flush of every pending file on it.
+    std::vector<std::pair<dev_t, int>> flushed;
+    for (const Pending& p : pending_) {
+        const bool done = std::any_of(flushed.begin(), flushed.end(),
+                                      [&](const auto& f) { return f.first == p.Device; });
+        if (!done) {
+            flushed.emplace_back(p.Device, ::syncfs(p.TempFolder->Get()) == 0 ? 0 : errno);
+        }
+    }
     for (Pending& p : pending_) {
-        int error = syncError;
+        int error = 0;
+        for (const auto& [device, syncError] : flushed) {
+            if (device == p.Device) {
+                error = syncError;
+            }
+        }
         if (error == 0 && ::renameat(p.TempFolder->Get(), p.TempName.c_str(),
                                      p.DestinationFolder->Get(), p.DestinationName.c_str()) != 0) {
             error = errno;
@@ -346,11 +386,13 @@ std::vector<DeferredFailure> FileCopier::Flush() {
 
 std::vector<DeferredFailure> FileCopier::Finish() {
     std::vector<DeferredFailure> failures = Flush();
-    if (staging_) {
-        staging_.reset();
-        ::unlinkat(stagingParent_->Get(), kStagingFolderName, AT_REMOVEDIR);
-        stagingParent_.reset();
+    for (Staging& staging : stagings_) {
+        if (staging.Folder) {
+            staging.Folder.reset();
+            ::unlinkat(staging.Parent->Get(), kStagingFolderName, AT_REMOVEDIR);
+        }
     }
+    stagings_.clear();
     return failures;
 }
 

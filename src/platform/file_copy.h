@@ -54,9 +54,10 @@ public:
     FileCopier(const FileCopier&) = delete;
     FileCopier& operator=(const FileCopier&) = delete;
 
-    // Temporary files go into a folder of their own in the destination root, which is
-    // emptied of what an interrupted run left there. Without it (it cannot be made, or a
-    // destination folder lies on another file system) they go beside their target.
+    // Temporary files go into a folder of their own in the destination root (and in the
+    // first folder of every other file system below it), which is emptied of what an
+    // interrupted run left there. Where it cannot be made they go beside their target,
+    // under a name derived from the target's.
     void UseDestinationRoot(const SharedFd& destinationRoot);
 
     // Copies source/name to destinationFolder/destinationName. sourcePath and
@@ -81,10 +82,18 @@ private:
     struct Pending;
     struct TempPlace {
         SharedFd Folder;
+        dev_t Device = 0;
         std::string Name;
     };
+    // The temporary folder of one file system, or none where it could not be made.
+    struct Staging {
+        dev_t Device = 0;
+        SharedFd Folder;
+        SharedFd Parent;
+    };
 
-    TempPlace NewTempPlace(const SharedFd& destinationFolder);
+    Staging& MakeStaging(const SharedFd& folder, dev_t device);
+    TempPlace NewTempPlace(const SharedFd& destinationFolder, const char* destinationName);
     int OpenSource(int folderFd, const char* name);
     CopyResult CopyData(int in, int out, std::int64_t size, CopyProgress& progress);
     CopyResult Place(CopyResult result, const TempPlace& temp, const SharedFd& destinationFolder,
@@ -93,9 +102,7 @@ private:
 
     const std::atomic<bool>& stop_;
     std::function<bool()> waitBeforeRetry_;
-    SharedFd staging_;
-    SharedFd stagingParent_;
-    dev_t stagingDevice_ = 0;
+    std::vector<Staging> stagings_;
     std::uint64_t tempCounter_ = 0;
     std::vector<Pending> pending_;
     std::int64_t pendingBytes_ = 0;
