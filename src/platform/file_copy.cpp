@@ -20,7 +20,7 @@ namespace {
 constexpr std::int64_t kChunkSize = 16 * 1024 * 1024;
 constexpr std::size_t kFallbackBufferSize = 1024 * 1024;
 // Deferred renames are flushed in groups of this size.
-constexpr std::size_t kMaxPending = 512;
+constexpr std::size_t kMaxPending = 1024;
 constexpr std::int64_t kMaxPendingBytes = 256LL * 1024 * 1024;
 
 // An open that fails with these cannot succeed a few seconds later: there is no point in
@@ -108,8 +108,13 @@ FileCopier::Staging& FileCopier::MakeStaging(const SharedFd& folder, dev_t devic
 
 FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder,
                                                const char* destinationName) {
-    struct stat st;
-    const dev_t device = ::fstat(destinationFolder->Get(), &st) == 0 ? st.st_dev : 0;
+    // Copies mostly go to the folder of the previous one: ask for its device once.
+    if (destinationFolder != lastFolder_) {
+        struct stat st;
+        lastDevice_ = ::fstat(destinationFolder->Get(), &st) == 0 ? st.st_dev : 0;
+        lastFolder_ = destinationFolder;
+    }
+    const dev_t device = lastDevice_;
     // Renames cannot cross file systems: every file system of the destination gets a
     // temporary folder of its own, in the first of its folders that the walk meets (a
     // mount point), where the next run finds and empties it again.
@@ -127,7 +132,7 @@ FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder
         char name[32];
         std::snprintf(name, sizeof name, "%llx.part",
                       static_cast<unsigned long long>(++tempCounter_));
-        return TempPlace{staging->Folder, device, name};
+        return TempPlace{staging->Folder, device, name, true};
     }
     // No folder of our own here: a temporary name derived from the target's, so that a
     // copy the next run makes again replaces whatever an interrupted run left there.
@@ -136,7 +141,7 @@ FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder
         name = ".quillmere-part-" + std::to_string(std::hash<std::string_view>()(destinationName));
     }
     ::unlinkat(destinationFolder->Get(), name.c_str(), 0);
-    return TempPlace{destinationFolder, device, std::move(name)};
+    return TempPlace{destinationFolder, device, std::move(name), false};
 }
 
 int FileCopier::OpenSource(int folderFd, const char* name) {
@@ -297,16 +302,15 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
     if (::futimens(output.Get(), times) != 0) {
         result.Warning = true;
     }
-    if (runningAsRoot_ && ::fchown(output.Get(), source.Uid, source.Gid) != 0) {
+    // A file made in our own folder already belongs to us; elsewhere a set-group-id folder
+    // may have given it another group.
+    const bool ownerIsOurs =
+        temp.InStaging && source.Uid == ::geteuid() && source.Gid == ::getegid();
+    if (runningAsRoot_ && !ownerIsOurs && ::fchown(output.Get(), source.Uid, source.Gid) != 0) {
         result.Warning = true;
     }
     if (::fchmod(output.Get(), source.Mode & 07777) != 0) {
         result.Warning = true;
-    }
-    if (replacing) {
-        // Start writing the data out now: it must be on disk before the rename, and the
-        // flush that precedes the renames then finds little left to do.
-        ::sync_file_range(output.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     if (::close(output.Release()) != 0) {
         result.Failed = true;

@@ -84,6 +84,7 @@ private:
         SharedFd Folder;
         dev_t Device = 0;
         std::string Name;
+        bool InStaging = false;
     };
     // The temporary folder of one file system, or none where it could not be made.
     struct Staging {
@@ -103,6 +104,8 @@ private:
     const std::atomic<bool>& stop_;
     std::function<bool()> waitBeforeRetry_;
     std::vector<Staging> stagings_;
+    SharedFd lastFolder_;
+    dev_t lastDevice_ = 0;
     std::uint64_t tempCounter_ = 0;
     std::vector<Pending> pending_;
     std::int64_t pendingBytes_ = 0;
