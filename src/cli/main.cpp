@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,23 @@ public:
     StopOnSignal& operator=(const StopOnSignal&) = delete;
 };
 
+// Sets up what a run needs (the list of runs, the run log, the stop flag wired to Ctrl-C, a
+// terminal observer), hands the runner to the work and turns the outcome into the exit
+// status.
+int WithRunner(const std::string& appFolder, const Clock& clock,
+               const std::function<void(BackupRunner&, LogList&)>& work) {
+    RaiseOpenFileLimit();
+    LogList logList;
+    LoadLog(logList, appFolder);
+    RunLog log(appFolder, clock);
+    StopFlag stop{false};
+    TerminalObserver observer(::isatty(STDERR_FILENO) != 0);
+    const StopOnSignal stopOnSignal(stop);
+    BackupRunner runner(RunEnvironment{appFolder, clock, log, observer, stop, {}});
+    work(runner, logList);
+    return observer.AnyFailed() ? kSomeFailed : kOk;
+}
+
 int Restore(const std::string& appFolder, const std::vector<std::string_view>& args) {
     int mode = 0;
     std::string_view name;
@@ -139,19 +157,12 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
         ReportUnknownJob(name);
         return kBadUsage;
     }
-    RaiseOpenFileLimit();
-    LogList logList;
-    LoadLog(logList, appFolder);
-    RunLog log(appFolder, clock);
-    StopFlag stop{false};
-    TerminalObserver observer(::isatty(STDERR_FILENO) != 0);
-    const StopOnSignal stopOnSignal(stop);
-    BackupRunner runner(RunEnvironment{appFolder, clock, log, observer, stop, {}});
-    runner.RestoreJob(table, index, logList, mode);
-    // The window program keeps the new row until it next writes the index; this process
-    // ends here, so it writes it now.
-    SaveLog(logList, appFolder);
-    return observer.AnyFailed() ? kSomeFailed : kOk;
+    return WithRunner(appFolder, clock, [&](BackupRunner& runner, LogList& logList) {
+        runner.RestoreJob(table, index, logList, mode);
+        // The window program keeps the new row until it next writes the index; this
+        // process ends here, so it writes it now.
+        SaveLog(logList, appFolder);
+    });
 }
 
 int Run(const std::string& appFolder, const std::vector<std::string_view>& what) {
@@ -187,16 +198,9 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
         return kOk;
     }
 
-    RaiseOpenFileLimit();
-    LogList logList;
-    LoadLog(logList, appFolder);
-    RunLog log(appFolder, clock);
-    StopFlag stop{false};
-    TerminalObserver observer(::isatty(STDERR_FILENO) != 0);
-    const StopOnSignal stopOnSignal(stop);
-    BackupRunner runner(RunEnvironment{appFolder, clock, log, observer, stop, {}});
-    runner.RunJobs(table, indexes, logList);
-    return observer.AnyFailed() ? kSomeFailed : kOk;
+    return WithRunner(appFolder, clock, [&](BackupRunner& runner, LogList& logList) {
+        runner.RunJobs(table, indexes, logList);
+    });
 }
 
 int Main(const std::vector<std::string_view>& args) {

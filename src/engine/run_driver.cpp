@@ -23,6 +23,21 @@ BackupRunner::BackupRunner(RunEnvironment environment) : env_(std::move(environm
     }
 }
 
+WalkServices BackupRunner::StartWalk(const JobRecord& job) {
+    // The caption describes the volume the copies go to, from the start of the run on.
+    const std::string freeSpacePath = ExpandPathTemplate(job.Destination.WorkPath, env_.RunClock);
+    WalkServices services{env_.Log,
+                          env_.Observer,
+                          env_.Stop,
+                          env_.RetryWait,
+                          kFreeSpaceInterval,
+                          freeSpacePath,
+                          GetDiskSpace(freeSpacePath, 1)};
+    env_.Observer.OnFreeSpaceCaption(
+        FreeSpaceCaption(GetDiskSpace(freeSpacePath, 3), services.DestinationTotal));
+    return services;
+}
+
 void BackupRunner::RunJob(JobTable& table, std::size_t index, LogList& logList) {
     if (env_.Stop.load() || index >= table.Jobs.size()) {
         return;
@@ -46,16 +61,7 @@ void BackupRunner::RunJob(JobTable& table, std::size_t index, LogList& logList) 
                                LastPathComponent(job.Source.Path);
     env_.Log.Open();
 
-    const std::string freeSpacePath = ExpandPathTemplate(job.Destination.WorkPath, env_.RunClock);
-    WalkServices services{env_.Log,
-                          env_.Observer,
-                          env_.Stop,
-                          env_.RetryWait,
-                          kFreeSpaceInterval,
-                          freeSpacePath,
-                          GetDiskSpace(freeSpacePath, 1)};
-    env_.Observer.OnFreeSpaceCaption(
-        FreeSpaceCaption(GetDiskSpace(services.FreeSpacePath, 3), services.DestinationTotal));
+    WalkServices services = StartWalk(job);
 
     if (FolderExists(job.Source.WorkPath)) {
         BackupWalk walk(job, stats_, std::move(services), WalkRules::ForBackup(job));
@@ -109,16 +115,7 @@ void BackupRunner::RestoreJob(JobTable& table, std::size_t index, LogList& logLi
     job.Destination.WorkPath = job.Source.Path;
     env_.Log.Open();
 
-    const std::string freeSpacePath = ExpandPathTemplate(job.Destination.WorkPath, env_.RunClock);
-    WalkServices services{env_.Log,
-                          env_.Observer,
-                          env_.Stop,
-                          env_.RetryWait,
-                          kFreeSpaceInterval,
-                          freeSpacePath,
-                          GetDiskSpace(freeSpacePath, 1)};
-    env_.Observer.OnFreeSpaceCaption(
-        FreeSpaceCaption(GetDiskSpace(freeSpacePath, 3), services.DestinationTotal));
+    WalkServices services = StartWalk(job);
     if (FolderExists(job.Source.WorkPath)) {
         BackupWalk walk(job, stats_, std::move(services), WalkRules::ForRestore(restoreMode));
         walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);

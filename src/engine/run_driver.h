@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backup_walk.h"
 #include "engine/run_observer.h"
 #include "engine/run_stats.h"
 #include "jobs/job_record.h"
@@ -49,6 +50,8 @@ public:
     const RunStats& Stats() const { return stats_; }
 
 private:
+    WalkServices StartWalk(const JobRecord& job);
+
     RunEnvironment env_;
     RunStats stats_;
 };

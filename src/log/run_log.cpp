@@ -285,31 +285,28 @@ void RunLog::Open() {
     }
 }
 
-void RunLog::Add(std::string_view line) {
-    State& s = *state_;
+bool RunLog::ReadyToWrite() {
+    const State& s = *state_;
     if (s.disabled) {
-        return;
+        return false;
     }
     if (!s.open) {
         Open();
-        if (!s.open || s.disabled) {
-            return;
-        }
     }
-    s.AddLine(clock_.Now(), line);
+    return s.open && !s.disabled;
+}
+
+void RunLog::Add(std::string_view line) {
+    if (ReadyToWrite()) {
+        state_->AddLine(clock_.Now(), line);
+    }
 }
 
 void RunLog::AddAction(std::string_view literal, std::string_view path, std::string_view trailing) {
-    State& s = *state_;
-    if (s.disabled) {
+    if (!ReadyToWrite()) {
         return;
     }
-    if (!s.open) {
-        Open();
-        if (!s.open || s.disabled) {
-            return;
-        }
-    }
+    State& s = *state_;
     const DateTime now = clock_.Now();
     s.StartLine(now);
     s.AppendStamp(now);

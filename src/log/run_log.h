@@ -49,6 +49,8 @@ public:
 
 private:
     struct State;
+    // Opens the log when a line comes while it is closed; false while logging is off.
+    bool ReadyToWrite();
     std::string appFolder_;
     const Clock& clock_;
     std::string path_;

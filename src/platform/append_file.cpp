@@ -17,12 +17,9 @@ int AppendFile::Open(const std::string& path) {
     return fd_ >= 0 ? 0 : errno;
 }
 
-int AppendFile::Write(std::string_view bytes) {
-    if (fd_ < 0) {
-        return EBADF;
-    }
+int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -32,6 +29,10 @@ int AppendFile::Write(std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return 0;
+}
+
+int AppendFile::Write(std::string_view bytes) {
+    return fd_ < 0 ? EBADF : WriteAll(fd_, bytes);
 }
 
 int AppendFile::Close() {

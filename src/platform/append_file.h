@@ -6,6 +6,9 @@
 
 namespace tessivar {
 
+// Writes all the bytes to the descriptor, retrying partial writes; 0 or errno.
+int WriteAll(int fd, std::string_view bytes);
+
 class AppendFile {
 public:
     AppendFile() = default;

@@ -14,27 +14,18 @@
 #include "platform/folder_scan.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_prompt.h"
+#include "support/text_search.h"
 
 namespace tessivar {
 namespace {
 
+using testing::Contains;
+using testing::CountOf;
 using testing::EngineTest;
 using testing::ReadTree;
 using testing::SetModified;
 using testing::Tree;
 using testing::WriteTree;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-int CountOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};

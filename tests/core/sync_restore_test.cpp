@@ -7,20 +7,19 @@
 
 #include "support/engine_fixture.h"
 #include "support/scripted_prompt.h"
+#include "support/text_search.h"
 #include "support/trash_records.h"
 
 namespace tessivar {
 namespace {
 
+using testing::Contains;
+using testing::CountOf;
 using testing::EngineTest;
 using testing::ReadTree;
 using testing::SetModified;
 using testing::Tree;
 using testing::WriteTree;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 class SyncTest : public EngineTest {
 protected:
@@ -76,14 +75,9 @@ TEST_F(SyncTest, AFolderTheSourceLacksGoesWithItsFiles) {
         const std::string log = LogText();
         // One line for the folder, none for the files inside it.
         EXPECT_TRUE(Contains(log, std::string(c.LogLine) + DestinationRoot() + "/Old/"));
-        int syncLines = 0;
-        for (const char* literal : {": 刪除檔案", ": 刪除目錄", ": 移到資源回收筒"}) {
-            for (std::size_t at = log.find(literal); at != std::string::npos;
-                 at = log.find(literal, at + 1)) {
-                ++syncLines;
-            }
-        }
-        EXPECT_EQ(syncLines, 1);
+        EXPECT_EQ(CountOf(log, ": 刪除檔案") + CountOf(log, ": 刪除目錄") +
+                      CountOf(log, ": 移到資源回收筒"),
+                  1);
         if (c.Recycle) {
             const std::vector<testing::TrashRecord> records =
                 testing::TrashRecordsUnder(DestinationRoot() + "/");

@@ -25,16 +25,19 @@ inline int HexValue(char c) {
     return -1;
 }
 
-inline std::string PercentDecode(std::string_view text) {
+// The bytes of a percent-encoded text; nullopt for a broken escape.
+inline std::optional<std::string> PercentDecode(std::string_view text) {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            bytes.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-        } else {
+        if (text[i] != '%') {
             bytes.push_back(text[i]);
+            continue;
         }
+        if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+        i += 2;
     }
     return bytes;
 }
@@ -64,7 +67,7 @@ inline std::optional<TrashRecord> ReadRecord(const std::string& trash,
     }
     while (std::getline(in, line)) {
         if (line.rfind("Path=", 0) == 0) {
-            record.originalPath = PercentDecode(line.substr(5));
+            record.originalPath = PercentDecode(line.substr(5)).value_or("");
         } else if (line.rfind("DeletionDate=", 0) == 0) {
             record.deletionDate = line.substr(13);
         }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <regex>
 
+#include "support/trash_records.h"
 #include "support/tree.h"
 #include "torture/torture_support.h"
 
@@ -22,6 +23,7 @@ namespace tessivar::torture {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::PercentDecode;
 using testing::ReadTree;
 using testing::Tree;
 using testing::WriteTree;
@@ -29,36 +31,6 @@ using testing::WriteTree;
 // Ten and a half hours east of UTC: a deletion date written in UTC is far off, not a little.
 constexpr const char* kTimeZone = "TZ=<+1030>-10:30";
 constexpr std::time_t kZoneOffset = 10 * 3600 + 30 * 60;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-// The bytes of a percent-encoded text; nullopt for a broken escape.
-std::optional<std::string> PercentDecode(std::string_view text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            bytes.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0) {
-            return std::nullopt;
-        }
-        bytes.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-        i += 2;
-    }
-    return bytes;
-}
 
 struct TrashRecord {
     std::string InfoFile;
