@@ -268,10 +268,10 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
     const CopyResult result =
         copier_.CopyFileChunked(batch.Folder->Get(), nameZ, entry.Stat, frame.Destination, nameZ,
                                 replacing, sourcePath_, destinationPath_, *progress_);
-    CountCopy(result, sourcePath_, frame.DestinationPath, name);
+    CountCopy(result, batch.SourcePath, frame.DestinationPath, name);
 }
 
-void BackupWalk::CountCopy(const CopyResult& result, std::string_view sourcePath,
+void BackupWalk::CountCopy(const CopyResult& result, std::string_view sourceFolder,
                            std::string_view destinationFolder, std::string_view name) {
     if (result.Stopped) {
         // Not copied, and not a failure: the run was stopped.
@@ -280,20 +280,19 @@ void BackupWalk::CountCopy(const CopyResult& result, std::string_view sourcePath
     if (result.Failed) {
         ++stats_.FilesFailed;
         services_.Log.AddAction(rules_.Restore ? walk_text::kRestoreFailed : walk_text::kCopyFailed,
-                                sourcePath, walk_text::kCopyFailedTrailer);
+                                sourcePath_, walk_text::kCopyFailedTrailer);
         services_.Observer.OnFileDone(
-            rules_.Restore ? FileOutcome::RestoreFailed : FileOutcome::Failed,
-            sourcePath.substr(0, sourcePath.size() - name.size()), destinationFolder, name);
+            rules_.Restore ? FileOutcome::RestoreFailed : FileOutcome::Failed, sourceFolder,
+            destinationFolder, name);
     } else if (result.Warning) {
         stats_.FilesCopiedWithWarning += rules_.CountWarnings ? 1 : 0;
     } else {
         ++stats_.FilesCopied;
         stats_.BytesCopied += result.Bytes;
         services_.Log.AddAction(rules_.Restore ? walk_text::kRestored : walk_text::kCopied,
-                                sourcePath);
+                                sourcePath_);
         services_.Observer.OnFileDone(rules_.Restore ? FileOutcome::Restored : FileOutcome::Copied,
-                                      sourcePath.substr(0, sourcePath.size() - name.size()),
-                                      destinationFolder, name);
+                                      sourceFolder, destinationFolder, name);
     }
     RefreshFreeSpace(false);
 }

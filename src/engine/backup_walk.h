@@ -80,7 +80,8 @@ private:
     void FinishFrame();
     void BackupFolderFiles(const FolderBatch& batch);
     void BackupOneFile(const FolderBatch& batch, const ListedEntry& entry);
-    void CountCopy(const CopyResult& result, std::string_view sourcePath,
+    // Counts, logs (the file in sourcePath_) and reports one copy.
+    void CountCopy(const CopyResult& result, std::string_view sourceFolder,
                    std::string_view destinationFolder, std::string_view name);
     void ApplyDeferredFailures(std::vector<DeferredFailure> failures);
     void RefreshFreeSpace(bool force);

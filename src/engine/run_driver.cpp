@@ -57,8 +57,7 @@ void BackupRunner::RunJob(JobTable& table, std::size_t index, LogList& logList) 
     stats_ = RunStats();
 
     job.Source.WorkPath = job.Source.Path;
-    job.Destination.WorkPath = ExpandPathTemplate(job.Destination.Path, env_.RunClock) +
-                               LastPathComponent(job.Source.Path);
+    job.Destination.WorkPath = BackupFolder(job, env_.RunClock);
     env_.Log.Open();
 
     WalkServices services = StartWalk(job);
@@ -110,8 +109,7 @@ void BackupRunner::RestoreJob(JobTable& table, std::size_t index, LogList& logLi
     env_.Observer.OnJobStarted(job);
 
     // The roles swap: the backup folder is the source, the job's source folder the target.
-    job.Source.WorkPath = ExpandPathTemplate(job.Destination.Path, env_.RunClock) +
-                          LastPathComponent(job.Source.Path);
+    job.Source.WorkPath = BackupFolder(job, env_.RunClock);
     job.Destination.WorkPath = job.Source.Path;
     env_.Log.Open();
 

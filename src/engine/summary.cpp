@@ -11,6 +11,7 @@
 #include "platform/date_text.h"
 #include "platform/path_template.h"
 #include "platform/text_file.h"
+#include "platform/utf8.h"
 
 namespace tessivar {
 namespace {
@@ -128,8 +129,7 @@ LogRow WriteSummary(const JobRecord& job, std::string_view status, std::string_v
     log.Add("");
     log.Add(separator);
     log.Add(std::string(kSourceFolderLabel) + job.Source.Path);
-    log.Add(std::string(folderLabel) + ExpandPathTemplate(job.Destination.Path, clock) +
-            LastPathComponent(job.Source.Path));
+    log.Add(std::string(folderLabel) + BackupFolder(job, clock));
     for (const std::string& line : SplitTextLines(block)) {
         log.Add(line);
     }
@@ -143,19 +143,6 @@ LogRow WriteSummary(const JobRecord& job, std::string_view status, std::string_v
                   GeneralDateText(job.RunStart),
                   GeneralDateText(job.NextRun),
                   log.Path()};
-}
-
-std::size_t Utf8SequenceLength(unsigned char lead) {
-    if ((lead & 0xE0) == 0xC0) {
-        return 2;
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        return 3;
-    }
-    if ((lead & 0xF8) == 0xF0) {
-        return 4;
-    }
-    return 1;
 }
 
 }  // namespace
@@ -250,6 +237,10 @@ std::string FreeSpaceCaption(std::int64_t freeBytes, std::int64_t totalBytes) {
     return caption;
 }
 
+std::string BackupFolder(const JobRecord& job, const Clock& clock) {
+    return ExpandPathTemplate(job.Destination.Path, clock) + LastPathComponent(job.Source.Path);
+}
+
 std::string LastPathComponent(std::string_view path) {
     if (!path.empty() && path.back() == '/') {
         path.remove_suffix(1);
@@ -262,8 +253,7 @@ std::string LastPathComponent(std::string_view path) {
         return {};
     }
     // The whole first character, not a piece of it.
-    const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(path[0]));
-    return std::string(path.substr(0, std::min(length, path.size())));
+    return std::string(path.substr(0, DecodeUtf8At(path, 0).Length));
 }
 
 }  // namespace tessivar

@@ -36,6 +36,10 @@ LogRow WriteRestoreSummary(const JobRecord& job, const RunStats& stats, RunLog& 
 // "目標容量剩餘：1,073,741,824 bytes 總計：4,294,967,296 bytes ( 25.00% ) 可用".
 std::string FreeSpaceCaption(std::int64_t freeBytes, std::int64_t totalBytes);
 
+// The folder a job's backup goes to at this moment: the destination with its date tokens
+// expanded, followed by the last component of the source folder.
+std::string BackupFolder(const JobRecord& job, const Clock& clock);
+
 // The name a run appends to the destination: one trailing "/" dropped, then the text
 // after the last "/"; without a "/" the first character of the text. "/home/u/Docs/"
 // gives "Docs", "/" gives "", "data" gives "d".

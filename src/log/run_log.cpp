@@ -10,6 +10,7 @@
 #include "log/log_index.h"
 #include "platform/append_file.h"
 #include "platform/date_text.h"
+#include "platform/utf8.h"
 
 namespace tessivar {
 namespace {
@@ -30,47 +31,11 @@ bool IsControl(unsigned char c) {
 }
 
 // The length of the well-formed UTF-8 sequence at the start of the text, with its code
-// point; 0 when the bytes there are none (overlong forms, surrogates and values past
-// U+10FFFF are not well-formed).
+// point; 0 when the bytes there are none.
 std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-        smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-        smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 0;
-    }
-    codePoint = value;
-    return length;
+    const Utf8Character c = DecodeUtf8At(text, 0);
+    codePoint = c.CodePoint;
+    return c.Valid ? c.Length : 0;
 }
 
 void AppendByteEscape(std::string& out, unsigned char byte) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/utf8.h"
+
 namespace tessivar {
 namespace {
 
@@ -39,22 +41,6 @@ Converter& ToCp950() {
 Converter& FromCp950() {
     thread_local Converter converter("UTF-8", "CP950");
     return converter;
-}
-
-std::size_t Utf8SequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        return 2;
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        return 3;
-    }
-    if ((lead & 0xF8) == 0xF0) {
-        return 4;
-    }
-    return 1;
 }
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
@@ -100,8 +86,7 @@ std::optional<std::string> EncodeCp950(std::string_view utf8, std::string* first
     std::string_view rest = utf8;
     if (Convert(converter.Handle(), rest, out) == Outcome::BadInput) {
         if (firstUnencodable != nullptr) {
-            const std::size_t length =
-                std::min(rest.size(), Utf8SequenceLength(static_cast<unsigned char>(rest[0])));
+            const std::size_t length = DecodeUtf8At(rest, 0).Length;
             *firstUnencodable = std::string(rest.substr(0, length));
         }
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/path_rules.h"
+#include "platform/utf8.h"
 
 namespace tessivar {
 namespace {
@@ -18,36 +19,8 @@ struct Character {
 };
 
 Character DecodeAt(std::string_view text, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    const Character invalid{1, static_cast<char32_t>(0xDC00 + lead)};
-    if (lead < 0x80) {
-        return {1, lead};
-    }
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return invalid;
-    }
-    if (pos + length > text.size()) {
-        return invalid;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) {
-            return invalid;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    return {length, code};
+    const Utf8Character c = DecodeUtf8At(text, pos);
+    return c.Valid ? Character{c.Length, c.CodePoint} : Character{1, 0xDC00 + c.CodePoint};
 }
 
 enum class TokenKind { Literal, AnyRun, AnyOne, Digit, Set };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/utf8.h"
+
 namespace tessivar {
 namespace {
 
@@ -23,30 +25,6 @@ bool StartsWithFtp(std::string_view path) {
         return false;
     }
     return AsciiLowerCopy(path.substr(0, kFtpPrefix.size())) == kFtpPrefix;
-}
-
-// The byte length of the UTF-8 character at pos. A stray continuation byte, an invalid
-// lead byte or a cut-short sequence counts as one character so that malformed text still
-// advances one byte at a time.
-std::size_t CharacterLength(std::string_view text, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 1;
-    if (lead >= 0xC0 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF7) {
-        length = 4;
-    }
-    if (pos + length > text.size()) {
-        return 1;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return length;
 }
 
 }  // namespace
@@ -115,7 +93,7 @@ std::string FindInvalidChar(std::string_view value, std::string_view characters)
     const std::string haystack = AsciiLowerCopy(trimmed);
     std::size_t pos = 0;
     while (pos < characters.size()) {
-        const std::size_t length = CharacterLength(characters, pos);
+        const std::size_t length = DecodeUtf8At(characters, pos).Length;
         const std::string_view character = characters.substr(pos, length);
         if (haystack.find(AsciiLowerCopy(character)) != std::string::npos) {
             return "Invalid Character - " + std::string(character);

@@ -1,36 +1,16 @@
-#include <stdlib.h>
-#include <time.h>
-
 #include <gtest/gtest.h>
 
 #include "engine/compare.h"
 #include "jobs/job_record.h"
+#include "support/scoped_time_zone.h"
 
 namespace tessivar {
 namespace {
 
 // Local calendar days matter to the compare rule: pin the zone (UTC+8, no daylight saving).
 class CompareTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* old = ::getenv("TZ");
-        hadZone_ = old != nullptr;
-        oldZone_ = old != nullptr ? old : "";
-        ::setenv("TZ", "Asia/Taipei", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (hadZone_) {
-            ::setenv("TZ", oldZone_.c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
 private:
-    bool hadZone_ = false;
-    std::string oldZone_;
+    testing::ScopedTimeZone zone_{"Asia/Taipei"};
 };
 
 EntryStat File(time_t modified, std::int64_t size = 100, long nanoseconds = 0) {

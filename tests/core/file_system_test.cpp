@@ -22,37 +22,14 @@
 #include <vector>
 
 #include "platform/mask_match.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_folder.h"
 
 namespace tessivar {
 namespace {
 
+using testing::ScopedTimeZone;
 using testing::TempFolder;
-
-// Sets the process's time zone for one test and puts the old one back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            old_ = old;
-        }
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 struct Produced {
     std::string name;

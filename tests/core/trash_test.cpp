@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_time_zone.h"
 #include "support/trash_records.h"
 
 #include <cstdlib>
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testing::PercentDecode;
 using testing::ReadRecord;
+using testing::ScopedTimeZone;
 using testing::TrashRecord;
 
 // Bytes a text editor would choke on, so that a copy that re-encodes shows.
@@ -64,31 +66,6 @@ std::string HomeFolder() {
     const passwd* user = ::getpwuid(::geteuid());
     return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
 }
-
-// Puts TZ for one test and the old value back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            old_ = old;
-        }
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 // Every test works in a folder of its own inside the data folder, so that its items share
 // the file system of the trash there; the trash entries it made go when it ends.
