@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/terminal_observer.h"
+#include "cli/terminal_progress.h"
 #include "engine/run_driver.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
@@ -19,6 +19,7 @@
 #include "platform/app_folder.h"
 #include "platform/folder_scan.h"
 #include "platform/instance_lock.h"
+#include "platform/memory_trim.h"
 #include "platform/path_template.h"
 #include "schedule/next_run.h"
 
@@ -112,21 +113,69 @@ public:
     StopOnSignal& operator=(const StopOnSignal&) = delete;
 };
 
-// Sets up what a run needs (the list of runs, the run log, the stop flag wired to Ctrl-C, a
-// terminal observer), hands the runner to the work and turns the outcome into the exit
-// status.
-int WithRunner(const std::string& appFolder, const Clock& clock,
-               const std::function<void(BackupRunner&, LogList&)>& work) {
-    RaiseOpenFileLimit();
-    LogList logList;
-    LoadLog(logList, appFolder);
-    RunLog log(appFolder, clock);
-    StopFlag stop{false};
-    TerminalObserver observer(::isatty(STDERR_FILENO) != 0);
-    const StopOnSignal stopOnSignal(stop);
-    BackupRunner runner(RunEnvironment{appFolder, clock, log, observer, stop, {}});
-    work(runner, logList);
-    return observer.AnyFailed() ? kSomeFailed : kOk;
+// Everything a run from the command line needs: the list of runs, the run log, the stop
+// flag wired to Ctrl-C and the progress line.
+class CliSession {
+public:
+    CliSession(const std::string& appFolder, const Clock& clock)
+        : appFolder_(appFolder),
+          clock_(clock),
+          log_(appFolder, clock),
+          stopOnSignal_(stop_),
+          terminal_(progress_, ::isatty(STDERR_FILENO) != 0) {
+        RaiseOpenFileLimit();
+        LoadLog(logList_, appFolder);
+    }
+
+    RunEnvironment Environment() {
+        return RunEnvironment{appFolder_, clock_, log_, stop_, &progress_, nullptr, {}, nullptr};
+    }
+    bool Stopped() const { return stop_.load(); }
+
+    // Prints the summary, keeps the log list's row and notes a failure.
+    void Finish(const RunResult& result) {
+        logList_.Rows.push_back(result.Row);
+        anyFailed_ = anyFailed_ || result.Stats.FilesFailed > 0;
+        terminal_.Clear();
+        std::printf("%s\n\n", WithLineFeeds(result.SummaryBlock).c_str());
+        std::fflush(stdout);
+    }
+    void NoteFailure() { anyFailed_ = true; }
+
+    // The window program keeps new rows until it next writes the index; this process ends
+    // here, so it writes it now.
+    int End() {
+        SaveLog(logList_, appFolder_);
+        TrimWorkingSet();
+        return anyFailed_ ? kSomeFailed : kOk;
+    }
+
+private:
+    static std::string WithLineFeeds(const std::string& text) {
+        std::string out;
+        out.reserve(text.size());
+        for (const char c : text) {
+            if (c != '\r') {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    std::string appFolder_;
+    const Clock& clock_;
+    LogList logList_;
+    RunLog log_;
+    StopFlag stop_{false};
+    StopOnSignal stopOnSignal_;
+    ProgressSnapshot progress_;
+    TerminalProgress terminal_;
+    bool anyFailed_ = false;
+};
+
+void AnnounceJob(const char* what, const JobRecord& job) {
+    std::printf("開始%s「%s」...\n", what, job.Name.c_str());
+    std::fflush(stdout);
 }
 
 int Restore(const std::string& appFolder, const std::vector<std::string_view>& args) {
@@ -157,12 +206,11 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
         ReportUnknownJob(name);
         return kBadUsage;
     }
-    return WithRunner(appFolder, clock, [&](BackupRunner& runner, LogList& logList) {
-        runner.RestoreJob(table, index, logList, mode);
-        // The window program keeps the new row until it next writes the index; this
-        // process ends here, so it writes it now.
-        SaveLog(logList, appFolder);
-    });
+    CliSession session(appFolder, clock);
+    AnnounceJob("還原", table.Jobs[index]);
+    session.Finish(
+        RestoreJob(table.Jobs[index], static_cast<RestoreMode>(mode), session.Environment()));
+    return session.End();
 }
 
 int Run(const std::string& appFolder, const std::vector<std::string_view>& what) {
@@ -198,9 +246,22 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
         return kOk;
     }
 
-    return WithRunner(appFolder, clock, [&](BackupRunner& runner, LogList& logList) {
-        runner.RunJobs(table, indexes, logList);
-    });
+    CliSession session(appFolder, clock);
+    for (const std::size_t index : indexes) {
+        if (session.Stopped()) {
+            break;
+        }
+        AnnounceJob("備份", table.Jobs[index]);
+        const RunResult result = RunJob(table.Jobs[index], session.Environment());
+        ApplyRunResult(table.Jobs[index], result);
+        // Its next run must reach the job file, or the job would run again and again.
+        if (!SaveJobFile(table, appFolder)) {
+            std::fprintf(stderr, "無法儲存設定檔 %s\n", JobFilePath(appFolder).c_str());
+            session.NoteFailure();
+        }
+        session.Finish(result);
+    }
+    return session.End();
 }
 
 int Main(const std::vector<std::string_view>& args) {
@@ -225,6 +286,12 @@ int Main(const std::vector<std::string_view>& args) {
     if (!lock.TryAcquire(appFolder)) {
         std::fputs("Tessivar 正在執行中，請先結束視窗程式再使用命令列。\n", stderr);
         return kProgramRunning;
+    }
+    // Relative paths in jobs mean the same as in the window program: relative to the
+    // application folder.
+    if (::chdir(appFolder.c_str()) != 0) {
+        std::fprintf(stderr, "無法進入程式資料夾 %s\n", appFolder.c_str());
+        return kSomeFailed;
     }
     if (list) {
         return List(appFolder);

@@ -1,5 +1,8 @@
 #include "engine/backup_walk.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -10,10 +13,44 @@
 #include "platform/volume_info.h"
 
 namespace tessivar {
+namespace {
+
+FolderIdentity IdentityOf(int fd) {
+    EntryStat stat;
+    if (fd < 0 || StatOpen(fd, stat) != 0) {
+        return {};
+    }
+    return FolderIdentity{stat.Device, stat.Inode, true};
+}
+
+FolderIdentity IdentityOfPath(const std::string& path) {
+    const int fd = OpenFolderPath(path);
+    if (fd < 0) {
+        return {};
+    }
+    const UniqueFd folder(fd);
+    return IdentityOf(fd);
+}
+
+// The path with every link, "." and ".." resolved and a trailing "/"; empty when it cannot
+// be resolved.
+std::string CanonicalFolder(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        return {};
+    }
+    return AddBackslash(resolved);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
 
 struct BackupWalk::Frame {
     int Depth = 0;
-    SharedFd Destination;
+    SharedFd Destination;  // empty when the folder could not be made or opened
     std::string DestinationPath;
     bool SetMode = false;
     mode_t Mode = 0;
@@ -22,18 +59,18 @@ struct BackupWalk::Frame {
     gid_t Gid = 0;
 };
 
-// Hands the copy's progress to the observer and keeps the log flushed during long copies.
+// Hands the copy's progress to the snapshot and keeps the log flushed during long copies.
 class BackupWalk::Progress final : public CopyProgress {
 public:
-    Progress(RunObserver& observer, RunLog& log) : observer_(observer), log_(log) {}
+    Progress(RunReporter& reporter, RunLog& log) : reporter_(reporter), log_(log) {}
     void OnCopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum, std::int64_t bytesDone,
                         std::int64_t totalBytes) override {
-        observer_.OnCopyProgress(blocksDone, blockMaximum, bytesDone, totalBytes);
+        reporter_.CopyProgress(blocksDone, blockMaximum, bytesDone, totalBytes);
         log_.MaybeFlush();
     }
 
 private:
-    RunObserver& observer_;
+    RunReporter& reporter_;
     RunLog& log_;
 };
 
@@ -42,10 +79,11 @@ BackupWalk::BackupWalk(const JobRecord& job, RunStats& stats, WalkServices servi
     : job_(job),
       stats_(stats),
       services_(std::move(services)),
+      reporter_(services_.Reporter),
       rules_(rules),
-      sync_(job.RecycleDeleted, stats, services_.Log, services_.Observer, services_.Stop),
-      copier_(services_.Stop, services_.RetryWait),
-      progress_(std::make_unique<Progress>(services_.Observer, services_.Log)) {}
+      sync_(job.RecycleDeleted, reporter_, services_.Stop, services_.Faults),
+      copier_(services_.Stop, services_.RetryWait, services_.Faults),
+      progress_(std::make_unique<Progress>(reporter_, services_.Log)) {}
 
 BackupWalk::~BackupWalk() = default;
 
@@ -56,15 +94,38 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
     takesEverything_ =
         rules_.TakeEveryFile || (!job_.ExcludeFilter && masks_.size() == 1 && masks_[0] == "*.*");
 
+    // The destination root is made first, so that the walk knows it by identity as well as
+    // by name: a source reached through a link, "." or ".." must not walk into its backup.
+    for (std::size_t slash = destinationRoot_.find('/', 1); slash != std::string::npos;
+         slash = destinationRoot_.find('/', slash + 1)) {
+        if (MakeFolderLevel(destinationRoot_.substr(0, slash)) == 0) {
+            ++stats_.FoldersTotal;
+        }
+    }
+    const FolderIdentity destination = IdentityOfPath(destinationRoot_);
+    const std::string canonicalSource = CanonicalFolder(source);
+    const std::string canonicalDestination = CanonicalFolder(destinationRoot_);
+    if (StartsWith(canonicalSource, canonicalDestination)) {
+        // The source lies inside its own backup.
+        reporter_.Beep();
+        return;
+    }
     // A destination inside the source tree must be seen by the listing as the walk creates
     // it, so the listing then keeps pace with the walk instead of running ahead.
-    const bool destinationInsideSource = destinationRoot_.compare(0, source.size(), source) == 0;
+    const bool destinationInsideSource =
+        StartsWith(destinationRoot_, source) || StartsWith(canonicalDestination, canonicalSource);
     {
-        TreeScanner scanner(source, destinationRoot_, job_.SubFolders, services_.Stop,
-                            destinationInsideSource ? TreeScanner::Mode::OnConsumerThread
-                                                    : TreeScanner::Mode::Background);
+        TreeScanner scanner(
+            TreeScanner::Options{source, destinationRoot_, destination, job_.SubFolders,
+                                 destinationInsideSource ? TreeScanner::Mode::OnConsumerThread
+                                                         : TreeScanner::Mode::Background,
+                                 services_.Faults},
+            services_.Stop);
         int skipBelow = -1;
         while (std::unique_ptr<FolderBatch> batch = scanner.Next()) {
+            for (const ListingFailure& failure : scanner.TakeListingFailures()) {
+                reporter_.Folder(ItemOutcome::FolderUnreadable, failure.Path, failure.Error);
+            }
             while (!frames_.empty() && frames_.back().Depth >= batch->Depth) {
                 FinishFrame();
             }
@@ -78,62 +139,89 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
                 break;
             }
             if (batch->InsideDestinationRoot) {
-                services_.Observer.OnBeep();
-                continue;
-            }
-            if (!EnsureFolderTree(*batch)) {
+                reporter_.Beep();
                 skipBelow = batch->Depth;
                 continue;
             }
-            if (job_.SyncMode) {
-                const Frame& frame = frames_.back();
-                sync_.SyncDeleteEntries(*batch, frame.Destination->Get(), frame.DestinationPath,
-                                        batch->Depth == 0
-                                            ? std::string_view(FileCopier::kStagingFolderName)
-                                            : std::string_view());
+            EnsureFolderTree(*batch);
+            const Frame& frame = frames_.back();
+            if (job_.SyncMode && frame.Destination) {
+                if (batch->Depth == 0) {
+                    CheckSyncAllowed(*batch, frame);
+                }
+                if (syncAllowed_) {
+                    sync_.SyncDeleteEntries(*batch, frame.Destination->Get(), frame.DestinationPath,
+                                            batch->Depth == 0
+                                                ? std::string_view(FileCopier::kStagingFolderName)
+                                                : std::string_view());
+                }
                 if (services_.Stop.load(std::memory_order_relaxed)) {
                     break;
                 }
             }
             BackupFolderFiles(*batch);
         }
+        for (const ListingFailure& failure : scanner.TakeListingFailures()) {
+            reporter_.Folder(ItemOutcome::FolderUnreadable, failure.Path, failure.Error);
+        }
     }
-    ApplyDeferredFailures(copier_.Finish());
+    ReportPlaced(copier_.Finish());
     while (!frames_.empty()) {
         FinishFrame();
     }
     services_.Log.MaybeFlush();
 }
 
-bool BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
+void BackupWalk::CheckSyncAllowed(const FolderBatch& root, const Frame& frame) {
+    const FolderIdentity templateRoot = IdentityOfPath(services_.DestinationTemplateRoot);
+    if (!services_.DestinationTemplateRoot.empty() && templateRoot.Known &&
+        templateRoot == IdentityOf(frame.Destination->Get())) {
+        reporter_.SyncSkipped(frame.DestinationPath, sync_text::kDestinationRoot);
+        syncAllowed_ = false;
+        return;
+    }
+    if (sync_.SourceLooksAbsent(root, frame.Destination->Get(), frame.DestinationPath,
+                                FileCopier::kStagingFolderName)) {
+        syncAllowed_ = false;
+    }
+}
+
+void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
     Frame frame;
     frame.Depth = batch.Depth;
-    int fd = -1;
+    int fd = -ENOENT;
     if (batch.Depth == 0) {
         frame.DestinationPath = destinationRoot_;
-        // Make each missing level of the destination root.
-        for (std::size_t slash = destinationRoot_.find('/', 1); slash != std::string::npos;
-             slash = destinationRoot_.find('/', slash + 1)) {
-            const std::string level = destinationRoot_.substr(0, slash);
-            if (MakeFolderLevel(level) == 0) {
-                ++stats_.FoldersTotal;
-            }
-        }
         fd = OpenFolderPath(destinationRoot_);
     } else {
         const Frame& parent = frames_.back();
         frame.DestinationPath = parent.DestinationPath + batch.Name + "/";
-        const int parentFd = parent.Destination->Get();
-        fd = OpenFolderAt(parentFd, batch.Name.c_str());
-        if (fd == -ENOENT && MakeFolderAt(parentFd, batch.Name.c_str(), 0700) == 0) {
-            ++stats_.FoldersTotal;
+        if (parent.Destination) {
+            const int parentFd = parent.Destination->Get();
             fd = OpenFolderAt(parentFd, batch.Name.c_str());
+            if (fd == -ENOENT && MakeFolderAt(parentFd, batch.Name.c_str(), 0700) == 0) {
+                ++stats_.FoldersTotal;
+                fd = OpenFolderAt(parentFd, batch.Name.c_str());
+            }
+        } else {
+            // The parent could not be opened; its sub-folders may still be reachable.
+            fd = OpenFolderPath(frame.DestinationPath);
+            if (fd == -ENOENT && MakeFolderLevel(frame.DestinationPath) == 0) {
+                ++stats_.FoldersTotal;
+                fd = OpenFolderPath(frame.DestinationPath);
+            }
         }
     }
+    if (const int injected =
+            InjectedFault(services_.Faults, FaultPoint::Open, frame.DestinationPath);
+        injected != 0 && fd >= 0) {
+        UniqueFd discard(fd);
+        fd = -injected;
+    }
     if (fd < 0) {
-        ++stats_.FilesFailed;
-        services_.Log.AddAction(walk_text::kFolderNotMade, frame.DestinationPath);
-        return false;
+        reporter_.Folder(ItemOutcome::FolderNotMade, frame.DestinationPath, -fd);
+        frames_.push_back(std::move(frame));
+        return;
     }
     frame.Destination = std::make_shared<const UniqueFd>(fd);
 
@@ -161,20 +249,21 @@ bool BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
     if (batch.Depth == 0) {
         copier_.UseDestinationRoot(frames_.back().Destination);
     }
-    return true;
 }
 
 void BackupWalk::FinishFrame() {
     Frame& frame = frames_.back();
-    if (frame.SetMode && (frame.Mode & 0300) != 0300 && copier_.HasDeferred()) {
-        // Renames into a folder need its write permission: finish them first.
-        ApplyDeferredFailures(copier_.Flush());
-    }
-    if (frame.SetOwner) {
-        SetFolderOwner(frame.Destination->Get(), frame.Uid, frame.Gid);
-    }
-    if (frame.SetMode) {
-        SetFolderMode(frame.Destination->Get(), frame.Mode);
+    if (frame.Destination) {
+        if (frame.SetMode && (frame.Mode & 0300) != 0300 && copier_.HasDeferred()) {
+            // Renames into a folder need its write permission: finish them first.
+            ReportPlaced(copier_.Flush());
+        }
+        if (frame.SetOwner) {
+            SetFolderOwner(frame.Destination->Get(), frame.Uid, frame.Gid);
+        }
+        if (frame.SetMode) {
+            SetFolderMode(frame.Destination->Get(), frame.Mode);
+        }
     }
     frames_.pop_back();
 }
@@ -213,8 +302,7 @@ void BackupWalk::OrderFiles(const FolderListing& listing) {
 void BackupWalk::BackupFolderFiles(const FolderBatch& batch) {
     if (batch.FolderError != 0 || !batch.Folder) {
         // A folder that cannot be read is a failure, never an empty folder.
-        ++stats_.FilesFailed;
-        services_.Log.AddAction(walk_text::kFolderUnreadable, batch.SourcePath);
+        reporter_.Folder(ItemOutcome::FolderUnreadable, batch.SourcePath, batch.FolderError);
         return;
     }
     OrderFiles(batch.Listing);
@@ -224,7 +312,7 @@ void BackupWalk::BackupFolderFiles(const FolderBatch& batch) {
         }
         BackupOneFile(batch, batch.Listing.Entries[index]);
         if (copier_.ShouldFlush()) {
-            ApplyDeferredFailures(copier_.Flush());
+            ReportPlaced(copier_.Flush());
         }
     }
 }
@@ -234,18 +322,22 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
     const std::string_view name = batch.Listing.Name(entry);
     const char* nameZ = batch.Listing.NameZ(entry);
     sourcePath_.assign(batch.SourcePath).append(name);
+    destinationPath_.assign(frame.DestinationPath).append(name);
 
     if (entry.StatError == 0 && entry.Stat.Kind == EntryKind::Special) {
         // FIFOs, sockets and devices are never opened.
-        services_.Log.AddAction(walk_text::kSpecialSkipped, sourcePath_);
+        reporter_.File(ItemOutcome::SkippedSpecial, sourcePath_, destinationPath_);
         return;
     }
     ++stats_.SourceFiles;
     if (entry.StatError != 0) {
-        ++stats_.FilesFailed;
-        services_.Log.AddAction(walk_text::kEntryUnreadable, sourcePath_);
-        services_.Observer.OnFileDone(FileOutcome::Failed, batch.SourcePath, frame.DestinationPath,
-                                      name);
+        reporter_.File(ItemOutcome::EntryUnreadable, sourcePath_, destinationPath_,
+                       entry.StatError);
+        return;
+    }
+    if (!frame.Destination) {
+        // Its folder could not be made or opened: the file cannot be copied.
+        reporter_.File(ItemOutcome::Failed, sourcePath_, destinationPath_, ENOENT);
         return;
     }
 
@@ -255,62 +347,44 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
         haveDestination = StatAt(frame.Destination->Get(), nameZ, destination) == 0;
     }
     if (IsUpToDate(entry.Stat, haveDestination ? &destination : nullptr, rules_.CompareFlags)) {
-        services_.Log.AddAction(walk_text::kUnchanged, sourcePath_);
-        ++stats_.FilesUnchanged;
-        services_.Observer.OnFileDone(FileOutcome::Unchanged, batch.SourcePath,
-                                      frame.DestinationPath, name);
+        reporter_.File(ItemOutcome::Unchanged, sourcePath_, destinationPath_);
         return;
     }
 
     RefreshFreeSpace(false);
-    destinationPath_.assign(frame.DestinationPath).append(name);
     const bool replacing = haveDestination && destination.Kind != EntryKind::Folder;
     const CopyResult result =
         copier_.CopyFileChunked(batch.Folder->Get(), nameZ, entry.Stat, frame.Destination, nameZ,
                                 replacing, sourcePath_, destinationPath_, *progress_);
-    CountCopy(result, batch.SourcePath, frame.DestinationPath, name);
+    CountCopy(result);
 }
 
-void BackupWalk::CountCopy(const CopyResult& result, std::string_view sourceFolder,
-                           std::string_view destinationFolder, std::string_view name) {
+void BackupWalk::CountCopy(const CopyResult& result) {
     if (result.Stopped) {
         // Not copied, and not a failure: the run was stopped.
         return;
     }
     if (result.Failed) {
-        ++stats_.FilesFailed;
-        services_.Log.AddAction(rules_.Restore ? walk_text::kRestoreFailed : walk_text::kCopyFailed,
-                                sourcePath_, walk_text::kCopyFailedTrailer);
-        services_.Observer.OnFileDone(
-            rules_.Restore ? FileOutcome::RestoreFailed : FileOutcome::Failed, sourceFolder,
-            destinationFolder, name);
+        reporter_.File(ItemOutcome::Failed, sourcePath_, destinationPath_, result.Error);
+    } else if (result.Deferred) {
+        // It replaces the old copy at the next flush; its outcome is known only then.
     } else if (result.Warning) {
-        stats_.FilesCopiedWithWarning += rules_.CountWarnings ? 1 : 0;
+        reporter_.File(ItemOutcome::CopiedWithWarning, sourcePath_, destinationPath_, 0,
+                       result.Bytes);
     } else {
-        ++stats_.FilesCopied;
-        stats_.BytesCopied += result.Bytes;
-        services_.Log.AddAction(rules_.Restore ? walk_text::kRestored : walk_text::kCopied,
-                                sourcePath_);
-        services_.Observer.OnFileDone(rules_.Restore ? FileOutcome::Restored : FileOutcome::Copied,
-                                      sourceFolder, destinationFolder, name);
+        reporter_.File(ItemOutcome::Copied, sourcePath_, destinationPath_, 0, result.Bytes);
     }
     RefreshFreeSpace(false);
 }
 
-void BackupWalk::ApplyDeferredFailures(std::vector<DeferredFailure> failures) {
-    for (const DeferredFailure& failure : failures) {
-        if (failure.Warning) {
-            stats_.FilesCopiedWithWarning -= rules_.CountWarnings ? 1 : 0;
+void BackupWalk::ReportPlaced(std::vector<DeferredCopy> placed) {
+    for (const DeferredCopy& copy : placed) {
+        if (copy.Error != 0) {
+            reporter_.File(ItemOutcome::Failed, copy.SourcePath, copy.DestinationPath, copy.Error);
         } else {
-            --stats_.FilesCopied;
-            stats_.BytesCopied -= failure.Bytes;
+            reporter_.File(copy.Warning ? ItemOutcome::CopiedWithWarning : ItemOutcome::Copied,
+                           copy.SourcePath, copy.DestinationPath, 0, copy.Bytes);
         }
-        ++stats_.FilesFailed;
-        services_.Log.AddAction(rules_.Restore ? walk_text::kRestoreFailed : walk_text::kCopyFailed,
-                                failure.SourcePath, walk_text::kCopyFailedTrailer);
-        services_.Observer.OnFileDone(
-            rules_.Restore ? FileOutcome::RestoreFailed : FileOutcome::Failed, failure.SourcePath,
-            failure.DestinationPath, std::string_view());
     }
 }
 
@@ -321,10 +395,11 @@ void BackupWalk::RefreshFreeSpace(bool force) {
     }
     lastFreeSpace_ = now;
     std::string caption =
-        FreeSpaceCaption(GetDiskSpace(services_.FreeSpacePath, 3), services_.DestinationTotal);
+        FreeSpaceCaption(GetDiskSpace(services_.FreeSpacePath, DiskSpaceKind::AvailableBytes),
+                         services_.DestinationTotal);
     if (caption != lastCaption_) {
         lastCaption_ = std::move(caption);
-        services_.Observer.OnFreeSpaceCaption(lastCaption_);
+        reporter_.FreeSpace(lastCaption_);
     }
 }
 

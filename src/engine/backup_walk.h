@@ -1,58 +1,51 @@
 // One job's walk of its source tree: make each destination folder, take the files the
-// filter takes, compare them with their copies, copy what the mode asks for, and count
-// and log every file.
+// filter takes, compare them with their copies, copy what the mode asks for, and give
+// every item its outcome.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/run_observer.h"
+#include "engine/run_reporter.h"
 #include "engine/run_stats.h"
 #include "engine/sync_deletion.h"
 #include "engine/tree_scanner.h"
 #include "jobs/job_record.h"
-#include "log/run_log.h"
+#include "platform/fault_plan.h"
 #include "platform/file_copy.h"
 
 namespace tessivar {
 
-// The log literals of the walk.
-namespace walk_text {
-inline constexpr std::string_view kUnchanged = ": 比對檔案 (成功)：";
-inline constexpr std::string_view kCopyFailed = ": 備份檔案 (失敗)：";
-inline constexpr std::string_view kCopyFailedTrailer = " 可能正在使用中...";
-inline constexpr std::string_view kCopied = ": 備份檔案 (成功)：";
-inline constexpr std::string_view kFolderUnreadable = ": 讀取資料夾 (失敗)：";
-inline constexpr std::string_view kEntryUnreadable = ": 讀取檔案 (失敗)：";
-inline constexpr std::string_view kFolderNotMade = ": 建立資料夾 (失敗)：";
-inline constexpr std::string_view kSpecialSkipped = ": 略過特殊檔案：";
-inline constexpr std::string_view kRestoreFailed = ": 還原檔案 (失敗)：";
-inline constexpr std::string_view kRestored = ": 還原檔案 (成功)：";
-}  // namespace walk_text
+// How a restore's comparison works: every file, sizes, or times.
+enum RestoreMode : int { RestoreModeFull = 0, RestoreModeSize = 1, RestoreModeTime = 2 };
 
 // What a restore does differently from a backup on the same walk.
 struct WalkRules {
     int CompareFlags = 0;
     bool TakeEveryFile = false;  // no file-type filter
-    bool CountWarnings = true;   // a copy that ends with a warning has a counter of its own
-    bool Restore = false;        // the restore's texts
 
     static WalkRules ForBackup(const JobRecord& job) { return WalkRules{job.CompareFlags}; }
-    // restoreMode: 0 every file, 1 compare sizes, 2 compare times.
-    static WalkRules ForRestore(int restoreMode) {
-        static constexpr int kFlags[] = {0, kCompareSize, kCompareTime};
-        return WalkRules{kFlags[restoreMode >= 0 && restoreMode <= 2 ? restoreMode : 0], true,
-                         false, true};
+    static WalkRules ForRestore(RestoreMode mode) {
+        switch (mode) {
+            case RestoreModeFull:
+                return WalkRules{0, true};
+            case RestoreModeSize:
+                return WalkRules{kCompareSize, true};
+            case RestoreModeTime:
+                return WalkRules{kCompareTime, true};
+        }
+        return WalkRules{0, true};
     }
 };
 
 struct WalkServices {
-    RunLog& Log;
-    RunObserver& Observer;
+    RunReporter& Reporter;
     const StopFlag& Stop;
+    RunLog& Log;
     // Waits before a source that could not be opened is tried again; false when stopped.
     std::function<bool()> RetryWait;
     // Free space shown at most this often while files are copied.
@@ -60,6 +53,10 @@ struct WalkServices {
     // The path whose volume the free-space caption describes, and that volume's size.
     std::string FreeSpacePath;
     std::int64_t DestinationTotal = 0;
+    // The destination as the template gives it, without the source's folder name: a sync
+    // never removes anything in this folder itself.
+    std::string DestinationTemplateRoot;
+    const FaultPlan* Faults = nullptr;
 };
 
 class BackupWalk {
@@ -76,30 +73,35 @@ private:
     struct Frame;
     class Progress;
 
-    bool EnsureFolderTree(const FolderBatch& batch);
+    // Makes (or opens) the batch's destination folder. A folder that cannot be made or
+    // opened still gets a frame, without a descriptor: its files are failures, and its
+    // sub-folders are tried by path.
+    void EnsureFolderTree(const FolderBatch& batch);
     void FinishFrame();
     void BackupFolderFiles(const FolderBatch& batch);
     void BackupOneFile(const FolderBatch& batch, const ListedEntry& entry);
-    // Counts, logs (the file in sourcePath_) and reports one copy.
-    void CountCopy(const CopyResult& result, std::string_view sourceFolder,
-                   std::string_view destinationFolder, std::string_view name);
-    void ApplyDeferredFailures(std::vector<DeferredFailure> failures);
+    void CountCopy(const CopyResult& result);
+    void ReportPlaced(std::vector<DeferredCopy> placed);
     void RefreshFreeSpace(bool force);
     void OrderFiles(const FolderListing& listing);
+    // Decides, at the source root, whether a sync may remove anything in this run.
+    void CheckSyncAllowed(const FolderBatch& root, const Frame& frame);
 
     const JobRecord& job_;
     RunStats& stats_;
     WalkServices services_;
+    RunReporter& reporter_;
     WalkRules rules_;
     SyncDeletion sync_;
     FileCopier copier_;
+    bool syncAllowed_ = true;
     std::vector<std::string_view> masks_;
     bool takesEverything_ = false;
     std::string destinationRoot_;
     std::vector<Frame> frames_;
     std::vector<std::pair<std::size_t, std::size_t>> order_;  // (mask, entry)
     std::string sourcePath_;                                  // reused for every file
-    std::string destinationPath_;                             // reused for every copy
+    std::string destinationPath_;                             // reused for every file
     std::string lastCaption_;
     std::chrono::steady_clock::time_point lastFreeSpace_{};
     std::unique_ptr<Progress> progress_;

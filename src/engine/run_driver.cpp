@@ -1,10 +1,11 @@
 #include "engine/run_driver.h"
 
-#include "engine/backup_walk.h"
+#include <chrono>
+
+#include "engine/run_reporter.h"
 #include "engine/summary.h"
-#include "jobs/job_file.h"
 #include "platform/file_system.h"
-#include "platform/memory_trim.h"
+#include "platform/path_rules.h"
 #include "platform/path_template.h"
 #include "platform/volume_info.h"
 #include "schedule/next_run.h"
@@ -14,36 +15,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kFreeSpaceInterval{500};
 
-}  // namespace
-
-BackupRunner::BackupRunner(RunEnvironment environment) : env_(std::move(environment)) {
-    if (!env_.RetryWait) {
-        StopFlag& stop = env_.Stop;
-        env_.RetryWait = [&stop] { return !WaitSeconds(3, stop); };
-    }
-}
-
-WalkServices BackupRunner::StartWalk(const JobRecord& job) {
-    // The caption describes the volume the copies go to, from the start of the run on.
-    const std::string freeSpacePath = ExpandPathTemplate(job.Destination.WorkPath, env_.RunClock);
-    WalkServices services{env_.Log,
-                          env_.Observer,
-                          env_.Stop,
-                          env_.RetryWait,
-                          kFreeSpaceInterval,
-                          freeSpacePath,
-                          GetDiskSpace(freeSpacePath, 1)};
-    env_.Observer.OnFreeSpaceCaption(
-        FreeSpaceCaption(GetDiskSpace(freeSpacePath, 3), services.DestinationTotal));
-    return services;
-}
-
-void BackupRunner::RunJob(JobTable& table, std::size_t index, LogList& logList) {
-    if (env_.Stop.load() || index >= table.Jobs.size()) {
-        return;
-    }
-    JobRecord& job = table.Jobs[index];
-    job.RunStart = env_.RunClock.Now();
+void ZeroJobCounters(JobRecord& job) {
     job.BytesCopied = 0;
     job.FoldersTotal = 0;
     job.FilesCopied = 0;
@@ -53,99 +25,142 @@ void BackupRunner::RunJob(JobTable& table, std::size_t index, LogList& logList) 
     job.FilesFailed = 0;
     job.FilesCopiedWithWarning = 0;
     job.RunCancelled = false;
-    env_.Observer.OnJobStarted(job);
-    stats_ = RunStats();
-
-    job.Source.WorkPath = job.Source.Path;
-    job.Destination.WorkPath = BackupFolder(job, env_.RunClock);
-    env_.Log.Open();
-
-    WalkServices services = StartWalk(job);
-
-    if (FolderExists(job.Source.WorkPath)) {
-        BackupWalk walk(job, stats_, std::move(services), WalkRules::ForBackup(job));
-        walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);
-    } else {
-        env_.Observer.OnBeep();
-        ++stats_.FilesFailed;
-        env_.Log.AddAction(walk_text::kFolderUnreadable, job.Source.WorkPath);
-    }
-
-    job.LastRun = env_.RunClock.Now();
-    job.FoldersTotal = stats_.FoldersTotal;
-    job.SyncFoldersDeleted = stats_.SyncFoldersDeleted;
-    job.FilesCopied = stats_.FilesCopied;
-    job.SyncFilesDeleted = stats_.SyncFilesDeleted;
-    job.FilesUnchanged = stats_.FilesUnchanged;
-    job.FilesFailed = stats_.FilesFailed;
-    job.FilesCopiedWithWarning = stats_.FilesCopiedWithWarning;
-    job.BytesCopied = stats_.BytesCopied;
-    job.RunCancelled = env_.Stop.load();
-    // A schedule without a next run keeps its time; the scheduler never finds it due.
-    if (const std::optional<DateTime> next = AdvanceNextRun(job, env_.RunClock.Now())) {
-        job.NextRun = *next;
-    }
-    SaveJobFile(table, env_.AppFolder);
-
-    const LogRow row = WriteRunSummary(job, stats_, env_.Log, env_.RunClock);
-    logList.Rows.push_back(row);
-    env_.Log.Close();
-    env_.Observer.OnJobEnded(job, row, RunSummaryBlock(job, stats_));
 }
 
-void BackupRunner::RestoreJob(JobTable& table, std::size_t index, LogList& logList,
-                              int restoreMode) {
-    if (env_.Stop.load() || index >= table.Jobs.size()) {
-        env_.Stop.store(false);
+void CopyCounters(const RunStats& stats, JobRecord& job) {
+    job.FoldersTotal = stats.FoldersTotal;
+    job.SyncFoldersDeleted = stats.SyncFoldersDeleted;
+    job.FilesCopied = stats.FilesCopied;
+    job.SyncFilesDeleted = stats.SyncFilesDeleted;
+    job.FilesUnchanged = stats.FilesUnchanged;
+    job.FilesFailed = stats.FilesFailed;
+    job.FilesCopiedWithWarning = stats.FilesCopiedWithWarning;
+    job.BytesCopied = stats.BytesCopied;
+}
+
+RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
+                  const RunEnvironment& env) {
+    RunResult result;
+    result.Kind = kind;
+    result.Job = original;
+    if (env.Stop.load()) {
+        return result;
+    }
+    result.Ran = true;
+    const bool restore = kind == RunKind::Restore;
+    JobRecord& job = result.Job;
+    RunStats& stats = result.Stats;
+    if (!restore) {
+        job.RunStart = env.RunClock.Now();
+    }
+    ZeroJobCounters(job);
+    RunReporter reporter(stats, env.Log, env.Progress, env.Items, restore);
+    if (env.Progress != nullptr) {
+        env.Progress->Update([&](ProgressState& state) {
+            state = ProgressState{};
+            state.Running = true;
+            state.Restore = restore;
+            state.JobName = job.Name;
+        });
+    }
+
+    // A restore swaps the roles: the backup folder is the source, the job's source folder
+    // the target.
+    const std::string backupFolder = BackupFolder(job, env.RunClock);
+    job.Source.WorkPath = restore ? backupFolder : job.Source.Path;
+    job.Destination.WorkPath = restore ? job.Source.Path : backupFolder;
+    env.Log.Open();
+
+    // The caption describes the volume the copies go to, from the start of the run on.
+    const std::string freeSpacePath = ExpandPathTemplate(job.Destination.WorkPath, env.RunClock);
+    const std::int64_t destinationTotal = GetDiskSpace(freeSpacePath, DiskSpaceKind::TotalBytes);
+    reporter.FreeSpace(FreeSpaceCaption(GetDiskSpace(freeSpacePath, DiskSpaceKind::AvailableBytes),
+                                        destinationTotal));
+
+    std::function<bool()> retryWait = env.RetryWait;
+    if (!retryWait) {
+        const StopFlag& stop = env.Stop;
+        retryWait = [&stop] { return !WaitSeconds(3, stop); };
+    }
+
+    if (PathKindOf(original.Source.Path) == PathKind::Ftp ||
+        PathKindOf(original.Destination.Path) == PathKind::Ftp) {
+        // An ftp address is no local path: nothing is made or read on the local disk.
+        reporter.Beep();
+        reporter.FtpRefused(PathKindOf(original.Source.Path) == PathKind::Ftp
+                                ? original.Source.Path
+                                : original.Destination.Path);
+    } else if (FolderExists(job.Source.WorkPath)) {
+        WalkServices services{
+            reporter,
+            env.Stop,
+            env.Log,
+            retryWait,
+            kFreeSpaceInterval,
+            freeSpacePath,
+            destinationTotal,
+            restore ? std::string() : ExpandPathTemplate(job.Destination.Path, env.RunClock),
+            env.Faults};
+        BackupWalk walk(job, stats, std::move(services),
+                        restore ? WalkRules::ForRestore(mode) : WalkRules::ForBackup(job));
+        walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);
+    } else {
+        reporter.Beep();
+        if (!restore) {
+            // A missing source is a failure of the backup; a missing backup restores nothing.
+            reporter.Folder(ItemOutcome::FolderUnreadable, job.Source.WorkPath, ENOENT);
+        }
+    }
+
+    CopyCounters(stats, job);
+    job.RunCancelled = env.Stop.load();
+    if (!restore) {
+        job.LastRun = env.RunClock.Now();
+        // A schedule without a next run keeps its time; the scheduler never finds it due.
+        if (const std::optional<DateTime> next = AdvanceNextRun(job, env.RunClock.Now())) {
+            job.NextRun = *next;
+        }
+        result.Row = WriteRunSummary(job, stats, env.Log, env.RunClock);
+        result.SummaryBlock = RunSummaryBlock(job, stats);
+    } else {
+        result.Row = WriteRestoreSummary(job, stats, env.Log, env.RunClock);
+        result.SummaryBlock = RestoreSummaryBlock(job, stats);
+    }
+    env.Log.Close();
+    result.Beeps = reporter.Beeps();
+    if (env.Progress != nullptr) {
+        env.Progress->Update([&](ProgressState& state) {
+            state.Stats = stats;
+            state.Running = false;
+        });
+    }
+    return result;
+}
+
+}  // namespace
+
+RunResult RunJob(const JobRecord& job, const RunEnvironment& environment) {
+    return Execute(job, RunKind::Backup, RestoreModeFull, environment);
+}
+
+RunResult RestoreJob(const JobRecord& job, RestoreMode mode, const RunEnvironment& environment) {
+    return Execute(job, RunKind::Restore, mode, environment);
+}
+
+void ApplyRunResult(JobRecord& entry, const RunResult& result) {
+    if (!result.Ran) {
         return;
     }
-    JobRecord& job = table.Jobs[index];
-    job.BytesCopied = 0;
-    job.FoldersTotal = 0;
-    job.FilesCopied = 0;
-    job.FilesUnchanged = 0;
-    job.FilesFailed = 0;
-    stats_ = RunStats();
-    env_.Observer.OnJobStarted(job);
-
-    // The roles swap: the backup folder is the source, the job's source folder the target.
-    job.Source.WorkPath = BackupFolder(job, env_.RunClock);
-    job.Destination.WorkPath = job.Source.Path;
-    env_.Log.Open();
-
-    WalkServices services = StartWalk(job);
-    if (FolderExists(job.Source.WorkPath)) {
-        BackupWalk walk(job, stats_, std::move(services), WalkRules::ForRestore(restoreMode));
-        walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);
-    } else {
-        env_.Observer.OnBeep();
+    const JobRecord& job = result.Job;
+    entry.Source.WorkPath = job.Source.WorkPath;
+    entry.Destination.WorkPath = job.Destination.WorkPath;
+    entry.RunCancelled = job.RunCancelled;
+    CopyCounters(result.Stats, entry);
+    if (result.Kind == RunKind::Backup) {
+        entry.RunStart = job.RunStart;
+        entry.LastRun = job.LastRun;
+        entry.NextRun = job.NextRun;
     }
-
-    job.FoldersTotal = stats_.FoldersTotal;
-    job.FilesCopied = stats_.FilesCopied;
-    job.FilesUnchanged = stats_.FilesUnchanged;
-    job.FilesFailed = stats_.FilesFailed;
-    job.BytesCopied = stats_.BytesCopied;
-    job.RunCancelled = env_.Stop.load();
-    const LogRow row = WriteRestoreSummary(job, stats_, env_.Log, env_.RunClock);
-    logList.Rows.push_back(row);
-    env_.Log.Close();
-    env_.Observer.OnJobEnded(job, row, RestoreSummaryBlock(job, stats_));
-    env_.Stop.store(false);
-    TrimWorkingSet();
-}
-
-void BackupRunner::RunJobs(JobTable& table, const std::vector<std::size_t>& indexes,
-                           LogList& logList) {
-    for (const std::size_t index : indexes) {
-        if (env_.Stop.load()) {
-            break;
-        }
-        RunJob(table, index, logList);
-    }
-    env_.Stop.store(false);
-    SaveLog(logList, env_.AppFolder);
-    TrimWorkingSet();
 }
 
 }  // namespace tessivar

@@ -1,59 +1,70 @@
-// Runs backup jobs: one job from its start to its summary, and a sequence of jobs that a
-// stop request ends. Synchronous: the window program calls it on a worker thread, the
-// command line on its main thread.
+// Runs one job, a backup or a restore, from its start to its summary. A run is a function
+// of values: it takes a copy of the job and the run's environment and returns what became
+// of it. It changes no job table and writes neither the job file nor the log index: the
+// caller applies the result on its own thread (ApplyRunResult), saves, and adds the log
+// list's row. Synchronous: the window program calls it on a worker thread, the command
+// line on its main thread.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "engine/backup_walk.h"
-#include "engine/run_observer.h"
+#include "engine/item_outcome.h"
+#include "engine/progress_snapshot.h"
 #include "engine/run_stats.h"
 #include "jobs/job_record.h"
 #include "log/log_index.h"
 #include "log/run_log.h"
 #include "platform/clock.h"
+#include "platform/fault_plan.h"
 
 namespace tessivar {
+
+enum class RunKind { Backup, Restore };
 
 struct RunEnvironment {
     std::string AppFolder;
     const Clock& RunClock;
+    // The run log; jobs run one after another within a minute share its file.
     RunLog& Log;
-    RunObserver& Observer;
-    StopFlag& Stop;
+    // Set by the caller to stop the run; the run only reads it.
+    const StopFlag& Stop;
+    // Where the run shows its progress, and where every item's outcome goes; both optional.
+    ProgressSnapshot* Progress = nullptr;
+    ItemSink* Items = nullptr;
     // Waits before a source file that could not be opened is tried again; empty: three
     // seconds, cut short by a stop request.
     std::function<bool()> RetryWait;
+    // Failures a test arranges; none in a real run.
+    const FaultPlan* Faults = nullptr;
 };
 
-class BackupRunner {
-public:
-    explicit BackupRunner(RunEnvironment environment);
-
-    // Runs table.Jobs[index]: its results go into the record, its next run is advanced,
-    // the job file is written, the summary goes into the log and a row into the list.
-    // Does nothing when a stop has been requested.
-    void RunJob(JobTable& table, std::size_t index, LogList& logList);
-
-    // Runs the jobs in the given order until a stop is requested, then clears the stop
-    // request and rewrites the log index.
-    void RunJobs(JobTable& table, const std::vector<std::size_t>& indexes, LogList& logList);
-
-    // Copies the job's backup (its destination as the template gives it now) back into its
-    // source folder. restoreMode: 0 every file, 1 files whose sizes differ, 2 files whose
-    // times differ. LastRun, NextRun and the job file stay as they are. Clears the stop
-    // request when done.
-    void RestoreJob(JobTable& table, std::size_t index, LogList& logList, int restoreMode);
-
-    const RunStats& Stats() const { return stats_; }
-
-private:
-    WalkServices StartWalk(const JobRecord& job);
-
-    RunEnvironment env_;
-    RunStats stats_;
+struct RunResult {
+    RunKind Kind = RunKind::Backup;
+    // False when a stop had been requested before the run began: nothing happened.
+    bool Ran = false;
+    // The job as the run leaves it: its run start, last run, counters, RunCancelled and
+    // work paths, and (after a backup) its next run.
+    JobRecord Job;
+    RunStats Stats;
+    // The log list's new row and the summary block that went into the run log.
+    LogRow Row;
+    std::string SummaryBlock;
+    // How often the run asked for the asterisk beep (a missing source, a source inside its
+    // backup); the caller plays it.
+    int Beeps = 0;
 };
+
+// Backs the job up into its backup folder.
+RunResult RunJob(const JobRecord& job, const RunEnvironment& environment);
+
+// Copies the job's backup (its destination as the template gives it now) back into its
+// source folder. The result's job keeps its last and next run.
+RunResult RestoreJob(const JobRecord& job, RestoreMode mode, const RunEnvironment& environment);
+
+// Applies a run's result to the job's entry of the table: what the run changed in the
+// record (the entry's other fields, which an editor may have changed, stay).
+void ApplyRunResult(JobRecord& entry, const RunResult& result);
 
 }  // namespace tessivar

@@ -242,18 +242,41 @@ std::string BackupFolder(const JobRecord& job, const Clock& clock) {
 }
 
 std::string LastPathComponent(std::string_view path) {
-    if (!path.empty() && path.back() == '/') {
-        path.remove_suffix(1);
+    // "." and ".." are resolved first: "/home/u/.." names "home", never the destination's
+    // parent, and "/home/u/." names "u", never the destination itself.
+    std::vector<std::string_view> parts;
+    const bool absolute = !path.empty() && path.front() == '/';
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) {
+            slash = path.size();
+        }
+        const std::string_view part = path.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+            } else if (!absolute) {
+                parts.push_back(part);
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
     }
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string_view::npos) {
-        return std::string(path.substr(slash + 1));
+    if (parts.empty() || parts.back() == "..") {
+        // The root, or a folder above the current one: a name of its own, never an empty
+        // one that would make the destination itself the backup folder.
+        return std::string(kRootBackupName);
     }
-    if (path.empty()) {
-        return {};
+    std::string_view trimmed = path;
+    if (!trimmed.empty() && trimmed.back() == '/') {
+        trimmed.remove_suffix(1);
     }
-    // The whole first character, not a piece of it.
-    return std::string(path.substr(0, DecodeUtf8At(path, 0).Length));
+    if (trimmed.find('/') == std::string_view::npos && trimmed == parts.back()) {
+        // A bare name without a separator: its first character, as always.
+        return std::string(trimmed.substr(0, DecodeUtf8At(trimmed, 0).Length));
+    }
+    return std::string(parts.back());
 }
 
 }  // namespace tessivar

@@ -40,9 +40,12 @@ std::string FreeSpaceCaption(std::int64_t freeBytes, std::int64_t totalBytes);
 // expanded, followed by the last component of the source folder.
 std::string BackupFolder(const JobRecord& job, const Clock& clock);
 
-// The name a run appends to the destination: one trailing "/" dropped, then the text
-// after the last "/"; without a "/" the first character of the text. "/home/u/Docs/"
-// gives "Docs", "/" gives "", "data" gives "d".
+// The backup folder's name for a source that has no last component of its own ("/").
+inline constexpr std::string_view kRootBackupName = "root";
+
+// The name a run appends to the destination: the last component of the path once "."
+// and ".." are resolved; without a "/" the first character of the text. "/home/u/Docs/"
+// gives "Docs", "/home/u/.." gives "home", "data" gives "d", and "/" gives "root".
 std::string LastPathComponent(std::string_view path);
 
 }  // namespace tessivar

@@ -1,6 +1,7 @@
 #include "engine/sync_deletion.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "platform/folder_scan.h"
@@ -16,14 +17,29 @@ struct SourceName {
 
 }  // namespace
 
-void SyncDeletion::Report(std::string_view literal, std::string_view item,
-                          std::string_view trailer) {
-    log_.AddAction(literal, item, trailer);
-    // The label shows the log's literal without the ": " that follows the time stamp.
-    std::string label(literal.substr(2));
-    label.append(item);
-    label.append(trailer);
-    observer_.OnDestinationLabel(label);
+bool SyncDeletion::ListDestination(int folderFd, const std::string& path, FolderListing& listing) {
+    if (InjectedFault(faults_, FaultPoint::List, path) != 0) {
+        return false;
+    }
+    return ListFolder(folderFd, listing) == 0;
+}
+
+bool SyncDeletion::SourceLooksAbsent(const FolderBatch& sourceRoot, int destinationFd,
+                                     const std::string& destinationPath, std::string_view keep) {
+    if (sourceRoot.FolderError != 0 || !sourceRoot.Folder || !sourceRoot.Listing.Entries.empty()) {
+        return false;
+    }
+    FolderListing destination;
+    if (!ListDestination(destinationFd, destinationPath, destination)) {
+        return false;
+    }
+    const bool backupHoldsSomething =
+        std::any_of(destination.Entries.begin(), destination.Entries.end(),
+                    [&](const ListedEntry& entry) { return destination.Name(entry) != keep; });
+    if (backupHoldsSomething) {
+        reporter_.SyncSkipped(sourceRoot.SourcePath, sync_text::kSourceEmpty);
+    }
+    return backupHoldsSomething;
 }
 
 void SyncDeletion::SyncDeleteEntries(const FolderBatch& source, int destinationFd,
@@ -39,8 +55,7 @@ void SyncDeletion::SyncDeleteEntries(const FolderBatch& source, int destinationF
     names.reserve(source.Listing.Entries.size());
     for (const ListedEntry& entry : source.Listing.Entries) {
         if (entry.StatError != 0) {
-            ++stats_.FilesFailed;
-            log_.AddAction(sync_text::kSourceIncomplete, source.SourcePath);
+            reporter_.SyncSkipped(source.SourcePath, std::string_view());
             return;
         }
         names.push_back({source.Listing.Name(entry), entry.Stat.Kind == EntryKind::Folder});
@@ -49,7 +64,7 @@ void SyncDeletion::SyncDeleteEntries(const FolderBatch& source, int destinationF
               [](const SourceName& a, const SourceName& b) { return a.Name < b.Name; });
 
     FolderListing destination;
-    if (ListFolder(destinationFd, destination) != 0) {
+    if (!ListDestination(destinationFd, destinationPath, destination)) {
         return;
     }
     for (const ListedEntry& entry : destination.Entries) {
@@ -72,29 +87,19 @@ void SyncDeletion::SyncDeleteEntries(const FolderBatch& source, int destinationF
             SyncDeleteFolder(destinationFd, destination.NameZ(entry), path + "/");
             continue;
         }
-        const bool removed = RemoveFile(destinationFd, destination.NameZ(entry), path);
-        if (recycle_) {
-            Report(removed ? sync_text::kRecycled : sync_text::kRecycleFailed, name,
-                   removed ? std::string_view() : sync_text::kFileInUse);
-        } else {
-            Report(removed ? sync_text::kFileDeleted : sync_text::kFileNotDeleted, name,
-                   removed ? std::string_view() : sync_text::kFileInUse);
-        }
+        const int error = RemoveFile(destinationFd, destination.NameZ(entry), path);
+        reporter_.Removal(error != 0 ? ItemOutcome::RemoveFailed
+                          : recycle_ ? ItemOutcome::Trashed
+                                     : ItemOutcome::Deleted,
+                          recycle_, false, path, name, true, error);
     }
 }
 
-bool SyncDeletion::RemoveFile(int folderFd, const char* name, const std::string& path) {
+int SyncDeletion::RemoveFile(int folderFd, const char* name, const std::string& path) {
     if (recycle_) {
-        if (ApiFileRecycle(path)) {
-            ++stats_.FilesRecycled;
-            return true;
-        }
-    } else if (DeleteEntryAt(folderFd, name) == 0) {
-        ++stats_.SyncFilesDeleted;
-        return true;
+        return ApiFileRecycle(path) ? 0 : EIO;
     }
-    ++stats_.FilesFailed;
-    return false;
+    return DeleteEntryAt(folderFd, name);
 }
 
 void SyncDeletion::SyncDeleteFolder(int parentFd, const char* name, const std::string& path) {
@@ -108,7 +113,7 @@ void SyncDeletion::SyncDeleteFolder(int parentFd, const char* name, const std::s
     {
         const UniqueFd folder(fd);
         FolderListing listing;
-        if (ListFolder(fd, listing) != 0) {
+        if (!ListDestination(fd, path, listing)) {
             return;
         }
         for (const ListedEntry& entry : listing.Entries) {
@@ -119,28 +124,24 @@ void SyncDeletion::SyncDeleteFolder(int parentFd, const char* name, const std::s
             if (entry.StatError == 0 && entry.Stat.Kind == EntryKind::Folder) {
                 SyncDeleteFolder(fd, listing.NameZ(entry), child + "/");
             } else {
-                RemoveFile(fd, listing.NameZ(entry), child);
+                const int error = RemoveFile(fd, listing.NameZ(entry), child);
+                reporter_.Removal(error != 0 ? ItemOutcome::RemoveFailed
+                                  : recycle_ ? ItemOutcome::Trashed
+                                             : ItemOutcome::Deleted,
+                                  recycle_, false, child, std::string_view(), false, error);
             }
         }
     }
-    bool removed = false;
+    int error = 0;
     if (recycle_) {
-        removed = ApiFolderRecycle(path);
-        stats_.FoldersRecycled += removed ? 1 : 0;
+        error = ApiFolderRecycle(path) ? 0 : EIO;
     } else {
-        removed = RemoveFolderAt(parentFd, name) == 0;
-        stats_.SyncFoldersDeleted += removed ? 1 : 0;
+        error = RemoveFolderAt(parentFd, name);
     }
-    if (!removed) {
-        ++stats_.FilesFailed;
-    }
-    if (recycle_) {
-        Report(removed ? sync_text::kRecycled : sync_text::kRecycleFailed, path,
-               removed ? std::string_view() : sync_text::kFolderInUse);
-    } else {
-        Report(removed ? sync_text::kFolderDeleted : sync_text::kFolderNotDeleted, path,
-               removed ? std::string_view() : sync_text::kFolderInUse);
-    }
+    reporter_.Removal(error != 0 ? ItemOutcome::RemoveFailed
+                      : recycle_ ? ItemOutcome::Trashed
+                                 : ItemOutcome::Deleted,
+                      recycle_, true, path, path, true, error);
 }
 
 }  // namespace tessivar

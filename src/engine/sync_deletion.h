@@ -4,53 +4,47 @@
 //
 // Nothing is removed from a folder whose source was not read completely: a source folder
 // that could not be listed, or an entry whose status could not be read, might hide exactly
-// the names that keep their copies.
+// the names that keep their copies. Nor is anything removed when the whole source looks
+// absent: an empty source folder whose backup is not empty is far more likely an unmounted
+// disk than a user who deleted everything.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "engine/run_observer.h"
+#include "engine/run_reporter.h"
 #include "engine/run_stats.h"
 #include "engine/tree_scanner.h"
-#include "log/run_log.h"
+#include "platform/fault_plan.h"
 
 namespace tessivar {
 
-namespace sync_text {
-inline constexpr std::string_view kRecycled = ": 移到資源回收筒 (成功)：";
-inline constexpr std::string_view kRecycleFailed = ": 移到資源回收筒 (失敗)：";
-inline constexpr std::string_view kFileDeleted = ": 刪除檔案 (成功)：";
-inline constexpr std::string_view kFileNotDeleted = ": 刪除檔案 (失敗)：";
-inline constexpr std::string_view kFolderDeleted = ": 刪除目錄 (成功)：";
-inline constexpr std::string_view kFolderNotDeleted = ": 刪除目錄 (失敗)：";
-inline constexpr std::string_view kFileInUse = " 請確認此檔案是否正在使用中...";
-inline constexpr std::string_view kFolderInUse = " 請確認此資料夾是否正在使用中...";
-inline constexpr std::string_view kSourceIncomplete = ": 同步刪除 (略過)：";
-}  // namespace sync_text
-
 class SyncDeletion {
 public:
-    SyncDeletion(bool recycle, RunStats& stats, RunLog& log, RunObserver& observer,
-                 const StopFlag& stop)
-        : recycle_(recycle), stats_(stats), log_(log), observer_(observer), stop_(stop) {}
+    SyncDeletion(bool recycle, RunReporter& reporter, const StopFlag& stop, const FaultPlan* faults)
+        : recycle_(recycle), reporter_(reporter), stop_(stop), faults_(faults) {}
 
     // One level: the source folder's listing against the destination folder. keep: a name
     // of the destination that is never removed (the copier's temporary folder), or empty.
     void SyncDeleteEntries(const FolderBatch& source, int destinationFd,
                            const std::string& destinationPath, std::string_view keep);
 
+    // True when the source root is empty while its backup holds something besides keep:
+    // the run then removes nothing anywhere, and says why.
+    bool SourceLooksAbsent(const FolderBatch& sourceRoot, int destinationFd,
+                           const std::string& destinationPath, std::string_view keep);
+
 private:
     void SyncDeleteFolder(int parentFd, const char* name, const std::string& path);
-    // Removes one file or link; true on success.
-    bool RemoveFile(int folderFd, const char* name, const std::string& path);
-    void Report(std::string_view literal, std::string_view item, std::string_view trailer);
+    // Removes one file or link; the errno of a failure, or 0.
+    int RemoveFile(int folderFd, const char* name, const std::string& path);
+    // The destination folder's entries; false when it cannot be listed.
+    bool ListDestination(int folderFd, const std::string& path, FolderListing& listing);
 
     bool recycle_;
-    RunStats& stats_;
-    RunLog& log_;
-    RunObserver& observer_;
+    RunReporter& reporter_;
     const StopFlag& stop_;
+    const FaultPlan* faults_;
 };
 
 }  // namespace tessivar

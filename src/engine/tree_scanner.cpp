@@ -25,14 +25,9 @@ void CollectSubFolders(const FolderListing& listing, std::vector<std::string>& o
 
 }  // namespace
 
-TreeScanner::TreeScanner(std::string sourceRoot, std::string destinationRoot, bool subFolders,
-                         const StopFlag& stop, Mode mode)
-    : sourceRoot_(std::move(sourceRoot)),
-      destinationRoot_(std::move(destinationRoot)),
-      subFolders_(subFolders),
-      stop_(stop),
-      mode_(mode) {
-    if (mode_ == Mode::Background) {
+TreeScanner::TreeScanner(Options options, const StopFlag& stop)
+    : options_(std::move(options)), stop_(stop) {
+    if (options_.ScanMode == Mode::Background) {
         thread_ = std::thread([this] { BackgroundLoop(); });
     }
 }
@@ -58,23 +53,41 @@ std::unique_ptr<FolderBatch> TreeScanner::MakeBatch(const SharedFd& parent, cons
     batch->Depth = depth;
     batch->Name = name;
     batch->SourcePath = path;
-    if (StartsWith(path, destinationRoot_)) {
+    if (StartsWith(path, options_.DestinationRoot)) {
         batch->InsideDestinationRoot = true;
         return batch;
     }
-    const int fd = parent ? OpenFolderAt(parent->Get(), name.c_str()) : OpenFolderPath(path);
+    int fd = -InjectedFault(options_.Faults, FaultPoint::Open, path);
+    if (fd == 0) {
+        fd = parent ? OpenFolderAt(parent->Get(), name.c_str()) : OpenFolderPath(path);
+    }
     if (fd < 0) {
         batch->FolderError = -fd;
         return batch;
     }
     batch->Folder = std::make_shared<const UniqueFd>(fd);
     batch->HasStat = StatOpen(fd, batch->FolderStat) == 0;
-    batch->FolderError = ListFolder(fd, batch->Listing);
+    if (IsDestination(*batch)) {
+        batch->InsideDestinationRoot = true;
+        batch->Folder.reset();
+        return batch;
+    }
+    batch->FolderError = InjectedFault(options_.Faults, FaultPoint::List, path);
+    if (batch->FolderError == 0) {
+        batch->FolderError = ListFolder(fd, batch->Listing);
+    }
     return batch;
 }
 
+bool TreeScanner::IsDestination(const FolderBatch& batch) const {
+    return options_.Destination.Known && batch.HasStat &&
+           batch.FolderStat.Device == options_.Destination.Device &&
+           batch.FolderStat.Inode == options_.Destination.Inode;
+}
+
 void TreeScanner::PushFrame(const FolderBatch& batch, bool listLater) {
-    if (!subFolders_ || !batch.Folder || batch.FolderError != 0 || batch.InsideDestinationRoot) {
+    if (!options_.SubFolders || !batch.Folder || batch.FolderError != 0 ||
+        batch.InsideDestinationRoot) {
         return;
     }
     Frame frame;
@@ -89,10 +102,10 @@ void TreeScanner::PushFrame(const FolderBatch& batch, bool listLater) {
 }
 
 std::unique_ptr<FolderBatch> TreeScanner::Produce() {
-    const bool listLater = mode_ == Mode::OnConsumerThread;
+    const bool listLater = options_.ScanMode == Mode::OnConsumerThread;
     if (!rootDone_) {
         rootDone_ = true;
-        auto batch = MakeBatch(nullptr, std::string(), sourceRoot_, 0);
+        auto batch = MakeBatch(nullptr, std::string(), options_.SourceRoot, 0);
         PushFrame(*batch, listLater);
         return batch;
     }
@@ -101,8 +114,15 @@ std::unique_ptr<FolderBatch> TreeScanner::Produce() {
         if (frame.ListingPending) {
             frame.ListingPending = false;
             FolderListing listing;
-            if (ListFolder(frame.Folder->Get(), listing) == 0) {
+            int error = InjectedFault(options_.Faults, FaultPoint::List, frame.Path);
+            if (error == 0) {
+                error = ListFolder(frame.Folder->Get(), listing);
+            }
+            if (error == 0) {
                 CollectSubFolders(listing, frame.SubFolders);
+            } else {
+                // Its sub-folders cannot be known now: the walk reports the folder.
+                listingFailures_.push_back(ListingFailure{frame.Path, error});
             }
         }
         if (frame.NextSubFolder < frame.SubFolders.size()) {
@@ -145,7 +165,7 @@ void TreeScanner::BackgroundLoop() {
 }
 
 std::unique_ptr<FolderBatch> TreeScanner::Next() {
-    if (mode_ == Mode::OnConsumerThread) {
+    if (options_.ScanMode == Mode::OnConsumerThread) {
         return Stopped() ? nullptr : Produce();
     }
     std::unique_lock lock(mutex_);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/run_stats.h"
+#include "platform/fault_plan.h"
 #include "platform/folder_scan.h"
 
 namespace tessivar {
@@ -34,18 +35,46 @@ struct FolderBatch {
     FolderListing Listing;
 };
 
+// A folder's identity on this machine, whatever the spelling of its path.
+struct FolderIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool Known = false;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// A folder whose sub-folders could not be listed a second time (on the consumer's thread).
+struct ListingFailure {
+    std::string Path;
+    int Error = 0;
+};
+
 class TreeScanner {
 public:
     enum class Mode { Background, OnConsumerThread };
 
-    TreeScanner(std::string sourceRoot, std::string destinationRoot, bool subFolders,
-                const StopFlag& stop, Mode mode);
+    struct Options {
+        std::string SourceRoot;
+        // The backup's root: a source folder that is this folder (by identity when it is
+        // known, else by path) is the backup itself and is not listed.
+        std::string DestinationRoot;
+        FolderIdentity Destination;
+        bool SubFolders = true;
+        Mode ScanMode = Mode::Background;
+        const FaultPlan* Faults = nullptr;
+    };
+
+    TreeScanner(Options options, const StopFlag& stop);
     ~TreeScanner();
     TreeScanner(const TreeScanner&) = delete;
     TreeScanner& operator=(const TreeScanner&) = delete;
 
     // The next folder; nullptr when the walk is complete (or stopped).
     std::unique_ptr<FolderBatch> Next();
+
+    // The folders whose second listing failed since the last call; their sub-folders were
+    // not walked. Only the consumer-thread mode lists a folder twice.
+    std::vector<ListingFailure> TakeListingFailures() { return std::move(listingFailures_); }
 
 private:
     struct Frame {
@@ -64,11 +93,11 @@ private:
     void BackgroundLoop();
     bool Stopped() const;
 
-    std::string sourceRoot_;
-    std::string destinationRoot_;
-    bool subFolders_;
+    bool IsDestination(const FolderBatch& batch) const;
+
+    Options options_;
     const StopFlag& stop_;
-    Mode mode_;
+    std::vector<ListingFailure> listingFailures_;
     bool rootDone_ = false;
     std::vector<Frame> frames_;
 

@@ -70,8 +70,12 @@ struct FileCopier::Pending {
     bool Warning = false;
 };
 
-FileCopier::FileCopier(const std::atomic<bool>& stop, std::function<bool()> waitBeforeRetry)
-    : stop_(stop), waitBeforeRetry_(std::move(waitBeforeRetry)), runningAsRoot_(::geteuid() == 0) {}
+FileCopier::FileCopier(const std::atomic<bool>& stop, std::function<bool()> waitBeforeRetry,
+                       const FaultPlan* faults)
+    : stop_(stop),
+      waitBeforeRetry_(std::move(waitBeforeRetry)),
+      faults_(faults),
+      runningAsRoot_(::geteuid() == 0) {}
 
 FileCopier::~FileCopier() {
     Finish();
@@ -144,18 +148,25 @@ FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder
     return TempPlace{destinationFolder, device, std::move(name), false};
 }
 
-int FileCopier::OpenSource(int folderFd, const char* name) {
+int FileCopier::OpenSource(int folderFd, const char* name, const std::string& sourcePath) {
     // O_NONBLOCK: should the entry have turned into a FIFO since it was listed, the open
     // must not hang; O_NOFOLLOW: nor may it follow a link put in its place.
     const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::openat(folderFd, name, flags);
-    if (fd < 0 && !IsPermanentOpenError(errno)) {
+    const auto open = [&]() -> int {
+        if (const int injected = InjectedFault(faults_, FaultPoint::Open, sourcePath)) {
+            return -injected;
+        }
+        const int fd = ::openat(folderFd, name, flags);
+        return fd >= 0 ? fd : -errno;
+    };
+    int fd = open();
+    if (fd < 0 && !IsPermanentOpenError(-fd)) {
         if (!waitBeforeRetry_ || waitBeforeRetry_()) {
-            fd = ::openat(folderFd, name, flags);
+            fd = open();
         }
     }
     if (fd < 0) {
-        return -errno;
+        return fd;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -165,7 +176,8 @@ int FileCopier::OpenSource(int folderFd, const char* name) {
     return fd;
 }
 
-CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress& progress) {
+CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress& progress,
+                                const std::string& sourcePath, const std::string& destinationPath) {
     CopyResult result;
     const std::int64_t fullBlocks = size / kBlockSize;
     const std::int64_t fullBytes = fullBlocks * kBlockSize;
@@ -176,6 +188,15 @@ CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress
             return result;
         }
         const std::int64_t want = std::min(kChunkSize, size - done);
+        if (faults_ != nullptr) {
+            const int read = faults_->Check(FaultPoint::Read, sourcePath);
+            const int write = read == 0 ? faults_->Check(FaultPoint::Write, destinationPath) : 0;
+            if (read != 0 || write != 0) {
+                result.Failed = true;
+                result.Error = read != 0 ? read : write;
+                return result;
+            }
+        }
         ssize_t got = -1;
         if (copyFileRangeWorks_) {
             got = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(want), 0);
@@ -277,7 +298,7 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
                      destinationPath);
     }
 
-    const int in = OpenSource(sourceFolderFd, name);
+    const int in = OpenSource(sourceFolderFd, name, sourcePath);
     if (in < 0) {
         result.Failed = true;
         result.Error = -in;
@@ -291,7 +312,8 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         result.Error = errno;
         return result;
     }
-    const CopyResult data = CopyData(input.Get(), output.Get(), size, progress);
+    const CopyResult data =
+        CopyData(input.Get(), output.Get(), size, progress, sourcePath, destinationPath);
     if (data.Failed || data.Stopped) {
         output.Reset();
         ::unlinkat(tempFolder, temp.Name.c_str(), 0);
@@ -299,7 +321,8 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
     }
     result.Bytes = data.Bytes;
     const timespec times[2] = {source.Accessed, source.Modified};
-    if (::futimens(output.Get(), times) != 0) {
+    if (InjectedFault(faults_, FaultPoint::SetTimes, destinationPath) != 0 ||
+        ::futimens(output.Get(), times) != 0) {
         result.Warning = true;
     }
     // A file made in our own folder already belongs to us; elsewhere a set-group-id folder
@@ -328,8 +351,11 @@ CopyResult FileCopier::Place(CopyResult result, const TempPlace& temp,
                              const std::string& destinationPath) {
     const int tempFolder = temp.Folder->Get();
     if (!replacing) {
-        const int error = RenameNoReplace(tempFolder, temp.Name.c_str(), destinationFolder->Get(),
-                                          destinationName);
+        int error = InjectedFault(faults_, FaultPoint::Rename, destinationPath);
+        if (error == 0) {
+            error = RenameNoReplace(tempFolder, temp.Name.c_str(), destinationFolder->Get(),
+                                    destinationName);
+        }
         if (error == 0) {
             return result;
         }
@@ -352,18 +378,23 @@ bool FileCopier::ShouldFlush() const {
     return pending_.size() >= kMaxPending || pendingBytes_ >= kMaxPendingBytes;
 }
 
-std::vector<DeferredFailure> FileCopier::Flush() {
-    std::vector<DeferredFailure> failures;
+std::vector<DeferredCopy> FileCopier::Flush() {
+    std::vector<DeferredCopy> placed;
     if (pending_.empty()) {
-        return failures;
+        return placed;
     }
+    placed.reserve(pending_.size());
     // One flush of a file system stands for a flush of every pending file on it.
     std::vector<std::pair<dev_t, int>> flushed;
     for (const Pending& p : pending_) {
         const bool done = std::any_of(flushed.begin(), flushed.end(),
                                       [&](const auto& f) { return f.first == p.Device; });
         if (!done) {
-            flushed.emplace_back(p.Device, ::syncfs(p.TempFolder->Get()) == 0 ? 0 : errno);
+            int error = InjectedFault(faults_, FaultPoint::Flush, p.DestinationPath);
+            if (error == 0 && ::syncfs(p.TempFolder->Get()) != 0) {
+                error = errno;
+            }
+            flushed.emplace_back(p.Device, error);
         }
     }
     for (Pending& p : pending_) {
@@ -373,23 +404,26 @@ std::vector<DeferredFailure> FileCopier::Flush() {
                 error = syncError;
             }
         }
+        if (error == 0) {
+            error = InjectedFault(faults_, FaultPoint::Rename, p.DestinationPath);
+        }
         if (error == 0 && ::renameat(p.TempFolder->Get(), p.TempName.c_str(),
                                      p.DestinationFolder->Get(), p.DestinationName.c_str()) != 0) {
             error = errno;
         }
         if (error != 0) {
             ::unlinkat(p.TempFolder->Get(), p.TempName.c_str(), 0);
-            failures.push_back(DeferredFailure{
-                std::move(p.SourcePath), std::move(p.DestinationPath), p.Bytes, p.Warning, error});
         }
+        placed.push_back(DeferredCopy{std::move(p.SourcePath), std::move(p.DestinationPath),
+                                      p.Bytes, p.Warning, error});
     }
     pending_.clear();
     pendingBytes_ = 0;
-    return failures;
+    return placed;
 }
 
-std::vector<DeferredFailure> FileCopier::Finish() {
-    std::vector<DeferredFailure> failures = Flush();
+std::vector<DeferredCopy> FileCopier::Finish() {
+    std::vector<DeferredCopy> placed = Flush();
     for (Staging& staging : stagings_) {
         if (staging.Folder) {
             staging.Folder.reset();
@@ -397,7 +431,7 @@ std::vector<DeferredFailure> FileCopier::Finish() {
         }
     }
     stagings_.clear();
-    return failures;
+    return placed;
 }
 
 }  // namespace tessivar

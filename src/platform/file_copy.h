@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_plan.h"
 #include "platform/folder_scan.h"
 
 namespace tessivar {
@@ -32,8 +33,8 @@ public:
                                 std::int64_t bytesDone, std::int64_t totalBytes) = 0;
 };
 
-// A deferred copy whose rename failed at the flush.
-struct DeferredFailure {
+// A deferred copy after the flush: renamed into place (Error 0), or failed and removed.
+struct DeferredCopy {
     std::string SourcePath;
     std::string DestinationPath;
     std::int64_t Bytes = 0;
@@ -49,7 +50,9 @@ public:
     // stop: ends a copy between chunks and cuts the retry wait short.
     // waitBeforeRetry: waits before the second attempt to open a source (3 seconds in a
     // run; tests pass a shorter wait); returns false when the wait was stopped.
-    FileCopier(const std::atomic<bool>& stop, std::function<bool()> waitBeforeRetry);
+    // faults: failures a test arranges; none in a real run.
+    FileCopier(const std::atomic<bool>& stop, std::function<bool()> waitBeforeRetry,
+               const FaultPlan* faults = nullptr);
     ~FileCopier();
     FileCopier(const FileCopier&) = delete;
     FileCopier& operator=(const FileCopier&) = delete;
@@ -68,15 +71,15 @@ public:
                                bool replacing, const std::string& sourcePath,
                                const std::string& destinationPath, CopyProgress& progress);
 
-    // Flushes the deferred copies and renames them into place. Returns those whose rename
-    // failed (they were counted as copied: the caller counts them as failures instead).
-    std::vector<DeferredFailure> Flush();
+    // Flushes the deferred copies and renames them into place. Returns every one of them
+    // with its outcome: only now is a replacement copied, or failed.
+    std::vector<DeferredCopy> Flush();
     bool HasDeferred() const { return !pending_.empty(); }
     // Enough copies wait for their flush that the caller should flush now.
     bool ShouldFlush() const;
 
     // Flushes, then removes the temporary folder.
-    std::vector<DeferredFailure> Finish();
+    std::vector<DeferredCopy> Finish();
 
 private:
     struct Pending;
@@ -95,14 +98,16 @@ private:
 
     Staging& MakeStaging(const SharedFd& folder, dev_t device);
     TempPlace NewTempPlace(const SharedFd& destinationFolder, const char* destinationName);
-    int OpenSource(int folderFd, const char* name);
-    CopyResult CopyData(int in, int out, std::int64_t size, CopyProgress& progress);
+    int OpenSource(int folderFd, const char* name, const std::string& sourcePath);
+    CopyResult CopyData(int in, int out, std::int64_t size, CopyProgress& progress,
+                        const std::string& sourcePath, const std::string& destinationPath);
     CopyResult Place(CopyResult result, const TempPlace& temp, const SharedFd& destinationFolder,
                      const char* destinationName, bool replacing, const std::string& sourcePath,
                      const std::string& destinationPath);
 
     const std::atomic<bool>& stop_;
     std::function<bool()> waitBeforeRetry_;
+    const FaultPlan* faults_;
     std::vector<Staging> stagings_;
     SharedFd lastFolder_;
     dev_t lastDevice_ = 0;

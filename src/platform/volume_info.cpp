@@ -209,8 +209,8 @@ VolumeInfo Examine(std::string_view path) {
 
 }  // namespace
 
-std::int64_t GetDiskSpace(std::string_view path, int kind) {
-    if (path.empty() || kind < 1 || kind > 4 || PathKindOf(path) == PathKind::Ftp) {
+std::int64_t GetDiskSpace(std::string_view path, DiskSpaceKind kind) {
+    if (path.empty() || PathKindOf(path) == PathKind::Ftp) {
         return -1;
     }
     const std::optional<std::string> folder = NearestExistingFolder(path);
@@ -227,16 +227,16 @@ std::int64_t GetDiskSpace(std::string_view path, int kind) {
     const auto blockSize = static_cast<unsigned long long>(volume.f_frsize);
     unsigned long long blocks = 0;
     switch (kind) {
-        case 1:
+        case DiskSpaceKind::TotalBytes:
             blocks = volume.f_blocks;
             break;
-        case 2:
+        case DiskSpaceKind::FreeBytes:
             blocks = volume.f_bfree;
             break;
-        case 3:
+        case DiskSpaceKind::AvailableBytes:
             blocks = volume.f_bavail;
             break;
-        default:
+        case DiskSpaceKind::BytesPerBlock:
             return static_cast<std::int64_t>(blockSize);
     }
     constexpr auto kLargest =

@@ -18,10 +18,16 @@ enum DriveKind : int {
     kDriveRam = 6,
 };
 
-// kind 1 total bytes, 2 free bytes, 3 free bytes available to this user, 4 bytes per block;
-// -1 for an empty path, an ftp address, another kind or a failure (LastApiError then holds
-// the errno).
-std::int64_t GetDiskSpace(std::string_view path, int kind);
+enum class DiskSpaceKind : int {
+    TotalBytes = 1,
+    FreeBytes = 2,
+    AvailableBytes = 3,  // free bytes available to this user
+    BytesPerBlock = 4,
+};
+
+// The volume's figure of that kind; -1 for an empty path, an ftp address or a failure
+// (LastApiError then holds the errno).
+std::int64_t GetDiskSpace(std::string_view path, DiskSpaceKind kind);
 
 // The kind of the mounted file system that holds the path, from the mount table: RAM for
 // tmpfs and ramfs, network for NFS, SMB, sshfs and 9p, CD-ROM for iso9660 and udf,

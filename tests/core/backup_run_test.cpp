@@ -76,25 +76,40 @@ TEST_F(EngineTest, FullBackupCopiesTheTreeByteForByte) {
 }
 
 TEST_F(EngineTest, CopyProgressCountsWholeBlocks) {
+    struct Recorder final : CopyProgress {
+        void OnCopyProgress(std::int64_t done, std::int64_t maximum, std::int64_t,
+                            std::int64_t) override {
+            blocks.emplace_back(done, maximum);
+        }
+        std::vector<std::pair<std::int64_t, std::int64_t>> blocks;
+    };
     struct Case {
         std::size_t Size;
         std::int64_t LastDone, Maximum;
     };
     const Case cases[] = {{0, 0, 1}, {65536, 1, 2}, {65537, 2, 2}, {3 * 65536 + 5, 4, 4}};
+    WriteTree(source, {});
+    std::filesystem::create_directories(destination);
+    const UniqueFd sourceFolder(OpenFolderPath(source));
+    const SharedFd destinationFolder =
+        std::make_shared<const UniqueFd>(OpenFolderPath(destination));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Size);
-        std::filesystem::remove_all(source);
-        std::filesystem::remove_all(destination);
-        WriteTree(source, {{"f", std::string(c.Size, 'x')}});
-        observer.progress.clear();
-        table.Jobs.clear();
-        AddJob("full");
-        Run();
-        ASSERT_FALSE(observer.progress.empty());
-        EXPECT_EQ(observer.progress.front().Done, 0);
-        EXPECT_EQ(observer.progress.back().Done, c.LastDone);
-        EXPECT_EQ(observer.progress.back().Maximum, c.Maximum);
-        EXPECT_EQ(ReadTree(DestinationRoot())["f"].size(), c.Size);
+        const std::string name = "f" + std::to_string(c.Size);
+        WriteTree(source, {{name, std::string(c.Size, 'x')}});
+        EntryStat stat;
+        ASSERT_EQ(StatAt(sourceFolder.Get(), name.c_str(), stat), 0);
+        Recorder recorder;
+        FileCopier copier(stop, retryWait);
+        const CopyResult result = copier.CopyFileChunked(
+            sourceFolder.Get(), name.c_str(), stat, destinationFolder, name.c_str(), false,
+            source + name, destination + name, recorder);
+        EXPECT_FALSE(result.Failed);
+        ASSERT_FALSE(recorder.blocks.empty());
+        EXPECT_EQ(recorder.blocks.front().first, 0);
+        EXPECT_EQ(recorder.blocks.back().first, c.LastDone);
+        EXPECT_EQ(recorder.blocks.back().second, c.Maximum);
+        EXPECT_EQ(std::filesystem::file_size(destination + name), c.Size);
     }
 }
 
@@ -152,7 +167,7 @@ TEST_F(EngineTest, FiltersTakeTheRightFilesOnce) {
         Run();
         std::vector<std::string> copied;
         for (const auto& file : observer.files) {
-            EXPECT_EQ(file.Outcome, FileOutcome::Copied) << file.Name;
+            EXPECT_EQ(file.Outcome, ItemOutcome::Copied) << file.Name;
             copied.push_back(file.Name);
         }
         std::vector<std::string> sortedCopied = copied;
@@ -242,15 +257,21 @@ TEST_F(EngineTest, FolderPermissionsFollowTheSourceAndDoNotBlockTheCopy) {
     ::chmod((DestinationRoot() + "/ro").c_str(), 0755);
 }
 
-TEST_F(EngineTest, AFolderThatCannotBeMadeSkipsItsSubtree) {
+TEST_F(EngineTest, AFolderThatCannotBeMadeFailsEveryFileBelowIt) {
     WriteTree(source, {{"top.txt", "t"}, {"sub/a.txt", "a"}, {"sub/deeper/b.txt", "b"}});
     WriteTree(DestinationRoot(), {{"sub", "a file where the folder should go"}});
     AddJob("blocked");
     Run();
     const JobRecord& job = table.Jobs[0];
-    EXPECT_EQ(job.FilesFailed, 1);
+    // sub/ and sub/deeper/ could not be made; a.txt and b.txt could not be copied.
+    EXPECT_EQ(job.FilesFailed, 4);
     EXPECT_EQ(job.FilesCopied, 1);
-    EXPECT_TRUE(Contains(LogText(), "建立資料夾 (失敗)：" + DestinationRoot() + "/sub/"));
+    EXPECT_EQ(stats.SourceFiles, 3);
+    const std::string log = LogText();
+    EXPECT_TRUE(Contains(log, "建立資料夾 (失敗)：" + DestinationRoot() + "/sub/"));
+    EXPECT_TRUE(Contains(log, "建立資料夾 (失敗)：" + DestinationRoot() + "/sub/deeper/"));
+    EXPECT_TRUE(Contains(log, "備份檔案 (失敗)：" + source + "sub/a.txt"));
+    EXPECT_TRUE(Contains(log, "備份檔案 (失敗)：" + source + "sub/deeper/b.txt"));
 }
 
 TEST_F(EngineTest, LinksAreCopiedAsLinksAndSpecialFilesAreNeverOpened) {
@@ -303,7 +324,9 @@ TEST_F(EngineTest, TreesDeeperThanThePathLimitAreCopied) {
 TEST_F(EngineTest, AStopDuringTheSecondOfFiveJobsEndsTheSequence) {
     WriteTree(source, {{"1", "1"}, {"2", "2"}, {"3", "3"}});
     for (int i = 1; i <= 5; ++i) {
-        AddJob("job" + std::to_string(i));
+        // Each into a folder of its own: new copies are reported as each is made.
+        AddJob("job" + std::to_string(i)).Destination.Path =
+            destination + "job" + std::to_string(i) + "/";
     }
     const DateTime nextRun = table.Jobs[4].NextRun;
     observer.onFile = [&] {
@@ -323,7 +346,8 @@ TEST_F(EngineTest, AStopDuringTheSecondOfFiveJobsEndsTheSequence) {
         EXPECT_TRUE(table.Jobs[i].LastRun.IsZero());
         EXPECT_EQ(table.Jobs[i].NextRun, nextRun);
     }
-    EXPECT_FALSE(stop.load());
+    // The flag belongs to the caller: the run only reads it.
+    EXPECT_TRUE(stop.load());
 }
 
 TEST_F(EngineTest, TwoJobsInTheSameMinuteShareOneLogFile) {
@@ -419,6 +443,74 @@ TEST_F(UnprivilegedEngineTest, ADestinationThatCannotBeWrittenFailsItsFiles) {
     EXPECT_EQ(failed, 2);
     EXPECT_EQ(copied, 0);
     EXPECT_EQ(ReadTree(DestinationRoot()), (Tree{{"a", "old a"}}));
+}
+
+}  // namespace
+}  // namespace tessivar
+
+namespace tessivar {
+namespace {
+
+// Runs with the current folder changed, so that a relative path would show where it lands.
+class InFolder {
+public:
+    explicit InFolder(const std::string& path) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~InFolder() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+TEST_F(EngineTest, AnFtpAddressIsRefusedAndNothingIsMadeOnTheLocalDisk) {
+    WriteTree(source, {{"f", "x"}});
+    const std::string cwd = folder.Path() + "/cwd";
+    std::filesystem::create_directories(cwd);
+    const InFolder inFolder(cwd);
+    struct Case {
+        std::string Source, Destination;
+    };
+    const Case cases[] = {
+        {source, "ftp://host/x/"}, {source, "FTP://host/x/"}, {"ftp://host/data/", destination}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Source + " -> " + c.Destination);
+        table.Jobs.clear();
+        JobRecord& job = AddJob("ftp");
+        job.Source.Path = c.Source;
+        job.Destination.Path = c.Destination;
+        Run();
+        EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+        EXPECT_EQ(table.Jobs[0].FilesCopied, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(cwd));
+        EXPECT_FALSE(std::filesystem::exists(destination));
+        EXPECT_TRUE(Contains(LogText(), "不支援 FTP 位址 (失敗)："));
+        EXPECT_EQ(observer.rows.back()[4], "1");
+    }
+}
+
+// A source spelled with ".", ".." or a link is still known to contain its backup.
+TEST_F(EngineTest, ASourceSpelledAnotherWayStillDoesNotWalkIntoItsBackup) {
+    WriteTree(source, {{"data.txt", "d"}, {"backup/keep.txt", "k"}});
+    std::filesystem::create_directory_symlink(source, folder.Path() + "/link");
+    const std::string spellings[] = {source + "./", source + "backup/../",
+                                     folder.Path() + "/link/"};
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        std::filesystem::remove_all(source + "backup/src");
+        table.Jobs.clear();
+        observer.beeps = 0;
+        JobRecord& job = AddJob("inside");
+        job.Source.Path = spelling;
+        job.Destination.Path = source + "backup/";
+        Run();
+        const std::string name = spelling.find("/link/") != std::string::npos ? "link" : "src";
+        EXPECT_EQ(ReadTree(source + "backup/" + name),
+                  (Tree{{"data.txt", "d"}, {"backup/", ""}, {"backup/keep.txt", "k"}}));
+        EXPECT_EQ(observer.beeps, 1);
+        EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+        std::filesystem::remove_all(source + "backup/" + name);
+    }
 }
 
 }  // namespace

@@ -139,14 +139,14 @@ protected:
 
 TEST_F(RestoreTest, EachModeCopiesBackWhatItCompares) {
     struct Case {
-        int Mode;
+        RestoreMode Mode;
         const char* Edited;  // the source's edited.txt afterwards
         int Copied, Unchanged;
     };
     const Case cases[] = {
-        {0, "backed up", 3, 0},
-        {1, "edited XX", 0, 3},
-        {2, "backed up", 1, 2},
+        {RestoreModeFull, "backed up", 3, 0},
+        {RestoreModeSize, "edited XX", 0, 3},
+        {RestoreModeTime, "backed up", 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Mode);
@@ -156,7 +156,7 @@ TEST_F(RestoreTest, EachModeCopiesBackWhatItCompares) {
         std::filesystem::create_directories(app);
         table.Jobs.clear();
         BackUpThenChangeSource();
-        if (c.Mode == 1) {
+        if (c.Mode == RestoreModeSize) {
             // Same size as the backup copy: mode 1 keeps it.
             WriteTree(source, {{"edited.txt", "edited XX"}});
         }
@@ -175,7 +175,7 @@ TEST_F(RestoreTest, EachModeCopiesBackWhatItCompares) {
 
 TEST_F(RestoreTest, LogsWithTheRestoreTexts) {
     BackUpThenChangeSource();
-    Restore(0, 2);
+    Restore(0, RestoreModeTime);
     const std::string log = LogText();
     EXPECT_TRUE(Contains(log, ": 還原檔案 (成功)：" + DestinationRoot() + "/edited.txt"));
     EXPECT_TRUE(Contains(log, ": 比對檔案 (成功)：" + DestinationRoot() + "/same.txt"));
@@ -187,7 +187,7 @@ TEST_F(RestoreTest, ASyncJobsRestoreRemovesWhatCameAfterTheBackup) {
     BackUpThenChangeSource();
     table.Jobs[0].SyncMode = true;
     std::filesystem::create_directories(source + "later-folder");
-    Restore(0, 0);
+    Restore(0, RestoreModeFull);
     EXPECT_EQ(ReadTree(source), ReadTree(DestinationRoot()));
     EXPECT_EQ(stats.SyncFilesDeleted, 1);
     EXPECT_EQ(stats.SyncFoldersDeleted, 1);
@@ -201,7 +201,7 @@ TEST_F(RestoreTest, ABackupInsideItsOwnSourceCannotBeRestored) {
     ASSERT_EQ(ReadTree(source + "backup/src")["data.txt"], "d");
     WriteTree(source, {{"data.txt", "changed"}});
     observer.beeps = 0;
-    Restore(0, 0);
+    Restore(0, RestoreModeFull);
     EXPECT_EQ(observer.beeps, 1);
     EXPECT_EQ(table.Jobs[0].FilesCopied, 0);
     EXPECT_EQ(ReadTree(source)["data.txt"], "changed");
@@ -210,11 +210,68 @@ TEST_F(RestoreTest, ABackupInsideItsOwnSourceCannotBeRestored) {
 TEST_F(RestoreTest, AMissingBackupBeepsAndCountsNothing) {
     WriteTree(source, {{"a", "a"}});
     AddJob("never backed up");
-    Restore(0, 0);
+    Restore(0, RestoreModeFull);
     EXPECT_EQ(observer.beeps, 1);
     EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
     ASSERT_EQ(observer.rows.size(), 1u);
     EXPECT_EQ(observer.rows[0][1], "還原完成");
+}
+
+}  // namespace
+}  // namespace tessivar
+
+namespace tessivar {
+namespace {
+
+using testing::Contains;
+using testing::EngineTest;
+using testing::ReadTree;
+using testing::Tree;
+using testing::WriteTree;
+
+// An empty source whose backup is not empty is an unmounted disk far more often than a
+// user who deleted everything: nothing is removed, and the run says why.
+TEST_F(EngineTest, ASyncWhoseSourceLooksAbsentDeletesNothing) {
+    struct Case {
+        Tree Backup;
+        int Failed;
+    };
+    const Case cases[] = {
+        {{{"a.txt", "a"}, {"sub/", ""}, {"sub/b.txt", "b"}}, 1},
+        {{}, 0},  // nothing to lose: a first run of an empty source
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Backup.size());
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(app);
+        std::filesystem::create_directories(source);
+        WriteTree(DestinationRoot(), c.Backup);
+        table.Jobs.clear();
+        JobRecord& job = AddJob("absent");
+        job.SyncMode = true;
+        Run();
+        EXPECT_EQ(ReadTree(DestinationRoot()), c.Backup);
+        EXPECT_EQ(table.Jobs[0].FilesFailed, c.Failed);
+        EXPECT_EQ(table.Jobs[0].SyncFilesDeleted + table.Jobs[0].SyncFoldersDeleted, 0);
+        EXPECT_EQ(Contains(LogText(), "同步刪除 (略過)：" + source + " 來源資料夾是空的"),
+                  c.Failed == 1);
+    }
+}
+
+// However the backup folder is reached, a sync never removes anything from the folder the
+// destination template names.
+TEST_F(EngineTest, ASyncNeverDeletesInTheDestinationItself) {
+    WriteTree(source, {{"a.txt", "a"}});
+    WriteTree(destination, {{"precious.txt", "p"}, {"other-job/", ""}});
+    std::filesystem::create_directory_symlink(".", DestinationRoot());
+    JobRecord& job = AddJob("root");
+    job.SyncMode = true;
+    Run();
+    EXPECT_TRUE(std::filesystem::exists(destination + "precious.txt"));
+    EXPECT_TRUE(std::filesystem::exists(destination + "other-job"));
+    EXPECT_EQ(table.Jobs[0].SyncFilesDeleted + table.Jobs[0].SyncFoldersDeleted, 0);
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+    EXPECT_TRUE(Contains(LogText(), "備份資料夾就是目標資料夾本身"));
 }
 
 }  // namespace

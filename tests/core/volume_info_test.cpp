@@ -26,11 +26,11 @@ TEST(DiskSpaceTest, AMissingDestinationIsAskedThroughItsNearestExistingFolder) {
 
     for (const std::string& path : {temp.Path(), temp.File("not/yet/there"),
                                     temp.File("not/yet/there/"), temp.File("file/below")}) {
-        EXPECT_EQ(GetDiskSpace(path, 1), total) << path;
-        EXPECT_EQ(GetDiskSpace(path, 4), block) << path;
+        EXPECT_EQ(GetDiskSpace(path, DiskSpaceKind::TotalBytes), total) << path;
+        EXPECT_EQ(GetDiskSpace(path, DiskSpaceKind::BytesPerBlock), block) << path;
         // Free space moves while other programs write; it only has to be plausible.
-        const std::int64_t free = GetDiskSpace(path, 2);
-        const std::int64_t available = GetDiskSpace(path, 3);
+        const std::int64_t free = GetDiskSpace(path, DiskSpaceKind::FreeBytes);
+        const std::int64_t available = GetDiskSpace(path, DiskSpaceKind::AvailableBytes);
         EXPECT_GE(free, 0) << path;
         EXPECT_LE(free, total) << path;
         EXPECT_GE(available, 0) << path;
@@ -40,14 +40,9 @@ TEST(DiskSpaceTest, AMissingDestinationIsAskedThroughItsNearestExistingFolder) {
 
 TEST(DiskSpaceTest, RefusesWhatItCannotAnswer) {
     TempFolder temp;
-    const struct {
-        std::string path;
-        int kind;
-    } cases[] = {
-        {"", 1}, {temp.Path(), 0}, {temp.Path(), 5}, {temp.Path(), -1}, {"ftp://host/x", 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(GetDiskSpace(c.path, c.kind), -1) << c.path << " kind " << c.kind;
+    for (const std::string& path :
+         {std::string(), std::string("ftp://host/x"), std::string("FTP://host/") + temp.Path()}) {
+        EXPECT_EQ(GetDiskSpace(path, DiskSpaceKind::TotalBytes), -1) << path;
     }
 }
 

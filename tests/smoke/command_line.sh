@@ -49,6 +49,14 @@ cmp -s "$folder/src/a.txt" "$folder/a.backup" || fail "restore did not bring the
 status=0; "$cli" restore inc --mode 7 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "a bad restore mode gave $status"
 
+# Relative paths in a job mean the application folder's, wherever the command is run from.
+printf '0\trel\t1\t0\t./src/\tout-rel/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' > "$folder/Backup.rtm"
+elsewhere=$(mktemp -d)
+(cd "$elsewhere" && "$cli" run rel >/dev/null) || fail "run rel"
+[[ -z $(ls -A "$elsewhere") ]] || fail "a relative job wrote into the caller's folder"
+rmdir "$elsewhere"
+diff -r "$folder/src" "$folder/out-rel/src" || fail "a relative job missed the application folder"
+
 status=0; "$cli" run nosuchjob 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "an unknown job gave $status"
 

@@ -19,45 +19,33 @@
 
 namespace tessivar::testing {
 
-struct RecordingObserver final : RunObserver {
+// Records what runs report: every item's outcome, each job's start, row, summary and
+// beeps. onFile runs after each file's report, on the run's thread.
+struct RecordingObserver final : ItemSink {
     struct File {
-        FileOutcome Outcome;
-        std::string Name;
-    };
-    struct Block {
-        std::int64_t Done, Maximum;
+        ItemOutcome Outcome;
+        std::string Name;  // the file's name in its folder
     };
 
-    void OnJobStarted(const JobRecord& job) override {
-        started.push_back(job.Name);
-        if (onJobStarted) {
-            onJobStarted(job);
+    void OnItem(const ItemReport& report) override {
+        items.push_back(report);
+        if (report.Folder) {
+            return;
         }
-    }
-    void OnFileDone(FileOutcome outcome, std::string_view, std::string_view,
-                    std::string_view name) override {
-        files.push_back({outcome, std::string(name)});
+        const std::string& path =
+            report.SourcePath.empty() ? report.DestinationPath : report.SourcePath;
+        files.push_back({report.Outcome, path.substr(path.rfind('/') + 1)});
         if (onFile) {
             onFile();
         }
     }
-    void OnCopyProgress(std::int64_t done, std::int64_t maximum, std::int64_t,
-                        std::int64_t) override {
-        progress.push_back({done, maximum});
-    }
-    void OnBeep() override { ++beeps; }
-    void OnJobEnded(const JobRecord&, const LogRow& row, const std::string& block) override {
-        rows.push_back(row);
-        summaries.push_back(block);
-    }
 
+    std::vector<ItemReport> items;
     std::vector<std::string> started;
     std::vector<File> files;
-    std::vector<Block> progress;
     std::vector<LogRow> rows;
     std::vector<std::string> summaries;
     int beeps = 0;
-    std::function<void(const JobRecord&)> onJobStarted;
     std::function<void()> onFile;
 };
 
@@ -80,6 +68,12 @@ protected:
         return table.Jobs.back();
     }
 
+    RunEnvironment Environment(RunLog& log) {
+        return RunEnvironment{app, clock, log, stop, &progress, &observer, retryWait, &faults};
+    }
+
+    // Runs the jobs in order as a caller does: each result applied to the table, the job
+    // file saved, the row added; the log index written at the end.
     void Run(std::vector<std::size_t> indexes = {}) {
         if (indexes.empty()) {
             for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
@@ -88,17 +82,34 @@ protected:
         }
         LoadLog(logs, app);
         RunLog log(app, clock);
-        BackupRunner runner(RunEnvironment{app, clock, log, observer, stop, [] { return true; }});
-        runner.RunJobs(table, indexes, logs);
-        stats = runner.Stats();
+        for (const std::size_t index : indexes) {
+            if (stop.load()) {
+                break;
+            }
+            observer.started.push_back(table.Jobs[index].Name);
+            Record(RunJob(table.Jobs[index], Environment(log)), index);
+            SaveJobFile(table, app);
+        }
+        SaveLog(logs, app);
     }
 
-    void Restore(std::size_t index, int mode) {
+    void Restore(std::size_t index, RestoreMode mode) {
         LoadLog(logs, app);
         RunLog log(app, clock);
-        BackupRunner runner(RunEnvironment{app, clock, log, observer, stop, [] { return true; }});
-        runner.RestoreJob(table, index, logs, mode);
-        stats = runner.Stats();
+        observer.started.push_back(table.Jobs[index].Name);
+        Record(RestoreJob(table.Jobs[index], mode, Environment(log)), index);
+    }
+
+    void Record(const RunResult& result, std::size_t index) {
+        ApplyRunResult(table.Jobs[index], result);
+        stats = result.Stats;
+        if (!result.Ran) {
+            return;
+        }
+        logs.Rows.push_back(result.Row);
+        observer.rows.push_back(result.Row);
+        observer.summaries.push_back(result.SummaryBlock);
+        observer.beeps += result.Beeps;
     }
 
     // The text of every run log file, decoded, in name order.
@@ -137,6 +148,9 @@ protected:
     LogList logs;
     StopFlag stop{false};
     RecordingObserver observer;
+    ProgressSnapshot progress;
+    FaultPlan faults;
+    std::function<bool()> retryWait = [] { return true; };
     RunStats stats;
 };
 

@@ -1,0 +1,71 @@
+#include "cli/terminal_progress.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "engine/summary.h"
+
+namespace tessivar::cli {
+namespace {
+
+constexpr std::chrono::milliseconds kInterval{200};
+
+}  // namespace
+
+TerminalProgress::TerminalProgress(const ProgressSnapshot& snapshot, bool enabled)
+    : snapshot_(snapshot) {
+    if (enabled) {
+        thread_ = std::thread([this] { Loop(); });
+    }
+}
+
+TerminalProgress::~TerminalProgress() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    Clear();
+}
+
+void TerminalProgress::Clear() {
+    std::lock_guard lock(mutex_);
+    if (lineShown_) {
+        std::fputs("\r\033[K", stderr);
+        lineShown_ = false;
+    }
+}
+
+void TerminalProgress::Loop() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, kInterval, [this] { return finished_; })) {
+        Draw();
+    }
+}
+
+void TerminalProgress::Draw() {
+    const ProgressState state = snapshot_.Read();
+    if (!state.Running || state.Version == drawnVersion_) {
+        return;
+    }
+    drawnVersion_ = state.Version;
+    const RunStats& stats = state.Stats;
+    const std::int64_t done = static_cast<std::int64_t>(stats.FilesCopied) + stats.FilesUnchanged +
+                              stats.FilesFailed + stats.FilesCopiedWithWarning;
+    std::string line = "\r\033[K" + state.JobName + "：已處理 " + GroupedNumber(done) + " 個檔案";
+    if (stats.FilesFailed > 0) {
+        line += "，失敗 " + GroupedNumber(stats.FilesFailed) + " 個";
+    }
+    if (state.TotalBytes > 0 && state.BytesDone < state.TotalBytes) {
+        line += "，複製中 " + SizeText(state.BytesDone, SizeTextMode::Plain) + " / " +
+                SizeText(state.TotalBytes, SizeTextMode::Plain);
+    }
+    std::fputs(line.c_str(), stderr);
+    lineShown_ = true;
+}
+
+}  // namespace tessivar::cli

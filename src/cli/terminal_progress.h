@@ -1,0 +1,40 @@
+// Shows a run under way on a terminal: a line on standard error, redrawn a few times a
+// second from the run's progress snapshot by a thread of its own, so that the run never
+// waits for the terminal.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/progress_snapshot.h"
+
+namespace tessivar::cli {
+
+class TerminalProgress {
+public:
+    // Shows nothing unless enabled (standard error is a terminal).
+    TerminalProgress(const ProgressSnapshot& snapshot, bool enabled);
+    // Stops drawing and clears the line.
+    ~TerminalProgress();
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    // Clears the line now (before other output); drawing goes on at the next change.
+    void Clear();
+
+private:
+    void Loop();
+    void Draw();
+
+    const ProgressSnapshot& snapshot_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool finished_ = false;
+    bool lineShown_ = false;
+    std::uint64_t drawnVersion_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace tessivar::cli

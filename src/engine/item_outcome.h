@@ -1,0 +1,44 @@
+// The final outcome of one item of a run. Every file the walk takes, every entry it skips,
+// every folder it cannot read or make and every item a sync removes ends in exactly one
+// of these, reported once, when it can no longer change: a replacement counts as copied
+// only after it has been renamed over the old copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tessivar {
+
+enum class ItemOutcome {
+    Copied,             // copied (or restored) completely, times and permissions kept
+    CopiedWithWarning,  // copied, but its times or permissions could not be set
+    Unchanged,          // the copy was up to date
+    Failed,             // not copied: the old copy, if any, is untouched
+    SkippedSpecial,     // a FIFO, socket or device: never opened
+    EntryUnreadable,    // the source entry's status could not be read
+    FolderUnreadable,   // a source folder could not be opened or listed
+    FolderNotMade,      // a destination folder could not be made or opened
+    Deleted,            // a sync deleted it for good
+    Trashed,            // a sync moved it to the trash
+    RemoveFailed,       // a sync could not remove it
+    SyncSkipped,        // a sync removed nothing here (the reason is in Detail)
+};
+
+struct ItemReport {
+    ItemOutcome Outcome = ItemOutcome::Failed;
+    bool Folder = false;
+    std::string SourcePath;       // the source item (empty for a sync removal)
+    std::string DestinationPath;  // the item in the destination
+    int Error = 0;                // errno of a failure, when one is known
+    std::int64_t Bytes = 0;       // bytes copied
+};
+
+// Receives every item's report on the run's thread. Optional: a run without a sink builds
+// no reports at all.
+class ItemSink {
+public:
+    virtual ~ItemSink() = default;
+    virtual void OnItem(const ItemReport& report) = 0;
+};
+
+}  // namespace tessivar

@@ -1,0 +1,164 @@
+#include "engine/run_reporter.h"
+
+namespace tessivar {
+
+void RunReporter::Labels(std::string_view sourceLabel, std::string_view sourcePath,
+                         std::string_view destinationLabel, std::string_view destinationPath) {
+    if (progress_ == nullptr) {
+        return;
+    }
+    progress_->Update([&](ProgressState& state) {
+        state.Stats = stats_;
+        if (!sourceLabel.empty()) {
+            state.SourceLabel.assign(sourceLabel).append(sourcePath);
+        }
+        state.DestinationLabel.assign(destinationLabel).append(destinationPath);
+        state.BlocksDone = state.BlockMaximum;
+        state.BytesDone = state.TotalBytes = 0;
+    });
+}
+
+void RunReporter::Send(ItemOutcome outcome, bool folder, std::string_view sourcePath,
+                       std::string_view destinationPath, int error, std::int64_t bytes) {
+    if (sink_ == nullptr) {
+        return;
+    }
+    sink_->OnItem(ItemReport{outcome, folder, std::string(sourcePath), std::string(destinationPath),
+                             error, bytes});
+}
+
+void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
+                       std::string_view destinationPath, int error, std::int64_t bytes) {
+    switch (outcome) {
+        case ItemOutcome::Copied:
+            ++stats_.FilesCopied;
+            stats_.BytesCopied += bytes;
+            log_.AddAction(restore_ ? walk_text::kRestored : walk_text::kCopied, sourcePath);
+            Labels("檢查來源：", sourcePath, restore_ ? "還原目標 (成功)：" : "備份目標 (成功)：",
+                   destinationPath);
+            break;
+        case ItemOutcome::CopiedWithWarning:
+            // Counted on its own (a restore counts it nowhere); no line, no label.
+            stats_.FilesCopiedWithWarning += restore_ ? 0 : 1;
+            StatsChanged();
+            break;
+        case ItemOutcome::Unchanged:
+            ++stats_.FilesUnchanged;
+            log_.AddAction(walk_text::kUnchanged, sourcePath);
+            Labels("比對來源：", sourcePath, "比對目標 (成功)：", destinationPath);
+            break;
+        case ItemOutcome::Failed:
+            ++stats_.FilesFailed;
+            log_.AddAction(restore_ ? walk_text::kRestoreFailed : walk_text::kCopyFailed,
+                           sourcePath, walk_text::kCopyFailedTrailer);
+            Labels("檢查來源：", sourcePath, restore_ ? "還原目標 (錯誤)：" : "備份目標 (錯誤)：",
+                   destinationPath);
+            break;
+        case ItemOutcome::EntryUnreadable:
+            ++stats_.FilesFailed;
+            log_.AddAction(walk_text::kEntryUnreadable, sourcePath);
+            Labels("檢查來源：", sourcePath, restore_ ? "還原目標 (錯誤)：" : "備份目標 (錯誤)：",
+                   destinationPath);
+            break;
+        case ItemOutcome::SkippedSpecial:
+            log_.AddAction(walk_text::kSpecialSkipped, sourcePath);
+            break;
+        case ItemOutcome::FolderUnreadable:
+        case ItemOutcome::FolderNotMade:
+        case ItemOutcome::Deleted:
+        case ItemOutcome::Trashed:
+        case ItemOutcome::RemoveFailed:
+        case ItemOutcome::SyncSkipped:
+            // Not outcomes of a file the walk took: reported through their own calls.
+            return;
+    }
+    Send(outcome, false, sourcePath, destinationPath, error, bytes);
+}
+
+void RunReporter::Folder(ItemOutcome outcome, std::string_view path, int error) {
+    ++stats_.FilesFailed;
+    const bool unreadable = outcome == ItemOutcome::FolderUnreadable;
+    log_.AddAction(unreadable ? walk_text::kFolderUnreadable : walk_text::kFolderNotMade, path);
+    StatsChanged();
+    Send(outcome, true, unreadable ? path : std::string_view(),
+         unreadable ? std::string_view() : path, error, 0);
+}
+
+void RunReporter::Removal(ItemOutcome outcome, bool recycle, bool folder, std::string_view path,
+                          std::string_view logItem, bool logged, int error) {
+    const bool removed = outcome != ItemOutcome::RemoveFailed;
+    if (outcome == ItemOutcome::Deleted) {
+        ++(folder ? stats_.SyncFoldersDeleted : stats_.SyncFilesDeleted);
+    } else if (outcome == ItemOutcome::Trashed) {
+        ++(folder ? stats_.FoldersRecycled : stats_.FilesRecycled);
+    } else {
+        ++stats_.FilesFailed;
+    }
+    if (logged) {
+        std::string_view literal;
+        if (recycle) {
+            literal = removed ? sync_text::kRecycled : sync_text::kRecycleFailed;
+        } else if (folder) {
+            literal = removed ? sync_text::kFolderDeleted : sync_text::kFolderNotDeleted;
+        } else {
+            literal = removed ? sync_text::kFileDeleted : sync_text::kFileNotDeleted;
+        }
+        const std::string_view trailer =
+            removed ? std::string_view()
+                    : (folder ? sync_text::kFolderInUse : sync_text::kFileInUse);
+        log_.AddAction(literal, logItem, trailer);
+        if (progress_ != nullptr) {
+            // The label shows the log's literal without the ": " that follows the time stamp.
+            progress_->Update([&](ProgressState& state) {
+                state.Stats = stats_;
+                state.DestinationLabel.assign(literal.substr(2)).append(logItem).append(trailer);
+            });
+        }
+    } else {
+        StatsChanged();
+    }
+    Send(outcome, folder, std::string_view(), path, error, 0);
+}
+
+void RunReporter::SyncSkipped(std::string_view folder, std::string_view reason) {
+    ++stats_.FilesFailed;
+    log_.AddAction(sync_text::kSkipped, folder, reason);
+    StatsChanged();
+    Send(ItemOutcome::SyncSkipped, true, folder, std::string_view(), 0, 0);
+}
+
+void RunReporter::FtpRefused(std::string_view path) {
+    ++stats_.FilesFailed;
+    log_.AddAction(walk_text::kFtpRefused, path);
+    StatsChanged();
+    Send(ItemOutcome::FolderUnreadable, true, path, std::string_view(), 0, 0);
+}
+
+void RunReporter::CopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum,
+                               std::int64_t bytesDone, std::int64_t totalBytes) {
+    if (progress_ == nullptr) {
+        return;
+    }
+    progress_->Update([&](ProgressState& state) {
+        state.BlocksDone = blocksDone;
+        state.BlockMaximum = blockMaximum;
+        state.BytesDone = bytesDone;
+        state.TotalBytes = totalBytes;
+    });
+}
+
+void RunReporter::FreeSpace(const std::string& caption) {
+    if (progress_ == nullptr) {
+        return;
+    }
+    progress_->Update([&](ProgressState& state) { state.FreeSpaceCaption = caption; });
+}
+
+void RunReporter::StatsChanged() {
+    if (progress_ == nullptr) {
+        return;
+    }
+    progress_->Update([&](ProgressState& state) { state.Stats = stats_; });
+}
+
+}  // namespace tessivar

@@ -1,0 +1,96 @@
+// The one place where an item's outcome becomes what the run shows of it: the counters,
+// the run log's line, the progress labels of the snapshot and the report to the caller's
+// sink. The walk and the sync pass decide; the reporter records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/item_outcome.h"
+#include "engine/progress_snapshot.h"
+#include "engine/run_stats.h"
+#include "log/run_log.h"
+
+namespace tessivar {
+
+// The log literals of the walk and the sync pass.
+namespace walk_text {
+inline constexpr std::string_view kUnchanged = ": 比對檔案 (成功)：";
+inline constexpr std::string_view kCopyFailed = ": 備份檔案 (失敗)：";
+inline constexpr std::string_view kCopyFailedTrailer = " 可能正在使用中...";
+inline constexpr std::string_view kCopied = ": 備份檔案 (成功)：";
+inline constexpr std::string_view kFolderUnreadable = ": 讀取資料夾 (失敗)：";
+inline constexpr std::string_view kEntryUnreadable = ": 讀取檔案 (失敗)：";
+inline constexpr std::string_view kFolderNotMade = ": 建立資料夾 (失敗)：";
+inline constexpr std::string_view kSpecialSkipped = ": 略過特殊檔案：";
+inline constexpr std::string_view kRestoreFailed = ": 還原檔案 (失敗)：";
+inline constexpr std::string_view kRestored = ": 還原檔案 (成功)：";
+inline constexpr std::string_view kFtpRefused = ": 不支援 FTP 位址 (失敗)：";
+}  // namespace walk_text
+
+namespace sync_text {
+inline constexpr std::string_view kRecycled = ": 移到資源回收筒 (成功)：";
+inline constexpr std::string_view kRecycleFailed = ": 移到資源回收筒 (失敗)：";
+inline constexpr std::string_view kFileDeleted = ": 刪除檔案 (成功)：";
+inline constexpr std::string_view kFileNotDeleted = ": 刪除檔案 (失敗)：";
+inline constexpr std::string_view kFolderDeleted = ": 刪除目錄 (成功)：";
+inline constexpr std::string_view kFolderNotDeleted = ": 刪除目錄 (失敗)：";
+inline constexpr std::string_view kFileInUse = " 請確認此檔案是否正在使用中...";
+inline constexpr std::string_view kFolderInUse = " 請確認此資料夾是否正在使用中...";
+inline constexpr std::string_view kSkipped = ": 同步刪除 (略過)：";
+// Why a sync removed nothing: the reasons that follow the folder in the skipped line.
+inline constexpr std::string_view kSourceEmpty =
+    " 來源資料夾是空的，但備份資料夾不是：來源可能尚未連接，所以不刪除任何項目";
+inline constexpr std::string_view kDestinationRoot =
+    " 備份資料夾就是目標資料夾本身，所以不刪除任何項目";
+}  // namespace sync_text
+
+class RunReporter {
+public:
+    RunReporter(RunStats& stats, RunLog& log, ProgressSnapshot* progress, ItemSink* sink,
+                bool restore)
+        : stats_(stats), log_(log), progress_(progress), sink_(sink), restore_(restore) {}
+
+    // A file the walk took: Copied, CopiedWithWarning, Unchanged, Failed, EntryUnreadable or
+    // SkippedSpecial. sourcePath is what the log names.
+    void File(ItemOutcome outcome, std::string_view sourcePath, std::string_view destinationPath,
+              int error = 0, std::int64_t bytes = 0);
+    // A folder the walk could not read (FolderUnreadable) or make (FolderNotMade).
+    void Folder(ItemOutcome outcome, std::string_view path, int error);
+    // A sync removal (Deleted, Trashed or RemoveFailed; recycle: into the trash). Only the
+    // items the pass meets directly are logged and shown, logItem naming them (a file's
+    // name, a folder's path); what goes with a removed folder is counted only.
+    void Removal(ItemOutcome outcome, bool recycle, bool folder, std::string_view path,
+                 std::string_view logItem, bool logged, int error = 0);
+    // A sync that removed nothing in the folder: one failure and the reason.
+    void SyncSkipped(std::string_view folder, std::string_view reason);
+    // An ftp address as source or destination: one failure, nothing touched.
+    void FtpRefused(std::string_view path);
+
+    void CopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum, std::int64_t bytesDone,
+                      std::int64_t totalBytes);
+    void FreeSpace(const std::string& caption);
+    // The asterisk beep: the caller plays it when the run is over.
+    void Beep() { ++beeps_; }
+    int Beeps() const { return beeps_; }
+    // Counters changed outside the reporter (a folder made): the snapshot follows.
+    void StatsChanged();
+
+    bool Restore() const { return restore_; }
+
+private:
+    void Labels(std::string_view sourceLabel, std::string_view sourcePath,
+                std::string_view destinationLabel, std::string_view destinationPath);
+    void Send(ItemOutcome outcome, bool folder, std::string_view sourcePath,
+              std::string_view destinationPath, int error, std::int64_t bytes);
+
+    RunStats& stats_;
+    RunLog& log_;
+    ProgressSnapshot* progress_;
+    ItemSink* sink_;
+    bool restore_;
+    int beeps_ = 0;
+};
+
+}  // namespace tessivar

@@ -1,0 +1,276 @@
+// Runs on real trees with failures arranged for chosen paths: what each failure costs, and
+// that every item ends in exactly one outcome.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_copy.h"
+#include "support/engine_fixture.h"
+#include "support/text_search.h"
+
+namespace tessivar {
+namespace {
+
+using testing::Contains;
+using testing::CountOf;
+using testing::EngineTest;
+using testing::ReadTree;
+using testing::SetModified;
+using testing::Tree;
+using testing::WriteTree;
+
+class FaultTest : public EngineTest {
+protected:
+    // A first full pass, then a change to every file, so that the second pass replaces.
+    void BackUpThenChange(int compareFlags) {
+        WriteTree(source, {{"a.txt", "old a"}, {"sub/b.txt", "old b"}});
+        AddJob("job", compareFlags);
+        Run();
+        ASSERT_EQ(table.Jobs[0].FilesCopied, 2);
+        WriteTree(source, {{"a.txt", "new a!"}, {"sub/b.txt", "new b!"}});
+        SetModified(source + "a.txt", 2000000000);
+        SetModified(source + "sub/b.txt", 2000000000);
+        observer.items.clear();
+        observer.files.clear();
+        clock.Advance(60);  // the second run's log is a file of its own
+    }
+
+    std::string SecondLog() {
+        const std::string all = LogText();
+        return all.substr(all.rfind("開始時間："));
+    }
+
+    std::vector<ItemReport> ItemsFor(std::string_view name) const {
+        std::vector<ItemReport> found;
+        for (const ItemReport& item : observer.items) {
+            const std::string& path =
+                item.SourcePath.empty() ? item.DestinationPath : item.SourcePath;
+            if (path.size() >= name.size() &&
+                path.compare(path.size() - name.size(), name.size(), name) == 0) {
+                found.push_back(item);
+            }
+        }
+        return found;
+    }
+};
+
+// A replacement is renamed over the old copy after a flush; when either fails, the old
+// copy stays, the file is one failure, and the log never called it copied.
+TEST_F(FaultTest, AReplacementThatCannotBePlacedKeepsTheOldCopyAndIsNeverLoggedAsCopied) {
+    for (const FaultPoint point : {FaultPoint::Rename, FaultPoint::Flush}) {
+        SCOPED_TRACE(static_cast<int>(point));
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(app);
+        table.Jobs.clear();
+        faults.Clear();
+        BackUpThenChange(kCompareTime);
+        faults.Fail(point, DestinationRoot() + "/a.txt", EIO);
+        Run();
+
+        // A failed flush fails every replacement waiting for it; a failed rename only its own.
+        const bool flush = point == FaultPoint::Flush;
+        const JobRecord& job = table.Jobs[0];
+        EXPECT_EQ(job.FilesFailed, flush ? 2 : 1);
+        EXPECT_EQ(job.FilesCopied, flush ? 0 : 1);
+        EXPECT_EQ(ReadTree(DestinationRoot())["a.txt"], "old a");
+        EXPECT_EQ(ReadTree(DestinationRoot())["sub/b.txt"], flush ? "old b" : "new b!");
+        const std::string log = SecondLog();
+        EXPECT_EQ(CountOf(log, "備份檔案 (成功)：" + source + "a.txt"), 0);
+        EXPECT_EQ(CountOf(log, "備份檔案 (失敗)：" + source + "a.txt"), 1);
+        const std::vector<ItemReport> a = ItemsFor("/a.txt");
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(a[0].Outcome, ItemOutcome::Failed);
+        EXPECT_EQ(a[0].Error, EIO);
+        EXPECT_FALSE(
+            std::filesystem::exists(DestinationRoot() + "/" + FileCopier::kStagingFolderName));
+    }
+}
+
+TEST_F(FaultTest, AFailedReadOrWriteFailsTheFileAndKeepsTheOldCopy) {
+    struct Case {
+        FaultPoint Point;
+        bool OnSource;
+        int Error;
+    };
+    const Case cases[] = {{FaultPoint::Read, true, EIO},
+                          {FaultPoint::Write, false, ENOSPC},
+                          {FaultPoint::Open, true, EACCES}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Point));
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(app);
+        table.Jobs.clear();
+        faults.Clear();
+        BackUpThenChange(kCompareTime);
+        faults.Fail(c.Point, c.OnSource ? source + "sub/b.txt" : DestinationRoot() + "/sub/b.txt",
+                    c.Error);
+        Run();
+        EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+        EXPECT_EQ(table.Jobs[0].FilesCopied, 1);
+        EXPECT_EQ(ReadTree(DestinationRoot()),
+                  (Tree{{"a.txt", "new a!"}, {"sub/", ""}, {"sub/b.txt", "old b"}}));
+        const std::vector<ItemReport> b = ItemsFor("/sub/b.txt");
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0].Outcome, ItemOutcome::Failed);
+        EXPECT_EQ(b[0].Error, c.Error);
+    }
+}
+
+// Times that cannot be set leave a complete copy: counted apart, neither copied nor failed,
+// and no line in the log.
+TEST_F(FaultTest, ACopyWhoseTimesCannotBeSetIsAWarning) {
+    WriteTree(source, {{"new.txt", "new"}, {"other.txt", "o"}});
+    faults.Fail(FaultPoint::SetTimes, DestinationRoot() + "/new.txt", EPERM);
+    AddJob("warn");
+    Run();
+    const JobRecord& job = table.Jobs[0];
+    EXPECT_EQ(job.FilesCopiedWithWarning, 1);
+    EXPECT_EQ(job.FilesCopied, 1);
+    EXPECT_EQ(job.FilesFailed, 0);
+    EXPECT_EQ(job.BytesCopied, 1);
+    EXPECT_EQ(ReadTree(DestinationRoot())["new.txt"], "new");
+    EXPECT_FALSE(Contains(LogText(), source + "new.txt"));
+    const std::vector<ItemReport> item = ItemsFor("/new.txt");
+    ASSERT_EQ(item.size(), 1u);
+    EXPECT_EQ(item[0].Outcome, ItemOutcome::CopiedWithWarning);
+}
+
+// A source that cannot be opened is tried once more after a wait, unless the error
+// cannot pass.
+TEST_F(FaultTest, ASourceThatCannotBeOpenedIsTriedOnceMoreAfterAWait) {
+    struct Case {
+        int Error;
+        int Times;
+        int Waits;
+        bool Copied;
+    };
+    const Case cases[] = {
+        {EBUSY, 1, 1, true},     // passes: the second attempt copies
+        {EBUSY, -1, 1, false},   // does not pass: one wait, then a failure
+        {ENOENT, -1, 0, false},  // cannot pass: no wait
+        {EACCES, -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Error);
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(app);
+        table.Jobs.clear();
+        faults.Clear();
+        WriteTree(source, {{"busy.txt", "b"}});
+        faults.Fail(FaultPoint::Open, source + "busy.txt", c.Error, c.Times);
+        int waits = 0;
+        retryWait = [&] {
+            ++waits;
+            return true;
+        };
+        AddJob("retry");
+        Run();
+        EXPECT_EQ(waits, c.Waits);
+        EXPECT_EQ(faults.Reached(FaultPoint::Open, source + "busy.txt"), c.Waits + 1);
+        EXPECT_EQ(table.Jobs[0].FilesCopied, c.Copied ? 1 : 0);
+        EXPECT_EQ(table.Jobs[0].FilesFailed, c.Copied ? 0 : 1);
+    }
+}
+
+TEST_F(FaultTest, AStopDuringTheRetryWaitEndsTheRun) {
+    WriteTree(source, {{"busy.txt", "b"}, {"z.txt", "z"}});
+    faults.Fail(FaultPoint::Open, source + "busy.txt", EBUSY);
+    retryWait = [&] {
+        stop = true;
+        return false;
+    };
+    AddJob("stopped").Filter = "busy.txt";
+    Run();
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 1);  // the copy that could not be opened
+    EXPECT_TRUE(table.Jobs[0].RunCancelled);
+    EXPECT_EQ(observer.rows[0][1], "備份中斷");
+}
+
+// When the backup lies inside the source, each folder's sub-folders are listed again after
+// its files are done; a folder that cannot be listed then is a failure, not a folder
+// without sub-folders.
+TEST_F(FaultTest, AFolderThatCannotBeListedAgainIsAFailure) {
+    WriteTree(source, {{"top/file.txt", "f"}, {"top/child/deep.txt", "d"}});
+    JobRecord& job = AddJob("relist");
+    job.Destination.Path = source + "backup/";
+    faults.Fail(FaultPoint::List, source + "top/", EIO, -1, 1);
+    Run();
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+    EXPECT_EQ(table.Jobs[0].FilesCopied, 1);
+    EXPECT_TRUE(Contains(LogText(), "讀取資料夾 (失敗)：" + source + "top/"));
+    EXPECT_EQ(faults.Reached(FaultPoint::List, source + "top/"), 2);
+}
+
+TEST_F(FaultTest, ADestinationFolderThatCannotBeOpenedFailsItsFilesAndWalksOn) {
+    WriteTree(source, {{"locked/a.txt", "a"}, {"locked/b.txt", "b"}, {"locked/inner/c.txt", "c"}});
+    WriteTree(DestinationRoot(), {{"locked/", ""}});
+    faults.Fail(FaultPoint::Open, DestinationRoot() + "/locked/", EACCES);
+    AddJob("locked");
+    Run();
+    const JobRecord& job = table.Jobs[0];
+    EXPECT_EQ(job.FilesFailed, 3);  // the folder and its two files
+    EXPECT_EQ(job.FilesCopied, 1);  // inner/c.txt
+    EXPECT_EQ(ReadTree(DestinationRoot() + "/locked/inner"), (Tree{{"c.txt", "c"}}));
+    const std::string log = LogText();
+    EXPECT_TRUE(Contains(log, "備份檔案 (失敗)：" + source + "locked/a.txt"));
+    EXPECT_TRUE(Contains(log, "備份檔案 (失敗)：" + source + "locked/b.txt"));
+}
+
+// Every item ends in exactly one outcome, and the log holds one line for it.
+TEST_F(FaultTest, EveryItemEndsInOneOutcome) {
+    WriteTree(source, {{"same.txt", "same"}, {"changed.txt", "old"}, {"sub/x.txt", "x"}});
+    WriteTree(DestinationRoot(), {{"gone.txt", "g"}, {"gone/", ""}, {"gone/inside.txt", "i"}});
+    JobRecord& job = AddJob("mixed", kCompareTime);
+    job.SyncMode = true;
+    Run();
+    WriteTree(source, {{"changed.txt", "new!"}, {"new.txt", "n"}});
+    SetModified(source + "changed.txt", 2000000000);
+    ASSERT_EQ(::mkfifo((source + "fifo").c_str(), 0600), 0);
+    WriteTree(DestinationRoot(), {{"stale.txt", "s"}});
+    observer.items.clear();
+    clock.Advance(60);
+    Run();
+
+    std::multiset<std::pair<std::string, ItemOutcome>> outcomes;
+    for (const ItemReport& item : observer.items) {
+        const std::string& path = item.SourcePath.empty() ? item.DestinationPath : item.SourcePath;
+        outcomes.emplace(path.substr(folder.Path().size()), item.Outcome);
+    }
+    const std::multiset<std::pair<std::string, ItemOutcome>> expected = {
+        {"/src/same.txt", ItemOutcome::Unchanged},  {"/src/changed.txt", ItemOutcome::Copied},
+        {"/src/new.txt", ItemOutcome::Copied},      {"/src/sub/x.txt", ItemOutcome::Unchanged},
+        {"/src/fifo", ItemOutcome::SkippedSpecial}, {"/out/src/stale.txt", ItemOutcome::Deleted},
+    };
+    EXPECT_EQ(outcomes, expected);
+    const std::string log = SecondLog();
+    EXPECT_EQ(CountOf(log, "備份檔案 (成功)："), 2);
+    EXPECT_EQ(CountOf(log, "比對檔案 (成功)："), 2);
+    EXPECT_EQ(CountOf(log, "刪除檔案 (成功)：stale.txt"), 1);
+}
+
+TEST_F(FaultTest, TheSnapshotFollowsTheRunAndHoldsItsEnd) {
+    WriteTree(source, {{"1.txt", "1"}, {"2.txt", "22"}});
+    AddJob("watched");
+    std::vector<ProgressState> seen;
+    observer.onFile = [&] { seen.push_back(progress.Read()); };
+    Run();
+    ASSERT_EQ(seen.size(), 2u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i].Running);
+        EXPECT_EQ(seen[i].JobName, "watched");
+        EXPECT_EQ(seen[i].Stats.FilesCopied, static_cast<int>(i + 1));
+        EXPECT_TRUE(Contains(seen[i].DestinationLabel, "備份目標 (成功)：" + DestinationRoot()));
+    }
+    EXPECT_TRUE(Contains(seen[0].FreeSpaceCaption, "目標容量剩餘："));
+    const ProgressState end = progress.Read();
+    EXPECT_FALSE(end.Running);
+    EXPECT_EQ(end.Stats.FilesCopied, 2);
+    EXPECT_EQ(end.Stats.BytesCopied, 3);
+}
+
+}  // namespace
+}  // namespace tessivar
