@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/cp950.h"
 #include "torture/torture_support.h"
 
 namespace tessivar::torture {
@@ -197,6 +199,44 @@ protected:
         }
     }
 
+    // The size of every run log, to tell a run's own lines from earlier ones.
+    std::map<std::string, std::size_t> LogSizes() const {
+        std::map<std::string, std::size_t> sizes;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(app_ + "/Log", error)) {
+            if (entry.path().extension() == ".Txt") {
+                sizes[entry.path().string()] = ReadFileBytes(entry.path().string()).size();
+            }
+        }
+        return sizes;
+    }
+
+    // Every file that the killed run's lines call copied holds the source's version under
+    // its final name: a copy is logged only once it is in place.
+    void CheckLoggedCopiesArrived(const std::string& moment,
+                                  const std::map<std::string, std::size_t>& before) {
+        SCOPED_TRACE(moment);
+        std::map<std::string, const TrackedFile*> byPath;
+        for (const TrackedFile& file : files_) {
+            byPath[file.Path] = &file;
+        }
+        const std::string marker = "備份檔案 (成功)：" + source_;
+        for (const auto& [path, size] : LogSizes()) {
+            const auto old = before.find(path);
+            const std::size_t from = old == before.end() ? 0 : old->second;
+            const std::string text = DecodeCp950(ReadFileBytes(path).substr(std::min(from, size)));
+            for (std::size_t at = text.find(marker); at != std::string::npos;
+                 at = text.find(marker, at + 1)) {
+                const std::size_t start = at + marker.size();
+                const std::string relative = text.substr(start, text.find('\r', start) - start);
+                const auto found = byPath.find(relative);
+                ASSERT_NE(found, byPath.end()) << relative;
+                EXPECT_EQ(found->second->BackupVersion, found->second->SourceVersion)
+                    << relative << " is logged as copied but its copy is not in place";
+            }
+        }
+    }
+
     // The job file still loads with both jobs, and the log index with a row for every run
     // that came to its end; a run killed after it wrote the index, as it was ending, has
     // its row too.
@@ -285,6 +325,7 @@ TEST_F(KillTest, KilledRunsLeaveOnlyCompleteCopiesAndTheNextRunFinishesTheBackup
                                    std::to_string(delay.count()) + " ms of " +
                                    std::to_string(kind.Duration.count()) + " ms";
 
+        const std::map<std::string, std::size_t> logsBefore = LogSizes();
         const auto start = Clock::now();
         CliProcess process(app_, {"run", kind.Job});
         ASSERT_TRUE(process.Started());
@@ -304,6 +345,7 @@ TEST_F(KillTest, KilledRunsLeaveOnlyCompleteCopiesAndTheNextRunFinishesTheBackup
             ++completedRuns_;
         }
         CheckBackupAfterKill(moment);
+        CheckLoggedCopiesArrived(moment, logsBefore);
         CheckProgramFiles(killed);
         if (round % 4 == 3) {
             UndisturbedRun("inc");
