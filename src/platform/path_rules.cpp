@@ -63,22 +63,6 @@ PathKind PathKindOf(std::string_view path) {
     return StartsWithFtp(path) ? PathKind::Ftp : PathKind::Local;
 }
 
-void SplitSearchSpec(std::string_view text, FileEntry& entry) {
-    entry.Kind = PathKindOf(text);
-    if (entry.Kind != PathKind::Local) {
-        return;
-    }
-    // A separator in the last position names the folder itself, not its parent, so the
-    // search starts one character before the end.
-    std::size_t separator = std::string_view::npos;
-    if (text.size() >= 2) {
-        separator = text.rfind(kPathSeparator, text.size() - 2);
-    }
-    entry.FolderPart = separator == std::string_view::npos
-                           ? std::string()
-                           : std::string(text.substr(0, separator + 1));
-}
-
 std::string ApiTextStrip(std::string_view text) {
     return std::string(text.substr(0, text.find('\0')));
 }

@@ -65,29 +65,6 @@ TEST(PathRulesTest, PathKindRecognisesFtpInAnyCase) {
     EXPECT_EQ(PathKindOf("/srv/ftp://x"), PathKind::Local);
 }
 
-TEST(PathRulesTest, FolderPartEndsAtLastInnerSeparator) {
-    const TextCase cases[] = {
-        {"/a/b/*.txt", "/a/b/"},   {"/a/b/", "/a/"}, {"name", ""}, {"/", ""}, {"/x", "/"},
-        {"/資料/*.doc", "/資料/"},
-    };
-    for (const auto& c : cases) {
-        FileEntry entry;
-        entry.Kind = PathKind::Ftp;
-        entry.FolderPart = "stale";
-        SplitSearchSpec(c.input, entry);
-        EXPECT_EQ(entry.Kind, PathKind::Local) << "input \"" << c.input << "\"";
-        EXPECT_EQ(entry.FolderPart, c.expected) << "input \"" << c.input << "\"";
-    }
-}
-
-TEST(PathRulesTest, FtpFolderPartIsLeftAlone) {
-    FileEntry entry;
-    entry.FolderPart = "kept";
-    SplitSearchSpec("ftp://host/dir/*.txt", entry);
-    EXPECT_EQ(entry.Kind, PathKind::Ftp);
-    EXPECT_EQ(entry.FolderPart, "kept");
-}
-
 TEST(PathRulesTest, ApiTextStripCutsAtFirstNul) {
     using namespace std::string_literals;
     EXPECT_EQ(ApiTextStrip("host\0garbage\0"s), "host");
