@@ -63,10 +63,6 @@ PathKind PathKindOf(std::string_view path) {
     return StartsWithFtp(path) ? PathKind::Ftp : PathKind::Local;
 }
 
-std::string ApiTextStrip(std::string_view text) {
-    return std::string(text.substr(0, text.find('\0')));
-}
-
 std::string FindInvalidChar(std::string_view value, std::string_view characters) {
     const std::string trimmed = TrimBlanks(value);
     if (trimmed.empty()) {

@@ -25,9 +25,6 @@ bool IsRootPath(std::string_view path);
 // Local, or Ftp for a text starting with "ftp://" in any letter case.
 PathKind PathKindOf(std::string_view path);
 
-// The text up to its first NUL character.
-std::string ApiTextStrip(std::string_view text);
-
 // Trims ASCII blanks (spaces) from both ends, as the program's input checks do.
 std::string TrimBlanks(std::string_view text);
 

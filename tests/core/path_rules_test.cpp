@@ -65,13 +65,6 @@ TEST(PathRulesTest, PathKindRecognisesFtpInAnyCase) {
     EXPECT_EQ(PathKindOf("/srv/ftp://x"), PathKind::Local);
 }
 
-TEST(PathRulesTest, ApiTextStripCutsAtFirstNul) {
-    using namespace std::string_literals;
-    EXPECT_EQ(ApiTextStrip("host\0garbage\0"s), "host");
-    EXPECT_EQ(ApiTextStrip("\0x"s), "");
-    EXPECT_EQ(ApiTextStrip("plain"), "plain");
-}
-
 TEST(PathRulesTest, FindInvalidChar) {
     const std::string kFileTypeSet = "|\"<>/\\:";
     const struct {

@@ -274,9 +274,9 @@ TEST_F(SummaryTest, SwitchedOffLogStillGivesTheRow) {
     std::filesystem::remove(app_.File("Log"));
     RunLog log(app_.Path(), clock_);
     log.Open();
+    ASSERT_FALSE(log.IsOpen());
     const LogRow row = WriteRunSummary(job_, stats_, log, clock_);
     log.Close();
-    EXPECT_TRUE(log.Disabled());
     EXPECT_EQ(row[7], app_.File("Log/2006年03月05日15時08分.Txt"));
 }
 
