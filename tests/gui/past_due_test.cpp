@@ -7,15 +7,16 @@
 #include <chrono>
 #include <memory>
 
+#include "app/past_due_countdown.h"
 #include "prompt_script.h"
 #include "ui/frm_past_due.h"
-#include "ui/past_due_countdown.h"
 #include "ui/past_due_prompt.h"
 
 namespace tessivar::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using app::PastDueCountdown;
 
 std::string CountdownTitle(int seconds) {
     return "Tessivar將於 " + std::to_string(seconds) + " 秒後將會立即執行【立刻備份】";
