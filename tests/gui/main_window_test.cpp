@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +217,22 @@ TEST_F(MainWindowTest, ClockPanelFollowsTimer1) {
     clock_.Advance(3 * 3600 + 65);
     QMetaObject::invokeMethod(Find<QTimer>("Timer1"), "timeout");
     EXPECT_EQ(Panel(4), QLatin1Char(' ') + Q(LongDateTimeText(At(2024, 3, 6, 13, 1, 5))));
+}
+
+TEST_F(MainWindowTest, StatusPanelsShowTextAsWritten) {
+    Start();
+    const QString text = QStringLiteral("<b>me</b> &amp; <img src=\"x.png\">");
+    for (int panel = 1; panel <= 4; ++panel) {
+        SCOPED_TRACE(panel);
+        window_->Status()->SetPanelText(panel, text);
+        auto* label = Find<QLabel>(qPrintable(QStringLiteral("StatusPanel%1").arg(panel)));
+        ASSERT_NE(label, nullptr);
+        // What a reader gets from the panel: the markup applied, had the label read any.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(),
+                  (QLatin1Char(' ') + text).toStdString());
+    }
 }
 
 TEST_F(MainWindowTest, ListsJobsWithTheirCellTexts) {
