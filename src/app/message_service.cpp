@@ -8,23 +8,29 @@ namespace tessivar::app {
 
 namespace {
 
-QString Title() {
-    return QString::fromUtf8(kProgramTitle);
+// The text often quotes a path or a job name: it is shown as written, never as markup.
+QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                 QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, QString::fromUtf8(kProgramTitle), text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace
 
 void QtMessageService::Information(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, Title(), text);
+    Show(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtMessageService::Error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, Title(), text);
+    Show(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtMessageService::Question(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return Show(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 }  // namespace tessivar::app

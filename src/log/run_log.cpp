@@ -313,10 +313,6 @@ bool RunLog::IsOpen() const {
     return state_->open;
 }
 
-bool RunLog::Disabled() const {
-    return state_->disabled;
-}
-
 std::string RunLog::FileName(DateTime t) {
     const CivilDateTime c = t.ToCivil();
     char text[128];

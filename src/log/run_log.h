@@ -40,7 +40,6 @@ public:
 
     const std::string& Path() const { return path_; }
     bool IsOpen() const;
-    bool Disabled() const;
 
     // "2006年01月15日14時05分.Txt".
     static std::string FileName(DateTime t);

@@ -280,14 +280,6 @@ std::string LongDateTimeText(DateTime t) {
     return text;
 }
 
-std::optional<std::string> LongDateTimeText(std::string_view dateText) {
-    const std::optional<DateTime> t = ParseGeneralDate(dateText);
-    if (!t) {
-        return std::nullopt;
-    }
-    return LongDateTimeText(*t);
-}
-
 std::string WeekdayName(int weekday) {
     return kWeekdayNames.at(static_cast<std::size_t>(weekday - 1));
 }

@@ -23,8 +23,6 @@ DateTime ParseStoredDate(std::string_view text);
 
 // "2006 年 3 月 5 日 下午 15 時 7 分 9 秒 星期日".
 std::string LongDateTimeText(DateTime t);
-// The same for a date text; empty when the text is not a date.
-std::optional<std::string> LongDateTimeText(std::string_view dateText);
 
 std::string WeekdayName(int weekday);          // 1 Sunday .. 7 Saturday: "星期日"
 std::string WeekdayAbbreviation(int weekday);  // "週日"

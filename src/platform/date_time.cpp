@@ -52,11 +52,11 @@ constexpr std::int64_t kMinSeconds = (DaysFromCivil(100, 1, 1) - kEpochDaysFrom1
 constexpr std::int64_t kMaxSeconds =
     (DaysFromCivil(9999, 12, 31) - kEpochDaysFrom1970) * 86400 + 86399;
 
-}  // namespace
-
 bool IsLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
+
+}  // namespace
 
 int DaysInMonth(int year, int month) {
     if (month < 1 || month > 12) {
@@ -118,15 +118,6 @@ DateTime DateTime::Max() {
     return DateTime(kMaxSeconds);
 }
 
-double DateTime::ToSerialDays() const {
-    const std::int64_t days = DayNumber();
-    const double fraction = static_cast<double>(SecondOfDay()) / kSecondsPerDay;
-    if (days < 0) {
-        return static_cast<double>(days) - fraction;
-    }
-    return static_cast<double>(days) + fraction;
-}
-
 std::int64_t DateTime::DayNumber() const {
     return FloorDiv(seconds_, kSecondsPerDay);
 }
@@ -178,8 +169,8 @@ DateTime LocalTimeFromUnix(std::time_t seconds) {
     if (localtime_r(&seconds, &local) == nullptr) {
         return DateTime();
     }
-    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec)
+    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                               local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec)
         .value_or(DateTime());
 }
 

@@ -36,7 +36,6 @@ public:
 
     constexpr std::int64_t Seconds() const { return seconds_; }
     constexpr bool IsZero() const { return seconds_ == 0; }
-    double ToSerialDays() const;
 
     CivilDateTime ToCivil() const;
     // Whole days since 1899-12-30 (floor), and the seconds of the time of day.
@@ -55,7 +54,6 @@ private:
     std::int64_t seconds_ = 0;
 };
 
-bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 
 // Adds calendar months keeping the day of the month, clamped to the target month's

@@ -15,7 +15,6 @@ public:
 
     // True when this process now holds the lock of the folder.
     bool TryAcquire(const std::string& appFolder);
-    bool Held() const { return fd_ >= 0; }
     void Release();
 
     static constexpr const char* kFileName = ".quillmere.lock";

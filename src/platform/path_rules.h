@@ -2,12 +2,13 @@
 // historic wording (AddBackslash appends the separator).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/file_entry.h"
-
 namespace tessivar {
+
+enum class PathKind : std::int32_t { Local = 1, Share = 2, Ftp = 3 };
 
 inline constexpr char kPathSeparator = '/';
 
@@ -24,20 +25,7 @@ bool IsRootPath(std::string_view path);
 // Local, or Ftp for a text starting with "ftp://" in any letter case.
 PathKind PathKindOf(std::string_view path);
 
-// Sets Kind and FolderPart of the entry from a search text; FolderPart is the text up to
-// and including the last separator that is not the final character (kept as it was for
-// an ftp address).
-void SplitSearchSpec(std::string_view text, FileEntry& entry);
-
-// The text up to its first NUL character.
-std::string ApiTextStrip(std::string_view text);
-
 // Trims ASCII blanks (spaces) from both ends, as the program's input checks do.
 std::string TrimBlanks(std::string_view text);
-
-// Empty when the trimmed value is not empty and holds none of the characters (compared
-// without regard to letter case); otherwise "檔案或資料夾並未設定" or
-// "Invalid Character - " followed by the first character of the set found.
-std::string FindInvalidChar(std::string_view value, std::string_view characters);
 
 }  // namespace tessivar

@@ -14,10 +14,6 @@ constexpr const char* kUnknown = "unknown";
 
 }  // namespace
 
-OsVersion GetOsVersion() {
-    return OsVersion{2, true};
-}
-
 std::string ApiComputerName() {
     char name[HOST_NAME_MAX + 1] = {};
     // A truncated name may come back without its NUL; the last byte stays 0 regardless.

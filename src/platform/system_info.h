@@ -5,12 +5,6 @@
 
 namespace tessivar {
 
-struct OsVersion {
-    int PlatformId = 2;
-    bool IsNtFamily = true;  // one set of file functions here: always true
-};
-
-OsVersion GetOsVersion();
 std::string ApiComputerName();  // the host name, or "unknown"
 std::string ApiUserName();      // the login name of the effective user, or "unknown"
 

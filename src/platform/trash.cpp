@@ -11,29 +11,12 @@ namespace tessivar {
 
 namespace {
 
-thread_local TrashError lastTrashError = TrashError::None;
-
-TrashError TrashErrorOf(const GError* error) {
-    if (error == nullptr || error->domain != G_IO_ERROR) {
-        return TrashError::Failed;
-    }
-    switch (error->code) {
-        case G_IO_ERROR_NOT_FOUND:
-            return TrashError::NotFound;
-        case G_IO_ERROR_NOT_SUPPORTED:
-            return TrashError::Unavailable;
-        default:
-            return TrashError::Failed;
-    }
-}
-
 // Hands one path, as its bytes, to GIO. GIO renames the item into the trash folder of its
 // own file system or refuses; it never copies and deletes.
 bool MoveToTrash(const std::string& path) {
     GFile* file = g_file_new_for_path(path.c_str());
     GError* error = nullptr;
     const bool moved = g_file_trash(file, nullptr, &error) != FALSE;
-    lastTrashError = moved ? TrashError::None : TrashErrorOf(error);
     g_clear_error(&error);
     g_object_unref(file);
     return moved;
@@ -41,17 +24,12 @@ bool MoveToTrash(const std::string& path) {
 
 }  // namespace
 
-TrashError LastTrashError() {
-    return lastTrashError;
-}
-
 bool ApiFileRecycle(std::string_view path) {
     if (!path.empty() && path.back() == kPathSeparator) {
         return ApiFolderRecycle(path);
     }
     // GIO would read an empty path as the current folder.
     if (path.empty()) {
-        lastTrashError = TrashError::Refused;
         return false;
     }
     return MoveToTrash(std::string(path));
@@ -59,7 +37,6 @@ bool ApiFileRecycle(std::string_view path) {
 
 bool ApiFolderRecycle(std::string_view path) {
     if (path.empty() || IsRootPath(path)) {
-        lastTrashError = TrashError::Refused;
         return false;
     }
     std::string folder(path);

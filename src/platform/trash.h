@@ -7,24 +7,10 @@
 
 namespace tessivar {
 
-// Why this thread's last trash call failed; None after a success.
-enum class TrashError : int {
-    None = 0,
-    // Nothing was tried: an empty path, or a root.
-    Refused = 1,
-    // The path does not exist.
-    NotFound = 2,
-    // No usable trash for the item: a system-internal mount such as a tmpfs, or a trash
-    // folder on another file system than the item.
-    Unavailable = 3,
-    // Anything else (permission, I/O error).
-    Failed = 4,
-};
-
-TrashError LastTrashError();
-
 // Moves a file, or a symbolic link itself (never its target), to the trash; true on
-// success. A path ending in "/" goes to ApiFolderRecycle.
+// success. False for an empty path, a missing one, and an item with no usable trash (on a
+// system-internal mount such as a tmpfs, or whose trash folder would be on another file
+// system). A path ending in "/" goes to ApiFolderRecycle.
 bool ApiFileRecycle(std::string_view path);
 
 // Moves a folder with everything it holds to the trash as one item; one trailing "/" is

@@ -36,6 +36,8 @@ FrmPastDue::FrmPastDue(const MissedRunQuestion& question, QWidget* parent,
     setModal(true);
 
     lblMsg_->setObjectName(QStringLiteral("lblMsg"));
+    // The message holds a job name as the user typed it: never read as markup.
+    lblMsg_->setTextFormat(Qt::PlainText);
     lblMsg_->setFont(BoldFont(lblMsg_->font()));
     lblMsg_->setWordWrap(true);
     lblMsg_->setMinimumWidth(360);

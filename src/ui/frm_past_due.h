@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <chrono>
 
+#include "app/past_due_countdown.h"
 #include "jobs/missed_run_prompt.h"
-#include "ui/past_due_countdown.h"
 
 class QLabel;
 class QPushButton;
@@ -25,7 +25,7 @@ public:
 
     bool Later() const { return later_; }
     bool TimeOut() const { return timeOut_; }
-    const PastDueCountdown& Countdown() const { return countdown_; }
+    const app::PastDueCountdown& Countdown() const { return countdown_; }
 
 public slots:
     // One tick of timDelay.
@@ -49,7 +49,7 @@ private:
     bool later_ = false;
     bool timeOut_ = false;
     bool answered_ = false;
-    PastDueCountdown countdown_;
+    app::PastDueCountdown countdown_;
     QLabel* lblMsg_;
     QPushButton* btnNow_;
     QPushButton* btnLater_;

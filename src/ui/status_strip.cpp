@@ -26,6 +26,8 @@ StatusStrip::StatusStrip(QWidget* parent) : QStatusBar(parent), progressBar_(new
     for (int panel = 1; panel < static_cast<int>(panels_.size()); ++panel) {
         auto* label = new QLabel(QStringLiteral(" "));
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        // Host, user and job names are shown as they are, never read as markup.
+        label->setTextFormat(Qt::PlainText);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
         const bool last = panel + 1 == static_cast<int>(panels_.size());

@@ -24,7 +24,6 @@ TEST(DateTime, SerialDaysMatchTheStoredForm) {
         {At(1900, 3, 1), 61.0},
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(c.Time.ToSerialDays(), c.Serial);
         EXPECT_EQ(DateTime::FromSerialDays(c.Serial), c.Time) << c.Serial;
     }
     // A fraction that rounds up to midnight moves forward, also before the epoch.
@@ -143,9 +142,7 @@ TEST(LongDateTimeText, SpellsOutTheDateWithA24HourClock) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LongDateTimeText(c.Time), c.Text);
-        EXPECT_EQ(LongDateTimeText(GeneralDateText(c.Time)), c.Text);
     }
-    EXPECT_EQ(LongDateTimeText(std::string_view("not a date")), std::nullopt);
 }
 
 TEST(DateNames, WeekdaysAndMonths) {

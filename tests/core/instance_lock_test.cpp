@@ -36,14 +36,11 @@ bool ChildAcquires(const std::string& folder) {
 TEST_F(InstanceLockTest, SecondLockInSameProcessFailsUntilReleased) {
     InstanceLock first;
     ASSERT_TRUE(first.TryAcquire(folder_));
-    EXPECT_TRUE(first.Held());
 
     InstanceLock second;
     EXPECT_FALSE(second.TryAcquire(folder_));
-    EXPECT_FALSE(second.Held());
 
     first.Release();
-    EXPECT_FALSE(first.Held());
     EXPECT_TRUE(second.TryAcquire(folder_));
     EXPECT_TRUE(temp_.Exists(InstanceLock::kFileName));
 }
@@ -61,7 +58,6 @@ TEST_F(InstanceLockTest, AcquiringAgainKeepsTheLock) {
     InstanceLock lock;
     ASSERT_TRUE(lock.TryAcquire(folder_));
     EXPECT_TRUE(lock.TryAcquire(folder_));
-    EXPECT_TRUE(lock.Held());
     EXPECT_FALSE(ChildAcquires(folder_));
 }
 
@@ -127,7 +123,6 @@ TEST_F(InstanceLockTest, UnusableFolderFails) {
     for (const std::string& bad : {temp_.File("missing"), temp_.File("plain")}) {
         InstanceLock lock;
         EXPECT_FALSE(lock.TryAcquire(bad)) << bad;
-        EXPECT_FALSE(lock.Held()) << bad;
     }
 }
 

@@ -60,9 +60,6 @@ TEST(JobListText, RowCells) {
         "相片", "/home/u/相片",    "/mnt/<yyyy>", "",     "2006/3/5 下午 03:07:09", "關閉", "關閉",
         "啟動", "每 1 天備份一次", "未指定",      "*.jpg"};
     EXPECT_EQ(cells, expected);
-    EXPECT_STREQ(kJobListColumns[3].Caption, "最後備份時間");
-    EXPECT_TRUE(kJobListColumns[3].Centred);
-    EXPECT_FALSE(kJobListColumns[8].Centred);
 }
 
 }  // namespace

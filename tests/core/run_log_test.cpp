@@ -75,7 +75,6 @@ TEST_F(RunLogTest, WritesOneSectionFromHeaderToFooter) {
         clock_.Set(At(2006, 1, 15, 14, 7, 30));
         log.Close();
         EXPECT_FALSE(log.IsOpen());
-        EXPECT_FALSE(log.Disabled());
     }
 
     // A run from 14:05 to 14:07 stays in the file of 14:05.
@@ -154,7 +153,6 @@ TEST_F(RunLogTest, MissingLogFolderSwitchesLoggingOffForTheLifeOfTheObject) {
     std::filesystem::remove(LogFolder());
     RunLog log(app_.Path(), clock_);
     log.Open();
-    EXPECT_TRUE(log.Disabled());
     EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(log.Path(), LogFile("2006年01月15日14時05分.Txt"));
     log.Add("lost");
@@ -185,7 +183,6 @@ TEST_F(RunLogTest, FailedWriteSwitchesLoggingOff) {
     log.Open();
     log.AddAction(kCopied, "/a");
     log.Close();
-    EXPECT_TRUE(log.Disabled());
 
     clock_.Advance(60);
     log.Open();

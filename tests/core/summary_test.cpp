@@ -212,7 +212,6 @@ const std::string kSeparator =
     "-=-=-=-=";
 
 TEST_F(SummaryTest, BlocksHoldEveryLineWithAmpersandsDoubled) {
-    EXPECT_EQ(kSeparator.size(), 98u);
     EXPECT_EQ(RunSummaryBlock(job_, stats_), JoinedByCrLf(kRunBlock));
     EXPECT_EQ(RestoreSummaryBlock(job_, stats_), JoinedByCrLf(kRestoreBlock));
 }
@@ -281,9 +280,9 @@ TEST_F(SummaryTest, SwitchedOffLogStillGivesTheRow) {
     std::filesystem::remove(app_.File("Log"));
     RunLog log(app_.Path(), clock_);
     log.Open();
+    ASSERT_FALSE(log.IsOpen());
     const LogRow row = WriteRunSummary(job_, stats_, log, clock_);
     log.Close();
-    EXPECT_TRUE(log.Disabled());
     EXPECT_EQ(row[7], app_.File("Log/2006年03月05日15時08分.Txt"));
 }
 

@@ -161,7 +161,6 @@ TEST_F(TrashTest, FileGoesWithARecordThatBringsItBackByteForByte) {
         WriteBytes(path, kContent);
 
         ASSERT_TRUE(ApiFileRecycle(path));
-        EXPECT_EQ(LastTrashError(), TrashError::None);
         EXPECT_FALSE(PathExists(path));
 
         const std::optional<TrashRecord> record = RecordFor(path);
@@ -297,20 +296,18 @@ TEST_F(TrashTest, RefusedPathsTouchNothing) {
         const char* label;
         bool (*recycle)(std::string_view);
         std::string path;
-        TrashError why;
     } cases[] = {
-        {"empty path, file call", ApiFileRecycle, "", TrashError::Refused},
-        {"empty path, folder call", ApiFolderRecycle, "", TrashError::Refused},
-        {"root, file call", ApiFileRecycle, "/", TrashError::Refused},
-        {"root, folder call", ApiFolderRecycle, "/", TrashError::Refused},
-        {"root written twice", ApiFolderRecycle, "//", TrashError::Refused},
-        {"missing file", ApiFileRecycle, work_ + "/missing.txt", TrashError::NotFound},
-        {"missing folder", ApiFolderRecycle, work_ + "/missing/", TrashError::NotFound},
+        {"empty path, file call", ApiFileRecycle, ""},
+        {"empty path, folder call", ApiFolderRecycle, ""},
+        {"root, file call", ApiFileRecycle, "/"},
+        {"root, folder call", ApiFolderRecycle, "/"},
+        {"root written twice", ApiFolderRecycle, "//"},
+        {"missing file", ApiFileRecycle, work_ + "/missing.txt"},
+        {"missing folder", ApiFolderRecycle, work_ + "/missing/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_FALSE(c.recycle(c.path));
-        EXPECT_EQ(LastTrashError(), c.why);
         EXPECT_EQ(ReadBytes(current + "/kept.txt"), kContent);
     }
     fs::current_path(before, error);
@@ -343,9 +340,7 @@ TEST_F(TrashTest, ItemOnTmpfsStaysWhereItIs) {
     const bool hadShmTrash = PathExists(shmTrash);
 
     EXPECT_FALSE(ApiFileRecycle(file));
-    EXPECT_EQ(LastTrashError(), TrashError::Unavailable);
     EXPECT_FALSE(ApiFolderRecycle(folder + "/"));
-    EXPECT_EQ(LastTrashError(), TrashError::Unavailable);
 
     EXPECT_EQ(ReadBytes(file), kContent);
     EXPECT_EQ(ReadBytes(folder + "/inside.txt"), kContent);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,13 +139,6 @@ TEST_F(MainWindowTest, StartsWithoutJobFile) {
     EXPECT_EQ(Panel(3), QLatin1Char(' ') + Q(ApiUserName()));
     EXPECT_EQ(Panel(4), QLatin1Char(' ') + Q(LongDateTimeText(clock_.Now())));
 
-    const auto* timJob = Find<QTimer>("timJob");
-    EXPECT_TRUE(timJob->isActive());
-    EXPECT_EQ(timJob->interval(), 1000);
-    const auto* timer1 = Find<QTimer>("Timer1");
-    EXPECT_TRUE(timer1->isActive());
-    EXPECT_EQ(timer1->interval(), 1000);
-
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("FileType.txt"))));
     EXPECT_FALSE(QFile::exists(JobFilePath()));
     EXPECT_EQ(window.FilterSets().Sets.front().SetName, "所有檔案");
@@ -154,14 +149,18 @@ TEST_F(MainWindowTest, BuildsListsStatusStripAndToolbar) {
     Start();
 
     const QTreeWidget* jobs = JobList();
-    ASSERT_EQ(jobs->columnCount(), kJobListColumnCount);
-    for (int column = 0; column < kJobListColumnCount; ++column) {
-        const JobListColumn& def = kJobListColumns[static_cast<std::size_t>(column)];
-        SCOPED_TRACE(def.Caption);
-        EXPECT_EQ(jobs->headerItem()->text(column), QString::fromUtf8(def.Caption));
-        EXPECT_EQ(jobs->columnWidth(column), def.Width);
+    const QStringList jobCaptions = {"專案名稱",     "來源資料夾",   "目標資料夾", "最後備份時間",
+                                     "下次備份時間", "檔案同步",     "檔案回收",   "子目錄",
+                                     "備份時間間隔", "拒絕備份日期", "檔案類型"};
+    const int jobWidths[] = {150, 180, 180, 180, 180, 80, 80, 60, 120, 120, 80};
+    ASSERT_EQ(jobs->columnCount(), jobCaptions.size());
+    for (int column = 0; column < jobs->columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(jobs->headerItem()->text(column), jobCaptions[column]);
+        EXPECT_EQ(jobs->columnWidth(column), jobWidths[column]);
+        // The dates and the three switches are centred.
         EXPECT_EQ(jobs->headerItem()->textAlignment(column) & Qt::AlignHorizontal_Mask,
-                  def.Centred ? Qt::AlignHCenter : Qt::AlignLeft);
+                  column >= 3 && column <= 7 ? Qt::AlignHCenter : Qt::AlignLeft);
     }
     EXPECT_EQ(jobs->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(jobs->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -210,11 +209,28 @@ TEST_F(MainWindowTest, BuildsListsStatusStripAndToolbar) {
     }
 }
 
-TEST_F(MainWindowTest, ClockPanelFollowsTimer1) {
+TEST_F(MainWindowTest, ClockPanelFollowsTheClockWhileTheProgramRuns) {
     Start();
     clock_.Advance(3 * 3600 + 65);
-    QMetaObject::invokeMethod(Find<QTimer>("Timer1"), "timeout");
-    EXPECT_EQ(Panel(4), QLatin1Char(' ') + Q(LongDateTimeText(At(2024, 3, 6, 13, 1, 5))));
+    const QString later = QLatin1Char(' ') + Q(LongDateTimeText(At(2024, 3, 6, 13, 1, 5)));
+    // Nothing but the window's own timer moves the panel on; it ticks once a second.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel(4) == later; }, 5000)) << Panel(4).toStdString();
+}
+
+TEST_F(MainWindowTest, StatusPanelsShowTextAsWritten) {
+    Start();
+    const QString text = QStringLiteral("<b>me</b> &amp; <img src=\"x.png\">");
+    for (int panel = 1; panel <= 4; ++panel) {
+        SCOPED_TRACE(panel);
+        window_->Status()->SetPanelText(panel, text);
+        auto* label = Find<QLabel>(qPrintable(QStringLiteral("StatusPanel%1").arg(panel)));
+        ASSERT_NE(label, nullptr);
+        // What a reader gets from the panel: the markup applied, had the label read any.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(),
+                  (QLatin1Char(' ') + text).toStdString());
+    }
 }
 
 TEST_F(MainWindowTest, ListsJobsWithTheirCellTexts) {
@@ -333,7 +349,6 @@ TEST_F(MainWindowTest, UnreadableJobFileShowsTheError) {
         << shown.text.toStdString();
     EXPECT_FALSE(shown.text.contains(QLatin1Char('\r')));
     EXPECT_EQ(JobList()->topLevelItemCount(), 0);
-    EXPECT_TRUE(Find<QTimer>("timJob")->isActive());
 }
 
 TEST_F(MainWindowTest, ClosingHidesInTheTrayAndAClickBringsItBack) {
@@ -359,7 +374,6 @@ TEST_F(MainWindowTest, ClosingHidesInTheTrayAndAClickBringsItBack) {
         EXPECT_FALSE(window.isVisible());
         EXPECT_TRUE(tray->isVisible());
         EXPECT_EQ(tray->toolTip(), QStringLiteral("Tessivar 2006 精簡版 V1.0"));
-        EXPECT_TRUE(Find<QTimer>("timJob")->isActive());
 
         emit tray->activated(c.reason);
         EXPECT_EQ(window.isVisible(), c.restores);

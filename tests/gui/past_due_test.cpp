@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -7,15 +8,16 @@
 #include <chrono>
 #include <memory>
 
+#include "app/past_due_countdown.h"
 #include "prompt_script.h"
 #include "ui/frm_past_due.h"
-#include "ui/past_due_countdown.h"
 #include "ui/past_due_prompt.h"
 
 namespace tessivar::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using app::PastDueCountdown;
 
 std::string CountdownTitle(int seconds) {
     return "Tessivar將於 " + std::to_string(seconds) + " 秒後將會立即執行【立刻備份】";
@@ -70,10 +72,13 @@ TEST(PastDueCountdownTest, EndsOnceAndFreezesForGood) {
 // The prompt shown without its own timer running: the test drives the ticks.
 class FrmPastDueTest : public ::testing::Test {
 protected:
-    FrmPastDue& Show(bool defLater) {
-        const MissedRunQuestion question{
-            "Tessivar發現到【文件】在【2024/3/1 上午 09:00:00】時間內並未做備份，您要：",
-            defLater ? "稍後備份" : "立刻備份", defLater};
+    static std::string Message(const std::string& jobName) {
+        return "Tessivar發現到【" + jobName +
+               "】在【2024/3/1 上午 09:00:00】時間內並未做備份，您要：";
+    }
+    FrmPastDue& Show(bool defLater, const std::string& jobName = "文件") {
+        const MissedRunQuestion question{Message(jobName), defLater ? "稍後備份" : "立刻備份",
+                                         defLater};
         prompt_ = std::make_unique<FrmPastDue>(question, nullptr, std::chrono::hours(1));
         prompt_->show();
         return *prompt_;
@@ -106,6 +111,33 @@ TEST_F(FrmPastDueTest, ShowsTheQuestionWithTheDefaultButton) {
         EXPECT_FALSE(prompt.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         EXPECT_FALSE(prompt.windowFlags().testFlag(Qt::WindowSystemMenuHint));
         EXPECT_TRUE(prompt.findChild<QTimer*>(QStringLiteral("timDelay"))->isActive());
+    }
+}
+
+// The text a label presents to the eye and to a screen reader, markup applied.
+QString PresentedText(QLabel* label) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+TEST_F(FrmPastDueTest, AJobNameWithMarkupShowsAsItIsWritten) {
+    const char* names[] = {
+        "<b>x</b>",
+        "<img src=\"nowhere.png\" width=\"400\" height=\"300\">",
+        "<a href=\"https://example.com\">here</a>",
+        "a &lt; b",
+        "<h1>big</h1><br>next",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        FrmPastDue& prompt = Show(false, name);
+        auto* label = prompt.findChild<QLabel*>(QStringLiteral("lblMsg"));
+        ASSERT_NE(label, nullptr);
+        const QString literal = QString::fromStdString(Message(name));
+        EXPECT_EQ(label->text().toStdString(), literal.toStdString());
+        EXPECT_EQ(PresentedText(label).toStdString(), literal.toStdString());
+        // An image tag laid out as an image would make the prompt 300 pixels taller.
+        EXPECT_LT(label->height(), 200);
     }
 }
 

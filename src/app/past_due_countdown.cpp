@@ -1,8 +1,8 @@
-#include "ui/past_due_countdown.h"
+#include "app/past_due_countdown.h"
 
 #include <utility>
 
-namespace tessivar::ui {
+namespace tessivar::app {
 
 PastDueCountdown::PastDueCountdown(std::string defActionDesc)
     : defActionDesc_(std::move(defActionDesc)) {}
@@ -23,4 +23,4 @@ std::string PastDueCountdown::Title() const {
            defActionDesc_ + "】";
 }
 
-}  // namespace tessivar::ui
+}  // namespace tessivar::app

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tessivar::ui {
+namespace tessivar::app {
 
 class PastDueCountdown {
 public:
@@ -30,4 +30,4 @@ private:
     bool frozen_ = false;
 };
 
-}  // namespace tessivar::ui
+}  // namespace tessivar::app
