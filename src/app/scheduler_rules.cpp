@@ -1,0 +1,36 @@
+#include "app/scheduler_rules.h"
+
+#include <algorithm>
+
+#include "schedule/next_run.h"
+
+namespace tessivar::app {
+
+std::vector<std::size_t> DueJobs(const JobTable& table, DateTime now) {
+    std::vector<std::size_t> due;
+    for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
+        if (IsDue(table.Jobs[i], now)) {
+            due.push_back(i);
+        }
+    }
+    return due;
+}
+
+std::int64_t MinutesUntil(DateTime now, DateTime next) {
+    const auto minute = [](DateTime t) {
+        const std::int64_t s = t.Seconds();
+        return s >= 0 ? s / 60 : (s - 59) / 60;
+    };
+    return minute(next) - minute(now);
+}
+
+int NextTickInterval(const JobTable& table, std::size_t looked, DateTime now) {
+    std::int64_t soonest = 999;
+    const std::size_t count = std::min(looked, table.Jobs.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        soonest = std::min(soonest, MinutesUntil(now, table.Jobs[i].NextRun));
+    }
+    return soonest <= 1 ? kSchedulerSoonInterval : kSchedulerIdleInterval;
+}
+
+}  // namespace tessivar::app

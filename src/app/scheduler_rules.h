@@ -1,0 +1,28 @@
+// The rules of the scheduler's tick: which jobs are due, and how soon to look again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "jobs/job_record.h"
+#include "platform/date_time.h"
+
+namespace tessivar::app {
+
+inline constexpr int kSchedulerStartInterval = 1000;  // ms, after every arming
+inline constexpr int kSchedulerSoonInterval = 2000;   // ms, while a run is a minute away
+inline constexpr int kSchedulerIdleInterval = 30000;  // ms, otherwise
+
+// The jobs whose next run has come, in list order.
+std::vector<std::size_t> DueJobs(const JobTable& table, DateTime now);
+
+// Whole-minute boundaries from now to next (both cut to the minute): 0 within the same
+// minute, negative for a time in the past.
+std::int64_t MinutesUntil(DateTime now, DateTime next);
+
+// The interval of the next tick after one that looked at the first `looked` jobs: soon
+// when any of them runs within a minute (or is overdue), else idle.
+int NextTickInterval(const JobTable& table, std::size_t looked, DateTime now);
+
+}  // namespace tessivar::app
