@@ -7,7 +7,7 @@ packages=(
     # building
     cmake ninja-build g++ pkg-config clang libclang-rt-14-dev libglib2.0-dev
     # the window program
-    qt6-base-dev libgl-dev qt6-translations-l10n
+    qt6-base-dev libgl-dev qt6-translations-l10n qt6-multimedia-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei
 )

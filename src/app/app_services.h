@@ -3,6 +3,7 @@
 // ones; tests hand in a temporary folder, a manual clock and scripted answers.
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
 #include <chrono>
@@ -25,6 +26,10 @@ struct AppServices {
     std::chrono::milliseconds promptTick{1000};
     // Ends the program once the exit command has saved everything.
     std::function<void()> quit = &QCoreApplication::quit;
+    // The message beep (a run's end, a missing source folder).
+    std::function<void()> beep = &QApplication::beep;
+    // Plays the completion sound; empty: Ok.Wav through the audio output, if there is one.
+    std::function<void()> playSound;
 };
 
 }  // namespace tessivar::app

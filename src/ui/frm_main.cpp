@@ -1,15 +1,23 @@
 #include "ui/frm_main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSessionManager>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <utility>
 
+#include "app/completion_sound.h"
 #include "app/program_title.h"
+#include "app/run_controller.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
 #include "platform/date_text.h"
@@ -27,6 +35,8 @@ constexpr QSize kStartSize(980, 560);
 constexpr QSize kListIconSize(24, 24);
 constexpr int kSchedulerInterval = 1000;
 constexpr int kClockInterval = 1000;
+// The window reads a run's progress about 30 times a second.
+constexpr int kProgressInterval = 33;
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -73,13 +83,29 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     setWindowTitle(QString::fromUtf8(app::kProgramTitle));
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
 
+    runs_ = new app::RunController(services_.AppFolder, *services_.clock, this);
+    connect(runs_, &app::RunController::JobStarted, this, &FrmMain::OnJobStarted);
+    connect(runs_, &app::RunController::JobFinished, this, &FrmMain::OnJobFinished);
+    connect(runs_, &app::RunController::RunFinished, this, &FrmMain::OnRunFinished);
+    if (!services_.playSound) {
+        sound_ = std::make_unique<app::CompletionSound>(
+            QFile::decodeName(QByteArray::fromStdString(services_.AppFolder)) +
+            QStringLiteral("/Ok.Wav"));
+    }
+
     BuildToolbar();
     BuildLists();
     statusStrip_ = new StatusStrip(this);
     setStatusBar(statusStrip_);
+    BuildProgressPanel();
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setObjectName(QStringLiteral("timProgress"));
+    progressTimer_->setInterval(kProgressInterval);
+    connect(progressTimer_, &QTimer::timeout, this, &FrmMain::ShowProgress);
 
     timJob_ = new QTimer(this);
     timJob_->setObjectName(QStringLiteral("timJob"));
+    connect(timJob_, &QTimer::timeout, this, &FrmMain::SchedulerTick);
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(kClockInterval);
@@ -89,10 +115,23 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     tray_->setObjectName(QStringLiteral("frmSysTray"));
     tray_->setToolTip(QString::fromUtf8(app::kProgramTitle));
     connect(tray_, &QSystemTrayIcon::activated, this, &FrmMain::OnTrayActivated);
+    auto* trayMenu = new QMenu(this);
+    trayMenu->setObjectName(QStringLiteral("mnuTray"));
+    QAction* showAction = trayMenu->addAction(QStringLiteral("開啟 Tessivar"));
+    connect(showAction, &QAction::triggered, this, &FrmMain::RestoreFromTray);
+    QAction* exitAction =
+        trayMenu->addAction(QString::fromUtf8(kToolButtons[kExitButton - 1].ToolTip));
+    exitAction->setObjectName(QStringLiteral("mnuTrayExit"));
+    connect(exitAction, &QAction::triggered, this, &FrmMain::ExitProgram);
+    tray_->setContextMenu(trayMenu);
+    // The session's end saves like the exit command.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Save(); });
 
     resize(kStartSize);
     setMinimumSize(kStartSize);
 }
+
+FrmMain::~FrmMain() = default;
 
 void FrmMain::BuildToolbar() {
     auto* toolbar = new QToolBar(this);
@@ -107,12 +146,23 @@ void FrmMain::BuildToolbar() {
         button->setObjectName(QStringLiteral("btnTool%1").arg(number));
         button->setToolTip(QString::fromUtf8(def.ToolTip));
         button->setIcon(style()->standardIcon(def.Icon));
+        button->setAccessibleName(button->toolTip());
         button->setAutoRaise(true);
-        button->setEnabled(number == kExitButton);
+        button->setCheckable(number == app::kToggleLogPane || number == app::kToggleScheduler);
+        button->setEnabled(false);
         toolbar->addWidget(button);
         toolButtons_[static_cast<std::size_t>(number - 1)] = button;
     }
-    connect(toolButtons_[kExitButton - 1], &QToolButton::clicked, this, &FrmMain::ExitProgram);
+    const auto onClick = [this](int number, void (FrmMain::*command)()) {
+        QToolButton* button = toolButtons_[static_cast<std::size_t>(number - 1)];
+        connect(button, &QToolButton::clicked, this, command);
+    };
+    onClick(app::kRunAll, &FrmMain::RunAllJobs);
+    onClick(app::kRunSelected, &FrmMain::RunSelectedJob);
+    onClick(app::kRestoreSelected, &FrmMain::RestoreSelectedJob);
+    onClick(app::kToggleLogPane, &FrmMain::ToggleLogPane);
+    onClick(app::kToggleScheduler, &FrmMain::ToggleScheduler);
+    onClick(app::kExit, &FrmMain::ExitProgram);
     addToolBar(Qt::TopToolBarArea, toolbar);
 }
 
@@ -131,11 +181,36 @@ void FrmMain::BuildLists() {
     lstJob_->setObjectName(QStringLiteral("lstJob"));
     SetUpList(lstJob_, kJobListColumns);
     lstJob_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(lstJob_, &QTreeWidget::itemSelectionChanged, this, &FrmMain::ApplyCommandState);
 
     // The log list, when shown, lies over the job list in the same place.
     layout->addWidget(lstJob_, 0, 0);
     layout->addWidget(lstLog_, 0, 0);
     setCentralWidget(area);
+}
+
+void FrmMain::BuildProgressPanel() {
+    // Two lines above the status strip while a run goes on: the source side and the
+    // destination side of the last item.
+    picListLogs_ = new QWidget(centralWidget());
+    picListLogs_->setObjectName(QStringLiteral("PicListLogs"));
+    auto* layout = new QVBoxLayout(picListLogs_);
+    layout->setContentsMargins(4, 2, 4, 2);
+    lbBackup_ = new QLabel(picListLogs_);
+    lbBackup_->setObjectName(QStringLiteral("LbBackup"));
+    label1_ = new QLabel(picListLogs_);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    for (QLabel* label : {lbBackup_, label1_}) {
+        // Paths are shown as they are, never as markup, and long ones do not widen the window.
+        label->setTextFormat(Qt::PlainText);
+        label->setMinimumWidth(1);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(label);
+    }
+    lbBackup_->setAccessibleName(QStringLiteral("來源進度"));
+    label1_->setAccessibleName(QStringLiteral("目標進度"));
+    picListLogs_->hide();
+    static_cast<QGridLayout*>(centralWidget()->layout())->addWidget(picListLogs_, 1, 0);
 }
 
 void FrmMain::StartUp() {
@@ -157,6 +232,13 @@ void FrmMain::StartUp() {
     statusStrip_->SetPanelText(3, Text(ApiUserName()));
     statusStrip_->SetPanelText(1,
                                QString::fromUtf8(JobStatusText(lstJob_->topLevelItemCount() > 0)));
+    LoadLog(logs_, services_.AppFolder);
+    const std::vector<LogRow> rows = std::move(logs_.Rows);
+    logs_.Rows.clear();
+    for (const LogRow& row : rows) {
+        AddLogRow(row);
+    }
+    ApplyCommandState();
     RefreshClock();
     timer1_->start();
     OptR();
@@ -200,8 +282,20 @@ void FrmMain::EnableScheduler(bool on) {
     }
 }
 
-void FrmMain::ExitProgram() {
+void FrmMain::Save() {
     SaveJobFile(jobs_, services_.AppFolder);
+    SaveLog(logs_, services_.AppFolder);
+}
+
+void FrmMain::ExitProgram() {
+    if (runs_->Running()) {
+        // From the tray or the session's end: the run stops, and its results are kept.
+        runs_->RequestStop();
+        runs_->Wait();
+        QCoreApplication::sendPostedEvents(runs_);
+    }
+    exiting_ = true;
+    Save();
     tray_->hide();
     if (services_.quit) {
         services_.quit();
@@ -230,7 +324,12 @@ void FrmMain::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-    // Closing never ends the program: only the exit button does.
+    if (exiting_) {
+        // The exit command's own close, as the application quits.
+        event->accept();
+        return;
+    }
+    // Closing never ends the program: only the exit command does.
     event->ignore();
     if (trayAvailable_) {
         hide();

@@ -5,15 +5,28 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "app/app_services.h"
+#include "app/command_state.h"
+#include "engine/run_driver.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_record.h"
+#include "log/log_index.h"
 #include "ui/main_window_texts.h"
 
+class QLabel;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QWidget;
+
+namespace tessivar::app {
+class CompletionSound;
+class RunController;
+}  // namespace tessivar::app
 
 namespace tessivar::ui {
 
@@ -24,6 +37,7 @@ class FrmMain final : public QMainWindow {
 
 public:
     explicit FrmMain(app::AppServices services, QWidget* parent = nullptr);
+    ~FrmMain() override;
 
     // Everything that happens before the window is first shown: the job file (with the
     // missed-run prompts), the job list, the scheduler, the filter sets, the status strip.
@@ -42,6 +56,32 @@ public:
     // The window back from the notification area, the tray icon gone.
     void RestoreFromTray();
 
+    // Toolbar commands 1, 2 and 3: back up every job, the selected job, or restore the
+    // selected job on the worker thread; while that run goes on, the same command stops it.
+    void RunAllJobs();
+    void RunSelectedJob();
+    void RestoreSelectedJob();
+    // Toolbar command 6: the log list over the job list, or back.
+    void ToggleLogPane();
+    // Toolbar command 7: the scheduler off, or on again.
+    void ToggleScheduler();
+    // timJob: runs the jobs whose next run has come, in list order.
+    void SchedulerTick();
+    // Adds a run's row to the log list.
+    void AddLogRow(const LogRow& row);
+
+    // The job list's selected row, or -1.
+    int SelectedIndex() const;
+    int LogRowCount() const;
+    bool LogPaneShown() const { return logPaneShown_; }
+    bool SchedulerPaused() const { return schedulerPaused_; }
+    // The looks of the twelve commands now.
+    app::CommandState Commands() const;
+    app::RunController& Runs() { return *runs_; }
+    RestoreMode CurrentRestoreMode() const { return currentRestoreMode_; }
+    void SetCurrentRestoreMode(RestoreMode mode) { currentRestoreMode_ = mode; }
+    void SetSoundOption(bool on) { soundOption_ = on; }
+
     JobTable& Jobs() { return jobs_; }
     const FilterSetTable& FilterSets() const { return filterSets_; }
     StatusStrip* Status() const { return statusStrip_; }
@@ -53,7 +93,23 @@ protected:
 private:
     void BuildToolbar();
     void BuildLists();
+    void BuildProgressPanel();
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+
+    // Runs: starting, each job's result, the end, and what the window shows meanwhile.
+    void StartRun(app::RunState state, RunKind kind, std::vector<std::size_t> indexes);
+    void OnJobStarted(std::size_t index);
+    void OnJobFinished(std::size_t index, const RunResult& result);
+    void OnRunFinished(bool stopped);
+    void ShowProgress();
+    void ClearProgress();
+    // The toolbar, the job list and the progress panel follow the commands' state.
+    void ApplyCommandState();
+    // The two time cells of a job's row.
+    void RefreshJobTimes(std::size_t index);
+    void SetStatusJobText();
+    void PlayBeep();
+    void Save();
 
     app::AppServices services_;
     bool trayAvailable_;
@@ -65,7 +121,25 @@ private:
     std::array<QToolButton*, kToolButtonCount> toolButtons_{};
     QTimer* timJob_ = nullptr;
     QTimer* timer1_ = nullptr;
+    QTimer* progressTimer_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    QWidget* picListLogs_ = nullptr;
+    QLabel* lbBackup_ = nullptr;
+    QLabel* label1_ = nullptr;
+    app::RunController* runs_ = nullptr;
+    std::unique_ptr<app::CompletionSound> sound_;
+    LogList logs_;
+    bool logPaneShown_ = false;
+    bool schedulerPaused_ = false;
+    bool exiting_ = false;
+    // "備份完成後播放背景音樂": the completion sound after every run.
+    bool soundOption_ = false;
+    RestoreMode currentRestoreMode_ = RestoreModeFull;
+    // The scheduler's tick: how many jobs of the list it has looked at so far.
+    std::size_t tickLooked_ = 0;
+    // The run under way as the window started it; Idle once its end has been handled.
+    app::RunState runState_ = app::RunState::Idle;
+    std::uint64_t shownProgress_ = 0;
 };
 
 }  // namespace tessivar::ui

@@ -1,0 +1,91 @@
+#include "app/run_controller.h"
+
+#include <QMetaObject>
+
+#include "log/run_log.h"
+
+namespace tessivar::app {
+
+RunController::RunController(std::string appFolder, const Clock& clock, QObject* parent)
+    : QObject(parent), appFolder_(std::move(appFolder)), clock_(clock) {
+    qRegisterMetaType<std::size_t>("std::size_t");
+    qRegisterMetaType<tessivar::RunResult>("tessivar::RunResult");
+}
+
+RunController::~RunController() {
+    stop_.store(true);
+    Join();
+}
+
+void RunController::Join() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+bool RunController::Start(const RunRequest& request, const JobTable& table) {
+    if (Running() || request.State == RunState::Idle) {
+        return false;
+    }
+    std::vector<JobRecord> jobs;
+    std::vector<std::size_t> indexes;
+    for (const std::size_t index : request.Indexes) {
+        if (index < table.Jobs.size()) {
+            jobs.push_back(table.Jobs[index]);
+            indexes.push_back(index);
+        }
+    }
+    if (jobs.empty()) {
+        return false;
+    }
+    // The previous worker has posted its end; it may still be returning.
+    Join();
+    state_ = request.State;
+    stop_.store(false);
+    RunRequest accepted = request;
+    accepted.Indexes = std::move(indexes);
+    worker_ = std::thread([this, accepted = std::move(accepted), jobs = std::move(jobs)]() mutable {
+        Work(std::move(accepted), std::move(jobs));
+    });
+    return true;
+}
+
+void RunController::RequestStop() {
+    if (Running()) {
+        stop_.store(true);
+    }
+}
+
+void RunController::Wait() {
+    Join();
+}
+
+void RunController::Work(RunRequest request, std::vector<JobRecord> jobs) {
+    // The worker's own log: jobs that end within one minute share its file.
+    RunLog log(appFolder_, clock_);
+    const RunEnvironment environment{appFolder_, clock_,  log,        stop_,
+                                     &progress_, nullptr, retryWait_, faults_};
+    for (std::size_t i = 0; i < jobs.size() && !stop_.load(); ++i) {
+        const std::size_t index = request.Indexes[i];
+        QMetaObject::invokeMethod(
+            this, [this, index] { emit JobStarted(index); }, Qt::QueuedConnection);
+        RunResult result = request.Kind == RunKind::Restore
+                               ? RestoreJob(jobs[i], request.Mode, environment)
+                               : RunJob(jobs[i], environment);
+        QMetaObject::invokeMethod(
+            this, [this, index, result = std::move(result)] { emit JobFinished(index, result); },
+            Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Only the window's thread changes the state, after every result has arrived.
+            const bool stopped = stop_.load();
+            state_ = RunState::Idle;
+            stop_.store(false);
+            emit RunFinished(stopped);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace tessivar::app

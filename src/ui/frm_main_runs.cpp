@@ -1,0 +1,293 @@
+// The main window's runs: the three run commands, the scheduler's tick, the lock of the
+// window while a run goes on, and what the window shows of it.
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/completion_sound.h"
+#include "app/program_title.h"
+#include "app/run_controller.h"
+#include "app/scheduler_rules.h"
+#include "engine/progress_text.h"
+#include "jobs/job_file.h"
+#include "jobs/job_list_text.h"
+#include "platform/date_text.h"
+#include "ui/frm_main.h"
+#include "ui/status_strip.h"
+
+namespace tessivar::ui {
+namespace {
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+std::vector<std::size_t> AllJobs(std::size_t count) {
+    std::vector<std::size_t> indexes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        indexes[i] = i;
+    }
+    return indexes;
+}
+
+}  // namespace
+
+int FrmMain::SelectedIndex() const {
+    const QList<QTreeWidgetItem*> selected = lstJob_->selectedItems();
+    return selected.isEmpty() ? -1 : lstJob_->indexOfTopLevelItem(selected.front());
+}
+
+app::CommandState FrmMain::Commands() const {
+    app::WindowState state;
+    state.Run = runs_->State();
+    state.HasJobs = lstJob_->topLevelItemCount() > 0;
+    state.JobSelected = SelectedIndex() >= 0;
+    state.LogPaneShown = logPaneShown_;
+    state.SchedulerPaused = schedulerPaused_;
+    return app::CommandState::From(state);
+}
+
+void FrmMain::ApplyCommandState() {
+    const app::CommandState commands = Commands();
+    const QIcon stop = style()->standardIcon(QStyle::SP_MediaStop);
+    for (int number = 1; number <= kToolButtonCount; ++number) {
+        QToolButton* button = toolButtons_[static_cast<std::size_t>(number - 1)];
+        const app::CommandLook& look = commands[number];
+        button->setEnabled(look.Enabled);
+        button->setIcon(look.Stop ? stop
+                                  : style()->standardIcon(
+                                        kToolButtons[static_cast<std::size_t>(number - 1)].Icon));
+        button->setChecked(look.Pressed);
+    }
+    // While a run goes on, the job list stays as it is and the progress panel shows.
+    lstJob_->setEnabled(!commands.AnyRunning());
+    picListLogs_->setVisible(commands.AnyRunning());
+}
+
+void FrmMain::RunAllJobs() {
+    if (runs_->Running()) {
+        runs_->RequestStop();
+        return;
+    }
+    if (jobs_.Jobs.empty() || lstJob_->topLevelItemCount() == 0) {
+        return;
+    }
+    StartRun(app::RunState::RunningAll, RunKind::Backup, AllJobs(jobs_.Jobs.size()));
+}
+
+void FrmMain::RunSelectedJob() {
+    if (runs_->Running()) {
+        runs_->RequestStop();
+        return;
+    }
+    const int selected = SelectedIndex();
+    if (selected < 0) {
+        return;
+    }
+    StartRun(app::RunState::RunningSelected, RunKind::Backup, {static_cast<std::size_t>(selected)});
+}
+
+void FrmMain::RestoreSelectedJob() {
+    if (runs_->Running()) {
+        runs_->RequestStop();
+        return;
+    }
+    const int selected = SelectedIndex();
+    if (selected < 0) {
+        return;
+    }
+    StartRun(app::RunState::Restoring, RunKind::Restore, {static_cast<std::size_t>(selected)});
+}
+
+void FrmMain::SchedulerTick() {
+    if (runs_->Running()) {
+        return;
+    }
+    EnableScheduler(false);
+    const DateTime now = services_.clock->Now();
+    std::vector<std::size_t> due = app::DueJobs(jobs_, now);
+    if (due.empty()) {
+        timJob_->setInterval(app::NextTickInterval(jobs_, jobs_.Jobs.size(), now));
+        timJob_->start();
+        return;
+    }
+    tickLooked_ = 0;
+    StartRun(app::RunState::Scheduled, RunKind::Backup, std::move(due));
+}
+
+void FrmMain::StartRun(app::RunState state, RunKind kind, std::vector<std::size_t> indexes) {
+    EnableScheduler(false);
+    if (logPaneShown_) {
+        // A run shows the job list.
+        ToggleLogPane();
+    }
+    app::RunRequest request;
+    request.State = state;
+    request.Kind = kind;
+    request.Mode = currentRestoreMode_;
+    request.Indexes = std::move(indexes);
+    if (!runs_->Start(request, jobs_)) {
+        EnableScheduler(true);
+        return;
+    }
+    runState_ = state;
+    shownProgress_ = 0;
+    ApplyCommandState();
+    progressTimer_->start();
+}
+
+void FrmMain::OnJobStarted(std::size_t index) {
+    if (runs_->State() == app::RunState::Scheduled && index < jobs_.Jobs.size()) {
+        // The row shows the moment the scheduled run starts until its result arrives.
+        if (QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(index))) {
+            item->setText(3, Text(GeneralDateText(services_.clock->Now())));
+        }
+        tickLooked_ = index + 1;
+    }
+}
+
+void FrmMain::OnJobFinished(std::size_t index, const RunResult& result) {
+    for (int beep = 0; beep < result.Beeps; ++beep) {
+        PlayBeep();
+    }
+    if (!result.Ran) {
+        return;
+    }
+    AddLogRow(result.Row);
+    if (result.Kind == RunKind::Restore || index >= jobs_.Jobs.size()) {
+        return;
+    }
+    ApplyRunResult(jobs_.Jobs[index], result);
+    RefreshJobTimes(index);
+    // Its next run must reach the job file, or it would run again at the next start.
+    if (!SaveJobFile(jobs_, services_.AppFolder)) {
+        services_.messages->Error(
+            this, QStringLiteral("無法儲存設定檔：%1").arg(Text(JobFilePath(services_.AppFolder))));
+    }
+}
+
+void FrmMain::OnRunFinished(bool stopped) {
+    progressTimer_->stop();
+    ShowProgress();  // the final state, whatever the timer last saw
+    ClearProgress();
+    setWindowTitle(QString::fromUtf8(app::kProgramTitle));
+    ApplyCommandState();
+    SetStatusJobText();
+
+    const app::RunState finished = runState_;
+    runState_ = app::RunState::Idle;
+    if (finished == app::RunState::Scheduled) {
+        // Only a window the user can see beeps for a scheduled run.
+        if (isVisible() && !isMinimized()) {
+            PlayBeep();
+        }
+    } else {
+        PlayBeep();
+    }
+    if (soundOption_) {
+        if (services_.playSound) {
+            services_.playSound();
+        } else if (sound_) {
+            sound_->Play();
+        }
+    }
+    // A restore's row reaches the index with the next save.
+    if (finished != app::RunState::Restoring) {
+        SaveLog(logs_, services_.AppFolder);
+    }
+    OptR();
+    if (finished == app::RunState::Scheduled) {
+        // Jobs after a stop do not count for the next interval; they stay due.
+        const std::size_t looked = stopped ? tickLooked_ : jobs_.Jobs.size();
+        timJob_->setInterval(app::NextTickInterval(jobs_, looked, services_.clock->Now()));
+        timJob_->start();
+    } else {
+        EnableScheduler(true);
+    }
+}
+
+void FrmMain::ShowProgress() {
+    const ProgressState state = runs_->Progress().Read();
+    if (state.Version == shownProgress_) {
+        return;
+    }
+    shownProgress_ = state.Version;
+    lbBackup_->setText(Text(state.SourceLabel));
+    label1_->setText(Text(state.DestinationLabel));
+    QProgressBar* bar = statusStrip_->ProgressBar();
+    bar->setMaximum(static_cast<int>(
+        std::max<std::int64_t>(1, std::min<std::int64_t>(state.BlockMaximum, INT32_MAX))));
+    bar->setValue(static_cast<int>(std::min<std::int64_t>(state.BlocksDone, bar->maximum())));
+    if (state.TotalBytes > 0) {
+        statusStrip_->SetPanelText(1, Text(CopyProgressText(state.BytesDone, state.TotalBytes)));
+    }
+    if (!state.FreeSpaceCaption.empty()) {
+        setWindowTitle(Text(state.FreeSpaceCaption));
+    }
+}
+
+void FrmMain::ClearProgress() {
+    statusStrip_->ProgressBar()->setValue(0);
+    lbBackup_->clear();
+    label1_->clear();
+}
+
+void FrmMain::RefreshJobTimes(std::size_t index) {
+    QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(index));
+    if (item == nullptr || index >= jobs_.Jobs.size()) {
+        return;
+    }
+    const auto cells = JobListCells(jobs_.Jobs[index]);
+    item->setText(3, Text(cells[3]));
+    item->setText(4, Text(cells[4]));
+}
+
+void FrmMain::SetStatusJobText() {
+    statusStrip_->SetPanelText(1,
+                               QString::fromUtf8(JobStatusText(lstJob_->topLevelItemCount() > 0)));
+}
+
+void FrmMain::PlayBeep() {
+    if (services_.beep) {
+        services_.beep();
+    }
+}
+
+void FrmMain::ToggleLogPane() {
+    logPaneShown_ = !logPaneShown_;
+    lstLog_->setVisible(logPaneShown_);
+    lstJob_->setVisible(!logPaneShown_);
+    QString title = QString::fromUtf8(app::kProgramTitle);
+    if (logPaneShown_) {
+        title += QStringLiteral(" [ 備份紀錄總計：%1 筆 ]").arg(LogRowCount());
+    }
+    setWindowTitle(title);
+    ApplyCommandState();
+}
+
+void FrmMain::ToggleScheduler() {
+    schedulerPaused_ = !schedulerPaused_;
+    EnableScheduler(!schedulerPaused_);
+    ApplyCommandState();
+}
+
+void FrmMain::AddLogRow(const LogRow& row) {
+    logs_.Rows.push_back(row);
+    auto* item = new QTreeWidgetItem;
+    for (int column = 0; column < kLogListColumnCount; ++column) {
+        item->setText(column, Text(row[static_cast<std::size_t>(column)]));
+        if (kLogListColumns[static_cast<std::size_t>(column)].Centred) {
+            item->setTextAlignment(column, Qt::AlignCenter);
+        }
+    }
+    lstLog_->addTopLevelItem(item);
+}
+
+int FrmMain::LogRowCount() const {
+    return lstLog_->topLevelItemCount();
+}
+
+}  // namespace tessivar::ui

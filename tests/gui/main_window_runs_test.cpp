@@ -1,0 +1,342 @@
+// The main window running jobs on its worker thread: the toolbar's lock, the stop command,
+// the scheduler's tick, what a run leaves in the job list, the log list, the job file and
+// the log index, and the exit.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/app_services.h"
+#include "app/run_controller.h"
+#include "app/scheduler_rules.h"
+#include "app/scripted_message_service.h"
+#include "jobs/job_file.h"
+#include "log/log_index.h"
+#include "platform/date_text.h"
+#include "platform/fault_plan.h"
+#include "ui/frm_main.h"
+
+namespace tessivar::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+DateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    return *DateTime::FromCivil(year, month, day, hour, minute, second);
+}
+
+class MainWindowRunsTest : public ::testing::Test {
+protected:
+    std::string Folder() const { return QFile::encodeName(dir_.path()).toStdString(); }
+
+    // A job backing up its own source folder (with one file) into out/.
+    JobRecord Job(const std::string& name, DateTime nextRun) {
+        const std::string source = Folder() + "/src-" + name + "/";
+        std::filesystem::create_directories(source);
+        std::ofstream(source + "file.txt") << name;
+        JobRecord job;
+        job.Name = name;
+        job.Source.Path = source;
+        job.Destination.Path = Folder() + "/out/";
+        job.Filter = "*.*";
+        job.SubFolders = true;
+        job.IntervalDays = 1;
+        job.NextRun = nextRun;
+        return job;
+    }
+    void WriteJobs(const std::vector<JobRecord>& jobs) {
+        JobTable table;
+        table.Jobs = jobs;
+        ASSERT_TRUE(SaveJobFile(table, Folder()));
+    }
+    std::string Backup(const std::string& name) const { return Folder() + "/out/src-" + name; }
+
+    FrmMain& Start() {
+        app::AppServices services;
+        services.AppFolder = Folder();
+        services.clock = &clock_;
+        services.messages = &messages_;
+        services.trayAvailable = [] { return false; };
+        services.promptTick = 2ms;
+        services.quit = [this] { ++quits_; };
+        services.beep = [this] { ++beeps_; };
+        services.playSound = [this] { ++sounds_; };
+        window_ = std::make_unique<FrmMain>(std::move(services));
+        window_->Runs().SetTestHooks(&faults_, [this] {
+            // A source that would not open: hold the run here until the test stops it.
+            waiting_ = true;
+            while (!window_->Runs().StopRequested()) {
+                std::this_thread::sleep_for(1ms);
+            }
+            return false;
+        });
+        window_->StartUp();
+        window_->show();
+        return *window_;
+    }
+
+    QToolButton* Button(int number) const {
+        return window_->findChild<QToolButton*>(QStringLiteral("btnTool%1").arg(number));
+    }
+    QTreeWidget* List(const char* name) const {
+        return window_->findChild<QTreeWidget*>(QString::fromLatin1(name));
+    }
+    void Click(int number) { QTest::mouseClick(Button(number), Qt::LeftButton); }
+    void SelectJob(int row) { List("lstJob")->topLevelItem(row)->setSelected(true); }
+
+    // Lets the window's thread handle what the worker sent until the run has ended.
+    void WaitForTheRunToEnd() {
+        QElapsedTimer timer;
+        timer.start();
+        while (window_->Runs().Running() && timer.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        ASSERT_FALSE(window_->Runs().Running());
+    }
+    void WaitUntilTheRunWaits() {
+        QElapsedTimer timer;
+        timer.start();
+        while (!waiting_ && timer.elapsed() < 20000) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(waiting_.load());
+    }
+    // The looks of the toolbar: "-" disabled, "e" enabled, "S" the stop command.
+    std::string Toolbar() const {
+        std::string line;
+        const app::CommandState commands = window_->Commands();
+        for (int number = 1; number <= 12; ++number) {
+            line += commands[number].Stop ? 'S' : Button(number)->isEnabled() ? 'e' : '-';
+        }
+        return line;
+    }
+    std::vector<JobRecord> JobsInFile() const {
+        JobTable table;
+        TimeOutMissedRunPrompt prompt;
+        ManualClock earlier(At(2000, 1, 1));
+        LoadJobFile(table, Folder(), earlier, prompt);
+        return table.Jobs;
+    }
+    std::vector<LogRow> Index() const {
+        LogList list;
+        LoadLog(list, Folder());
+        return list.Rows;
+    }
+
+    QTemporaryDir dir_;
+    ManualClock clock_{At(2024, 3, 6, 10, 0, 0)};
+    app::ScriptedMessageService messages_;
+    FaultPlan faults_;
+    std::atomic<bool> waiting_{false};
+    int quits_ = 0;
+    int beeps_ = 0;
+    int sounds_ = 0;
+    std::unique_ptr<FrmMain> window_;
+};
+
+TEST_F(MainWindowRunsTest, RunAllBacksUpEveryJobAndRecordsIt) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+    FrmMain& window = Start();
+    window.SetSoundOption(true);
+    Click(1);
+    EXPECT_EQ(Toolbar(), "S-----------");
+    EXPECT_FALSE(List("lstJob")->isEnabled());
+    WaitForTheRunToEnd();
+
+    EXPECT_TRUE(std::filesystem::exists(Backup("a") + "/file.txt"));
+    EXPECT_TRUE(std::filesystem::exists(Backup("b") + "/file.txt"));
+    EXPECT_EQ(Toolbar(), "e----eeeeeee");
+    EXPECT_TRUE(List("lstJob")->isEnabled());
+    EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("PicListLogs"))->isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessivar 2006 精簡版 V1.0"));
+    // Each job's row shows its run, the job file holds it, the log list and index a row each.
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(List("lstJob")->topLevelItem(row)->text(3),
+                  QString::fromStdString(GeneralDateText(clock_.Now())));
+    }
+    const std::vector<JobRecord> saved = JobsInFile();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].LastRun, clock_.Now());
+    EXPECT_EQ(saved[1].NextRun, At(2024, 3, 7, 9));
+    EXPECT_EQ(List("lstLog")->topLevelItemCount(), 2);
+    ASSERT_EQ(Index().size(), 2u);
+    EXPECT_EQ(Index()[1][0], "b");
+    EXPECT_EQ(beeps_, 1);
+    EXPECT_EQ(sounds_, 1);
+    // The scheduler looks again a second later.
+    const auto* timJob = window.findChild<QTimer*>(QStringLiteral("timJob"));
+    EXPECT_TRUE(timJob->isActive());
+    EXPECT_EQ(timJob->interval(), 1000);
+}
+
+TEST_F(MainWindowRunsTest, TheRunningCommandStopsTheRunAndNoFurtherJobStarts) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+    faults_.Fail(FaultPoint::Open, Folder() + "/src-a/file.txt", EBUSY);
+    Start();
+    Click(1);
+    WaitUntilTheRunWaits();
+    EXPECT_EQ(Toolbar(), "S-----------");
+    Click(1);  // the stop command
+    WaitForTheRunToEnd();
+    EXPECT_FALSE(std::filesystem::exists(Backup("b")));
+    ASSERT_EQ(List("lstLog")->topLevelItemCount(), 1);
+    EXPECT_EQ(List("lstLog")->topLevelItem(0)->text(1), QStringLiteral("備份中斷"));
+    EXPECT_TRUE(JobsInFile()[1].LastRun.IsZero());
+    EXPECT_EQ(Toolbar(), "e----eeeeeee");
+}
+
+TEST_F(MainWindowRunsTest, TheSelectedJobAndItsRestoreLockTheirOwnCommands) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+    faults_.Fail(FaultPoint::Open, Folder() + "/src-b/file.txt", EBUSY);
+    Start();
+    EXPECT_EQ(Toolbar(), "e----eeeeeee");
+    SelectJob(1);
+    EXPECT_EQ(Toolbar(), "eee--eeeeeee");
+
+    Click(2);
+    WaitUntilTheRunWaits();
+    EXPECT_EQ(Toolbar(), "-S----------");
+    Click(2);
+    WaitForTheRunToEnd();
+    EXPECT_FALSE(std::filesystem::exists(Backup("a")));
+
+    // The restore brings the backup back into the source folder.
+    std::filesystem::create_directories(Backup("b"));
+    std::ofstream(Backup("b") + "/restored.txt") << "r";
+    waiting_ = false;
+    SelectJob(1);
+    Click(3);
+    EXPECT_EQ(Toolbar(), "--S---------");
+    WaitForTheRunToEnd();
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/src-b/restored.txt"));
+    EXPECT_EQ(List("lstLog")->topLevelItemCount(), 2);
+    EXPECT_EQ(List("lstLog")->topLevelItem(1)->text(1), QStringLiteral("還原完成"));
+    // A restore leaves the index to the next save.
+    EXPECT_EQ(Index().size(), 1u);
+}
+
+TEST_F(MainWindowRunsTest, TheSchedulerRunsDueJobsInListOrderAndLooksAgainSoon) {
+    // b and c are due, a is not; c was missed earlier than b but comes later in the list.
+    WriteJobs({Job("a", At(2024, 3, 6, 10, 30)), Job("b", At(2024, 3, 6, 9, 59)),
+               Job("c", At(2024, 3, 6, 8, 0))});
+    FrmMain& window = Start();
+    window.SchedulerTick();
+    EXPECT_EQ(Toolbar(), "SS----------");
+    WaitForTheRunToEnd();
+    ASSERT_EQ(List("lstLog")->topLevelItemCount(), 2);
+    EXPECT_EQ(List("lstLog")->topLevelItem(0)->text(0), QStringLiteral("b"));
+    EXPECT_EQ(List("lstLog")->topLevelItem(1)->text(0), QStringLiteral("c"));
+    EXPECT_FALSE(std::filesystem::exists(Backup("a")));
+    EXPECT_EQ(JobsInFile()[1].NextRun, At(2024, 3, 7, 9, 59));
+    const auto* timJob = window.findChild<QTimer*>(QStringLiteral("timJob"));
+    EXPECT_TRUE(timJob->isActive());
+    EXPECT_EQ(timJob->interval(), app::kSchedulerIdleInterval);  // a is 30 minutes away
+    EXPECT_EQ(Index().size(), 2u);
+
+    // Nothing due: the tick runs nothing and looks again in 30 s, or 2 s when a run is near.
+    clock_.Advance(29 * 60);
+    window.SchedulerTick();
+    EXPECT_FALSE(window.Runs().Running());
+    EXPECT_EQ(timJob->interval(), app::kSchedulerSoonInterval);
+}
+
+TEST_F(MainWindowRunsTest, AStopDuringAScheduledRunLeavesTheNextDueJobForTheNextTick) {
+    WriteJobs({Job("a", At(2024, 3, 6, 9)), Job("b", At(2024, 3, 6, 9))});
+    faults_.Fail(FaultPoint::Open, Folder() + "/src-a/file.txt", EBUSY, 1);
+    FrmMain& window = Start();
+    window.SchedulerTick();
+    WaitUntilTheRunWaits();
+    Click(2);  // either backup command stops a scheduled run
+    WaitForTheRunToEnd();
+    EXPECT_FALSE(std::filesystem::exists(Backup("b")));
+    EXPECT_TRUE(app::DueJobs(window.Jobs(), clock_.Now()) == std::vector<std::size_t>{1});
+
+    window.SchedulerTick();
+    WaitForTheRunToEnd();
+    EXPECT_TRUE(std::filesystem::exists(Backup("b") + "/file.txt"));
+}
+
+TEST_F(MainWindowRunsTest, TheLogPaneToggledTwiceRestoresTheExactTitle) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9))});
+    FrmMain& window = Start();
+    Click(1);
+    WaitForTheRunToEnd();
+    Click(6);
+    EXPECT_TRUE(List("lstLog")->isVisible());
+    EXPECT_FALSE(List("lstJob")->isVisible());
+    EXPECT_EQ(window.windowTitle(),
+              QStringLiteral("Tessivar 2006 精簡版 V1.0 [ 備份紀錄總計：1 筆 ]"));
+    EXPECT_TRUE(Button(6)->isChecked());
+    Click(6);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessivar 2006 精簡版 V1.0"));
+    EXPECT_FALSE(List("lstLog")->isVisible());
+
+    // A run started while the log list shows goes back to the job list.
+    Click(6);
+    Click(1);
+    EXPECT_FALSE(window.LogPaneShown());
+    WaitForTheRunToEnd();
+}
+
+TEST_F(MainWindowRunsTest, TheSchedulerButtonPausesTheScheduler) {
+    FrmMain& window = Start();
+    const auto* timJob = window.findChild<QTimer*>(QStringLiteral("timJob"));
+    EXPECT_TRUE(timJob->isActive());
+    Click(7);
+    EXPECT_FALSE(timJob->isActive());
+    EXPECT_TRUE(Button(7)->isChecked());
+    Click(7);
+    EXPECT_TRUE(timJob->isActive());
+    EXPECT_FALSE(Button(7)->isChecked());
+}
+
+TEST_F(MainWindowRunsTest, EmptyJobListOffersNoRun) {
+    FrmMain& window = Start();
+    EXPECT_EQ(Toolbar(), "-----eeeeeee");
+    window.RunAllJobs();
+    window.RunSelectedJob();
+    EXPECT_FALSE(window.Runs().Running());
+    EXPECT_EQ(beeps_, 0);
+    EXPECT_FALSE(QDir(dir_.filePath(QStringLiteral("Log"))).entryList({"*.Txt"}).size() > 0);
+}
+
+// The application's quit closes every window first and gives up when one refuses: after
+// the exit command the main window must let itself be closed.
+TEST_F(MainWindowRunsTest, ExitLetsTheWindowCloseSoTheEventLoopEnds) {
+    app::AppServices services;
+    services.AppFolder = Folder();
+    services.clock = &clock_;
+    services.messages = &messages_;
+    services.trayAvailable = [] { return true; };
+    services.playSound = [] {};
+    bool closed = false;
+    services.quit = [this, &closed] {
+        ++quits_;
+        closed = window_->close();
+    };
+    window_ = std::make_unique<FrmMain>(std::move(services));
+    window_->StartUp();
+    window_->show();
+    EXPECT_FALSE(window_->close());  // closing alone only hides
+    window_->show();
+    Click(12);
+    EXPECT_EQ(quits_, 1);
+    EXPECT_TRUE(closed);
+}
+
+}  // namespace
+}  // namespace tessivar::ui
