@@ -179,7 +179,7 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
     } else if (what.size() == 1 && what[0] == "--due") {
         const DateTime now = clock.Now();
         for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
-            if (IsDue(table.Jobs[i], now)) {
+            if (IsDue(ScheduleOf(table.Jobs[i]), now)) {
                 indexes.push_back(i);
             }
         }

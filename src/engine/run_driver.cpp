@@ -82,7 +82,7 @@ void BackupRunner::RunJob(JobTable& table, std::size_t index, LogList& logList) 
     job.BytesCopied = stats_.BytesCopied;
     job.RunCancelled = env_.Stop.load();
     // A schedule without a next run keeps its time; the scheduler never finds it due.
-    if (const std::optional<DateTime> next = AdvanceNextRun(job, env_.RunClock.Now())) {
+    if (const std::optional<DateTime> next = AdvanceNextRun(ScheduleOf(job), env_.RunClock.Now())) {
         job.NextRun = *next;
     }
     SaveJobFile(table, env_.AppFolder);

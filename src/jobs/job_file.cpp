@@ -151,7 +151,7 @@ bool LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clo
         if (job.NextRun >= now) {
             continue;
         }
-        const std::optional<DateTime> caughtUp = CatchUpNextRun(job, now);
+        const std::optional<DateTime> caughtUp = CatchUpNextRun(ScheduleOf(job), now);
         if (!promptTimedOut) {
             const MissedRunAnswer answer =
                 prompt.Ask(MissedRunQuestion{MissedRunMessage(job), "立刻備份", false});
