@@ -23,8 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tessivar::ManualClock clock(*tessivar::DateTime::FromCivil(2026, 12, 13, 9, 30, 0));
     AlternatingPrompt prompt;
     tessivar::JobTable table;
-    tessivar::LoadJobsFromBytes(table, std::string_view(reinterpret_cast<const char*>(data), size),
-                                clock, prompt);
+    const tessivar::JobFileLoadResult result = tessivar::LoadJobsFromBytes(
+        table, std::string_view(reinterpret_cast<const char*>(data), size), clock);
+    for (const tessivar::MissedRun& missed : result.MissedRuns) {
+        if (missed.JobIndex >= table.Jobs.size()) {
+            __builtin_trap();
+        }
+    }
+    tessivar::AskMissedRuns(table, result.MissedRuns, prompt);
     for (const tessivar::JobRecord& job : table.Jobs) {
         // Whatever was accepted must write back to a line that reads back the same.
         const std::string line = tessivar::FormatJobLine(job);

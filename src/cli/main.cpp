@@ -54,11 +54,14 @@ void PrintUsage() {
 // Loads the jobs as the window program would, except that nobody answers the missed-run
 // question: missed runs stay due, as when the prompt times out.
 bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table) {
-    TimeOutMissedRunPrompt prompt;
-    const JobFileLoadResult result = LoadJobFile(table, appFolder, clock, prompt);
+    const JobFileLoadResult result = LoadJobFile(table, appFolder, clock);
     if (!result.ErrorMessage.empty()) {
         std::fprintf(stderr, "%s\n", result.ErrorMessage.c_str());
         return false;
+    }
+    TimeOutMissedRunPrompt prompt;
+    if (AskMissedRuns(table, result.MissedRuns, prompt)) {
+        SaveJobFile(table, appFolder);
     }
     return true;
 }

@@ -132,12 +132,9 @@ std::string FormatJobLine(const JobRecord& job) {
     return line;
 }
 
-bool LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clock,
-                       MissedRunPrompt& prompt, bool* movedSchedule) {
+JobFileLoadResult LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clock) {
+    JobFileLoadResult result;
     table.Jobs.clear();
-    bool moved = false;
-    bool promptTimedOut = false;
-    bool lastAnswerLater = false;
     for (const std::string& line : SplitTextLines(DecodeCp950(bytes))) {
         std::optional<JobRecord> parsed = ParseJobLine(line);
         if (!parsed) {
@@ -151,49 +148,53 @@ bool LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clo
         if (job.NextRun >= now) {
             continue;
         }
-        const std::optional<DateTime> caughtUp = CatchUpNextRun(ScheduleOf(job), now);
-        if (!promptTimedOut) {
-            const MissedRunAnswer answer =
-                prompt.Ask(MissedRunQuestion{MissedRunMessage(job), "立刻備份", false});
-            lastAnswerLater = answer.Later;
-            promptTimedOut = answer.TimeOut;
-        }
-        // A schedule without a next run keeps its NextRun; the scheduler never finds it due.
-        if (lastAnswerLater && caughtUp) {
-            job.NextRun = *caughtUp;
-            moved = true;
-        }
+        result.MissedRuns.push_back(MissedRun{
+            table.Jobs.size() - 1,
+            MissedRunQuestion{MissedRunMessage(job), "立刻備份", false},
+            CatchUpNextRun(ScheduleOf(job), now),
+        });
     }
-    if (movedSchedule != nullptr) {
-        *movedSchedule = moved;
-    }
-    return !table.Jobs.empty();
+    result.Loaded = !table.Jobs.empty();
+    return result;
 }
 
-JobFileLoadResult LoadJobFile(JobTable& table, const std::string& appFolder, const Clock& clock,
-                              MissedRunPrompt& prompt) {
-    JobFileLoadResult result;
+JobFileLoadResult LoadJobFile(JobTable& table, const std::string& appFolder, const Clock& clock) {
     table.Jobs.clear();
     std::string bytes;
     const int error = ReadFileBytes(JobFilePath(appFolder), bytes);
     if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
-        return result;
+        return {};
     }
     if (error != 0) {
+        JobFileLoadResult result;
         result.ErrorCode = error;
         result.ErrorMessage = "無法載入設定，錯誤的原因如下：\r\n\r\n" + std::to_string(error) +
                               " ( " + ErrorText(error) + " )";
         return result;
     }
-    if (bytes.empty()) {
-        return result;
+    return LoadJobsFromBytes(table, bytes, clock);
+}
+
+bool ApplyMissedRunAnswer(JobTable& table, const MissedRun& missed, const MissedRunAnswer& answer) {
+    // A schedule without a next run keeps its NextRun; the scheduler never finds it due.
+    if (!answer.Later || !missed.CaughtUp || missed.JobIndex >= table.Jobs.size()) {
+        return false;
     }
+    table.Jobs[missed.JobIndex].NextRun = *missed.CaughtUp;
+    return true;
+}
+
+bool AskMissedRuns(JobTable& table, const std::vector<MissedRun>& missedRuns,
+                   MissedRunPrompt& prompt) {
     bool moved = false;
-    result.Loaded = LoadJobsFromBytes(table, bytes, clock, prompt, &moved);
-    if (moved) {
-        result.Saved = SaveJobFile(table, appFolder);
+    MissedRunAnswer answer;
+    for (const MissedRun& missed : missedRuns) {
+        if (!answer.TimeOut) {
+            answer = prompt.Ask(missed.Question);
+        }
+        moved = ApplyMissedRunAnswer(table, missed, answer) || moved;
     }
-    return result;
+    return moved;
 }
 
 bool SaveJobFile(JobTable& table, const std::string& appFolder) {

@@ -140,12 +140,14 @@ void FrmMain::BuildLists() {
 
 void FrmMain::StartUp() {
     PastDuePrompt prompt(this, services_.promptTick);
-    const JobFileLoadResult loaded =
-        LoadJobFile(jobs_, services_.AppFolder, *services_.clock, prompt);
+    const JobFileLoadResult loaded = LoadJobFile(jobs_, services_.AppFolder, *services_.clock);
     if (!loaded.ErrorMessage.empty()) {
         QString message = Text(loaded.ErrorMessage);
         message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         services_.messages->Error(this, message);
+    }
+    if (AskMissedRuns(jobs_, loaded.MissedRuns, prompt)) {
+        SaveJobFile(jobs_, services_.AppFolder);
     }
     if (loaded.Loaded) {
         FillJobList(1);

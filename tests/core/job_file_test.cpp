@@ -62,8 +62,12 @@ protected:
     void WriteJobFile(std::string_view utf8) const {
         folder.Write(kJobFileName, CodePage950(utf8));
     }
-    JobFileLoadResult Load(ScriptedPrompt& prompt) {
-        return LoadJobFile(table, folder.Path(), clock, prompt);
+    JobFileLoadResult Load() { return LoadJobFile(table, folder.Path(), clock); }
+    // What the programs do at start-up: load, ask about the missed runs, save when a
+    // schedule moved. True when the file was saved.
+    bool StartUp(ScriptedPrompt& prompt) {
+        const JobFileLoadResult result = Load();
+        return AskMissedRuns(table, result.MissedRuns, prompt) && SaveJobFile(table, folder.Path());
     }
 
     TempFolder folder;
@@ -84,10 +88,9 @@ TEST_F(JobFileTest, SavedFileLoadsBackToTheSameJobs) {
     EXPECT_EQ(DecodeCp950(bytes).find("\r\n0\t第二個\t"), FormatJobLine(table.Jobs[0]).size());
 
     JobTable loaded;
-    ScriptedPrompt prompt;
-    const JobFileLoadResult result = LoadJobFile(loaded, folder.Path(), clock, prompt);
+    const JobFileLoadResult result = LoadJobFile(loaded, folder.Path(), clock);
     EXPECT_TRUE(result.Loaded);
-    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(result.MissedRuns.empty());
     ASSERT_EQ(loaded.Jobs.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         ExpectSameStoredFields(loaded.Jobs[i], table.Jobs[i]);
@@ -156,8 +159,7 @@ TEST_F(JobFileTest, SkippedLinesTakeNoPlaceInTheTable) {
     WriteJobFile(
         "# comment\r\n; another\r\n0\tshort\t1\r\n\r\n"
         "0\tonly\t1\t0\t/s\t/d\t0\t*.*\t2030/1/1\t10\t0\t0\t0\t0\t\r\n");
-    ScriptedPrompt prompt;
-    EXPECT_TRUE(Load(prompt).Loaded);
+    EXPECT_TRUE(Load().Loaded);
     ASSERT_EQ(table.Jobs.size(), 1u);
     EXPECT_EQ(table.Jobs[0].Name, "only");
     EXPECT_EQ(table.Jobs[0].TableIndex, 0);
@@ -168,8 +170,7 @@ TEST_F(JobFileTest, LinesEndingInLfAloneLoadToo) {
     WriteJobFile(
         "0\ta\t1\t0\t/s\t/d\t0\t*.*\t2030/1/1\t10\t0\t0\t0\t0\t\n"
         "0\tb\t1\t0\t/s\t/d\t0\t*.*\t2030/1/1\t10\t0\t0\t0\t0\t");
-    ScriptedPrompt prompt;
-    Load(prompt);
+    Load();
     ASSERT_EQ(table.Jobs.size(), 2u);
     EXPECT_EQ(table.Jobs[1].Name, "b");
 }
@@ -179,11 +180,79 @@ std::string MissedJobLine(const std::string& name, const char* nextRun, int minu
            "\t0\t0\t0\t0\t\r\n";
 }
 
+JobRecord EveryTenMinutes(std::string name, DateTime nextRun) {
+    JobRecord job = SampleJob();
+    job.Name = std::move(name);
+    job.NextRun = nextRun;
+    job.IntervalMinutes = 10;
+    job.IntervalHours = job.IntervalDays = job.IntervalWeeks = job.IntervalMonths = 0;
+    job.ExcludedWeekdays = 0;
+    return job;
+}
+
+std::string FileOf(const std::vector<JobRecord>& jobs) {
+    std::string text;
+    for (const JobRecord& job : jobs) {
+        text += FormatJobLine(job) + "\r\n";
+    }
+    return CodePage950(text);
+}
+
+TEST_F(JobFileTest, TheLoaderListsMissedRunsInFileOrderAndAnswersApplyToTheirJobAlone) {
+    std::vector<JobRecord> jobs = {
+        EveryTenMinutes("first", At(2006, 3, 5, 8)),
+        EveryTenMinutes("future", At(2006, 3, 5, 9)),
+        EveryTenMinutes("second", At(2006, 3, 4, 23, 5)),
+        EveryTenMinutes("third", At(2006, 3, 5, 8, 30)),
+    };
+    const std::string original = FileOf(jobs);
+    folder.Write(kJobFileName, original);
+
+    const JobFileLoadResult result = Load();
+    ASSERT_EQ(result.MissedRuns.size(), 3u);
+    const struct {
+        std::size_t JobIndex;
+        const char* Message;
+        DateTime CaughtUp;
+    } expected[] = {
+        {0, "Tessivar發現到【first】在【2006/3/5 上午 08:00:00】時間內並未做備份，您要：",
+         At(2006, 3, 5, 8, 40)},
+        {2, "Tessivar發現到【second】在【2006/3/4 下午 11:05:00】時間內並未做備份，您要：",
+         At(2006, 3, 5, 8, 45)},
+        {3, "Tessivar發現到【third】在【2006/3/5 上午 08:30:00】時間內並未做備份，您要：",
+         At(2006, 3, 5, 8, 40)},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const MissedRun& missed = result.MissedRuns[i];
+        EXPECT_EQ(missed.JobIndex, expected[i].JobIndex);
+        EXPECT_EQ(missed.Question.Message, expected[i].Message);
+        EXPECT_EQ(missed.Question.DefActionDesc, "立刻備份");
+        EXPECT_FALSE(missed.Question.DefLater);
+        EXPECT_EQ(missed.CaughtUp, expected[i].CaughtUp);
+    }
+    // Loading alone moves nothing and writes nothing.
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_EQ(table.Jobs[i].NextRun, jobs[i].NextRun) << i;
+    }
+    EXPECT_EQ(JobFileBytes(), original);
+
+    EXPECT_FALSE(ApplyMissedRunAnswer(table, result.MissedRuns[0], kAnswerNow));
+    EXPECT_FALSE(ApplyMissedRunAnswer(table, result.MissedRuns[2], kTimedOut));
+    EXPECT_TRUE(ApplyMissedRunAnswer(table, result.MissedRuns[1], kAnswerLater));
+    jobs[2].NextRun = At(2006, 3, 5, 8, 45);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_EQ(table.Jobs[i].NextRun, jobs[i].NextRun) << i;
+    }
+    ASSERT_TRUE(SaveJobFile(table, folder.Path()));
+    EXPECT_EQ(JobFileBytes(), FileOf(jobs));
+}
+
 TEST_F(JobFileTest, MissedRunAnsweredLaterMovesTheScheduleAndRewritesTheFile) {
     WriteJobFile(MissedJobLine("晚一點", "2006/3/5 上午 08:00:00") +
                  MissedJobLine("future", "2006/3/5 上午 09:00:00"));
     ScriptedPrompt prompt({kAnswerLater});
-    const JobFileLoadResult result = Load(prompt);
+    const bool saved = StartUp(prompt);
 
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].Message,
@@ -191,7 +260,7 @@ TEST_F(JobFileTest, MissedRunAnsweredLaterMovesTheScheduleAndRewritesTheFile) {
     EXPECT_EQ(prompt.asked[0].DefActionDesc, "立刻備份");
     EXPECT_FALSE(prompt.asked[0].DefLater);
     EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 5, 8, 40));
-    EXPECT_TRUE(result.Saved);
+    EXPECT_TRUE(saved);
     EXPECT_NE(DecodeCp950(JobFileBytes()).find("2006/3/5 上午 08:40:00"), std::string::npos);
 }
 
@@ -199,10 +268,9 @@ TEST_F(JobFileTest, MissedRunAnsweredNowKeepsThePastTimeAndTheFile) {
     const std::string original = MissedJobLine("now", "2006/3/5 上午 08:00:00");
     WriteJobFile(original);
     ScriptedPrompt prompt({kAnswerNow});
-    const JobFileLoadResult result = Load(prompt);
+    EXPECT_FALSE(StartUp(prompt));
     EXPECT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 5, 8));
-    EXPECT_FALSE(result.Saved);
     EXPECT_EQ(JobFileBytes(), CodePage950(original));
 }
 
@@ -212,13 +280,12 @@ TEST_F(JobFileTest, APromptThatTimedOutIsNotShownAgainInTheSameLoad) {
                                  MissedJobLine("c", "0");
     WriteJobFile(original);
     ScriptedPrompt prompt({kTimedOut, kAnswerLater, kAnswerLater});
-    const JobFileLoadResult result = Load(prompt);
+    EXPECT_FALSE(StartUp(prompt));
     EXPECT_EQ(prompt.asked.size(), 1u);
     ASSERT_EQ(table.Jobs.size(), 3u);
     EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 5, 8));
     EXPECT_EQ(table.Jobs[1].NextRun, At(2006, 3, 4, 8));
     EXPECT_TRUE(table.Jobs[2].NextRun.IsZero());
-    EXPECT_FALSE(result.Saved);
     EXPECT_EQ(JobFileBytes(), CodePage950(original));
 }
 
@@ -227,7 +294,7 @@ TEST_F(JobFileTest, EachMissedJobGetsItsOwnAnswer) {
                  MissedJobLine("now", "2006/3/5 上午 08:00:00") +
                  MissedJobLine("due now", "2006/3/5 上午 08:35:20"));  // equal to now: not missed
     ScriptedPrompt prompt({kAnswerLater, kAnswerNow});
-    Load(prompt);
+    StartUp(prompt);
     EXPECT_EQ(prompt.asked.size(), 2u);
     EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 5, 8, 40));
     EXPECT_EQ(table.Jobs[1].NextRun, At(2006, 3, 5, 8));
@@ -237,22 +304,20 @@ TEST_F(JobFileTest, EachMissedJobGetsItsOwnAnswer) {
 TEST_F(JobFileTest, AMissedJobWithoutANextRunIsAskedAboutButKeepsItsTime) {
     WriteJobFile(MissedJobLine("no step", "2006/3/1", 0) + MissedJobLine("far back", "0", 1));
     ScriptedPrompt prompt({kAnswerLater, kAnswerLater});
-    const JobFileLoadResult result = Load(prompt);
+    EXPECT_TRUE(StartUp(prompt));
     EXPECT_EQ(prompt.asked.size(), 2u);
     EXPECT_EQ(table.Jobs[0].NextRun, At(2006, 3, 1));
     EXPECT_EQ(table.Jobs[1].NextRun, At(2006, 3, 5, 8, 36));
-    EXPECT_TRUE(result.Saved);
 }
 
 TEST_F(JobFileTest, MissingOrEmptyFileGivesNoJobsAndNoMessage) {
-    ScriptedPrompt prompt;
-    JobFileLoadResult result = Load(prompt);
+    JobFileLoadResult result = Load();
     EXPECT_FALSE(result.Loaded);
     EXPECT_TRUE(result.ErrorMessage.empty());
     EXPECT_FALSE(folder.Exists(kJobFileName));
 
     folder.Write(kJobFileName, "");
-    result = Load(prompt);
+    result = Load();
     EXPECT_FALSE(result.Loaded);
     EXPECT_TRUE(result.ErrorMessage.empty());
 }
@@ -260,8 +325,7 @@ TEST_F(JobFileTest, MissingOrEmptyFileGivesNoJobsAndNoMessage) {
 TEST_F(JobFileTest, AFileThatCannotBeReadGivesTheErrorMessage) {
     ASSERT_EQ(::mkdir(folder.File(kJobFileName).c_str(), 0700), 0);
     table.Jobs.push_back(SampleJob());
-    ScriptedPrompt prompt;
-    const JobFileLoadResult result = Load(prompt);
+    const JobFileLoadResult result = Load();
     EXPECT_FALSE(result.Loaded);
     EXPECT_TRUE(table.Jobs.empty());
     EXPECT_EQ(result.ErrorCode, EISDIR);

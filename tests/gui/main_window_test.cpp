@@ -77,8 +77,7 @@ protected:
     std::vector<JobRecord> JobsInFile() const {
         JobTable table;
         ManualClock earlier(At(2000, 1, 1));
-        TimeOutMissedRunPrompt unused;
-        LoadJobFile(table, Folder(), earlier, unused);
+        LoadJobFile(table, Folder(), earlier);
         return table.Jobs;
     }
 
