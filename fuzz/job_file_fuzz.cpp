@@ -1,8 +1,10 @@
-// The job-file loader over arbitrary bytes, missed-run prompts answered in turn.
+// The job-file loader over arbitrary bytes, missed-run prompts answered in turn; the
+// file's bytes must come back unchanged through its decoder and encoder.
 #include <cstddef>
 #include <cstdint>
 
 #include "jobs/job_file.h"
+#include "platform/cp950.h"
 
 namespace {
 
@@ -21,10 +23,13 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const tessivar::ManualClock clock(*tessivar::DateTime::FromCivil(2026, 12, 13, 9, 30, 0));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (tessivar::EncodeCp950Lossless(tessivar::DecodeCp950Lossless(bytes)) != bytes) {
+        __builtin_trap();
+    }
     AlternatingPrompt prompt;
     tessivar::JobTable table;
-    const tessivar::JobFileLoadResult result = tessivar::LoadJobsFromBytes(
-        table, std::string_view(reinterpret_cast<const char*>(data), size), clock);
+    const tessivar::JobFileLoadResult result = tessivar::LoadJobsFromBytes(table, bytes, clock);
     for (const tessivar::MissedRun& missed : result.MissedRuns) {
         if (missed.JobIndex >= table.Jobs.size()) {
             __builtin_trap();

@@ -51,6 +51,19 @@ void PrintUsage() {
         stderr);
 }
 
+// Prints why the job file could not be saved; true when it was not.
+bool ReportSaveFailure(const JobFileSaveResult& saved) {
+    if (saved.Ok()) {
+        return false;
+    }
+    std::string message = saved.Message;
+    for (std::size_t pos = 0; (pos = message.find("\r\n", pos)) != std::string::npos;) {
+        message.erase(pos, 1);
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return true;
+}
+
 // Loads the jobs as the window program would, except that nobody answers the missed-run
 // question: missed runs stay due, as when the prompt times out.
 bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table) {
@@ -60,8 +73,9 @@ bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table)
         return false;
     }
     TimeOutMissedRunPrompt prompt;
-    if (AskMissedRuns(table, result.MissedRuns, prompt)) {
-        SaveJobFile(table, appFolder);
+    if (AskMissedRuns(table, result.MissedRuns, prompt) &&
+        ReportSaveFailure(SaveJobFile(table, appFolder))) {
+        return false;
     }
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 #include "platform/cp950.h"
 #include "platform/date_text.h"
 #include "platform/path_rules.h"
 #include "platform/text_file.h"
+#include "platform/utf8.h"
 #include "schedule/next_run.h"
 
 namespace tessivar {
@@ -55,6 +57,64 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
         pos += to.size();
     }
     return text;
+}
+
+const std::string kSaveFailed = "無法儲存設定，錯誤的原因如下：\r\n\r\n";
+
+// The stored texts of a job, with the captions the job editor gives them.
+struct TextField {
+    const char* Caption;
+    const std::string& (*Of)(const JobRecord&);
+};
+
+constexpr TextField kTextFields[] = {
+    {"專案名稱", [](const JobRecord& job) -> const std::string& { return job.Name; }},
+    {"來源資料夾", [](const JobRecord& job) -> const std::string& { return job.Source.Path; }},
+    {"目標資料夾", [](const JobRecord& job) -> const std::string& { return job.Destination.Path; }},
+    {"檔案類型", [](const JobRecord& job) -> const std::string& { return job.Filter; }},
+};
+
+// The text as a message can show it: control characters, bytes that are not UTF-8 and
+// raw bytes of the job file become "\x{XX}".
+std::string Visible(std::string_view text) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const Utf8Character c = DecodeUtf8At(text, pos);
+        std::optional<unsigned char> escaped;
+        if (!c.Valid || c.CodePoint < 0x20 || c.CodePoint == 0x7F) {
+            escaped = static_cast<unsigned char>(text[pos]);
+        } else {
+            escaped = RawByteOf(c.CodePoint);
+        }
+        if (escaped) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x{%02X}", *escaped);
+            out += hex;
+        } else {
+            out.append(text.substr(pos, c.Length));
+        }
+        pos += c.Length;
+    }
+    return out;
+}
+
+std::string FieldText(const JobRecord& job, const TextField& field) {
+    return std::string("備份專案【") + Visible(job.Name) + "】的「" + field.Caption + "」";
+}
+
+// Names the field of the job that holds a character code page 950 cannot hold.
+std::string UnencodableFieldText(const JobRecord& job) {
+    for (const TextField& field : kTextFields) {
+        std::string bad;
+        if (!EncodeCp950Lossless(field.Of(job), &bad)) {
+            return FieldText(job, field) + "含有 Big5 (字碼頁 950) 無法儲存的字元「" +
+                   Visible(bad) + "」。";
+        }
+    }
+    // The other fields are digits and dates, which always fit.
+    return std::string("備份專案【") + Visible(job.Name) +
+           "】含有 Big5 (字碼頁 950) 無法儲存的字元。";
 }
 
 std::string MissedRunMessage(const JobRecord& job) {
@@ -135,7 +195,7 @@ std::string FormatJobLine(const JobRecord& job) {
 JobFileLoadResult LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clock) {
     JobFileLoadResult result;
     table.Jobs.clear();
-    for (const std::string& line : SplitTextLines(DecodeCp950(bytes))) {
+    for (const std::string& line : SplitTextLines(DecodeCp950Lossless(bytes))) {
         std::optional<JobRecord> parsed = ParseJobLine(line);
         if (!parsed) {
             continue;
@@ -197,8 +257,13 @@ bool AskMissedRuns(JobTable& table, const std::vector<MissedRun>& missedRuns,
     return moved;
 }
 
-bool SaveJobFile(JobTable& table, const std::string& appFolder) {
-    std::vector<std::string> lines;
+JobFileSaveResult SaveJobFile(JobTable& table, const std::string& appFolder) {
+    return SaveJobsToFile(table, JobFilePath(appFolder));
+}
+
+JobFileSaveResult SaveJobsToFile(JobTable& table, const std::string& path) {
+    JobFileSaveResult result;
+    std::string bytes;
     for (JobRecord& job : table.Jobs) {
         if (job.Deleted) {
             continue;
@@ -206,9 +271,21 @@ bool SaveJobFile(JobTable& table, const std::string& appFolder) {
         job.Name = TrimBlanks(job.Name);
         job.Source.Path = TrimBlanks(job.Source.Path);
         job.Destination.Path = TrimBlanks(job.Destination.Path);
-        lines.push_back(FormatJobLine(job));
+        const std::optional<std::string> line = EncodeCp950Lossless(FormatJobLine(job) + "\r\n");
+        if (!line) {
+            result.Status = JobFileSaveStatus::TextRefused;
+            result.Message = kSaveFailed + UnencodableFieldText(job);
+            return result;
+        }
+        bytes += *line;
     }
-    return WriteTextFileLines(JobFilePath(appFolder), lines, true).Ok();
+    result.ErrorCode = WriteFileAtomically(path, bytes);
+    if (result.ErrorCode != 0) {
+        result.Status = JobFileSaveStatus::WriteFailed;
+        result.Message = kSaveFailed + std::to_string(result.ErrorCode) + " ( " +
+                         ErrorText(result.ErrorCode) + " )";
+    }
+    return result;
 }
 
 }  // namespace tessivar

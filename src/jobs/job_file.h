@@ -56,9 +56,21 @@ std::optional<JobRecord> ParseJobLine(std::string_view line);
 // The 17 fields, each followed by a TAB.
 std::string FormatJobLine(const JobRecord& job);
 
+enum class JobFileSaveStatus { Saved, TextRefused, WriteFailed };
+
+struct JobFileSaveResult {
+    JobFileSaveStatus Status = JobFileSaveStatus::Saved;
+    int ErrorCode = 0;    // errno when the file could not be written
+    std::string Message;  // why nothing was saved, for a message box; empty when saved
+    bool Ok() const { return Status == JobFileSaveStatus::Saved; }
+};
+
 // Writes every job that is not Deleted, trimming the name and both paths in the record
-// first. False when the file could not be written, or when a text has no place in code
-// page 950; the old file is then unchanged.
-bool SaveJobFile(JobTable& table, const std::string& appFolder);
+// first. Bytes that did not decode when the file was loaded are written back as they
+// were. Nothing is written when a text has no place in code page 950 or the file cannot
+// be written: the old file is then unchanged and the result says why.
+JobFileSaveResult SaveJobFile(JobTable& table, const std::string& appFolder);
+// The same into another file of this format (an export).
+JobFileSaveResult SaveJobsToFile(JobTable& table, const std::string& path);
 
 }  // namespace tessivar

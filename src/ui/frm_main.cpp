@@ -32,6 +32,17 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+// A job file that could not be saved is reported with the error icon.
+void ReportSaveFailure(app::MessageService& messages, QWidget* parent,
+                       const JobFileSaveResult& saved) {
+    if (saved.Ok()) {
+        return;
+    }
+    QString message = Text(saved.Message);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    messages.Error(parent, message);
+}
+
 template <std::size_t N>
 void SetUpList(QTreeWidget* list, const std::array<JobListColumn, N>& columns) {
     list->setRootIsDecorated(false);
@@ -147,7 +158,7 @@ void FrmMain::StartUp() {
         services_.messages->Error(this, message);
     }
     if (AskMissedRuns(jobs_, loaded.MissedRuns, prompt)) {
-        SaveJobFile(jobs_, services_.AppFolder);
+        ReportSaveFailure(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder));
     }
     if (loaded.Loaded) {
         FillJobList(1);
@@ -203,7 +214,7 @@ void FrmMain::EnableScheduler(bool on) {
 }
 
 void FrmMain::ExitProgram() {
-    SaveJobFile(jobs_, services_.AppFolder);
+    ReportSaveFailure(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder));
     tray_->hide();
     if (services_.quit) {
         services_.quit();

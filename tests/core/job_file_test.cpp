@@ -1,6 +1,11 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -67,7 +72,8 @@ protected:
     // schedule moved. True when the file was saved.
     bool StartUp(ScriptedPrompt& prompt) {
         const JobFileLoadResult result = Load();
-        return AskMissedRuns(table, result.MissedRuns, prompt) && SaveJobFile(table, folder.Path());
+        return AskMissedRuns(table, result.MissedRuns, prompt) &&
+               SaveJobFile(table, folder.Path()).Ok();
     }
 
     TempFolder folder;
@@ -81,7 +87,7 @@ TEST_F(JobFileTest, SavedFileLoadsBackToTheSameJobs) {
     second.SyncMode = false;
     second.LastRun = DateTime();
     table.Jobs = {SampleJob(), second};
-    ASSERT_TRUE(SaveJobFile(table, folder.Path()));
+    ASSERT_TRUE(SaveJobFile(table, folder.Path()).Ok());
 
     const std::string bytes = JobFileBytes();
     EXPECT_EQ(bytes.substr(bytes.size() - 3), "\t\r\n");
@@ -244,7 +250,7 @@ TEST_F(JobFileTest, TheLoaderListsMissedRunsInFileOrderAndAnswersApplyToTheirJob
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         EXPECT_EQ(table.Jobs[i].NextRun, jobs[i].NextRun) << i;
     }
-    ASSERT_TRUE(SaveJobFile(table, folder.Path()));
+    ASSERT_TRUE(SaveJobFile(table, folder.Path()).Ok());
     EXPECT_EQ(JobFileBytes(), FileOf(jobs));
 }
 
@@ -310,6 +316,121 @@ TEST_F(JobFileTest, AMissedJobWithoutANextRunIsAskedAboutButKeepsItsTime) {
     EXPECT_EQ(table.Jobs[1].NextRun, At(2006, 3, 5, 8, 36));
 }
 
+// A job line as SaveJobFile writes it, with the bytes of the name and the source path
+// given as they are.
+std::string JobLineBytes(std::string_view name, std::string_view source, const char* nextRun) {
+    return "0\t" + std::string(name) + "\t1\t0\t" + std::string(source) + "\t/mnt/dst/\t0\t*.*\t" +
+           CodePage950(nextRun) + "\t10\t0\t0\t0\t0\t0\t0\t" +
+           CodePage950("2006/3/4 上午 09:00:01") + "\t\r\n";
+}
+
+TEST_F(JobFileTest, BytesThatAreNotCodePage950SurviveALoadAndASave) {
+    // Written in a UTF-8 editor: "備份" as UTF-8, and a stray byte that is no text at all.
+    const std::string utf8 = "\xE5\x82\x99\xE4\xBB\xBD";
+    const std::string name = utf8 + "\xFF";
+    const std::string source = "/home/" + utf8 + "/\xFF\xA4";
+    const std::string untouched =
+        JobLineBytes(CodePage950("文件"), CodePage950("/home/文件"), "2006/3/5 上午 09:00:00");
+    folder.Write(kJobFileName, JobLineBytes(name, source, "2006/3/5 上午 08:00:00") + untouched);
+
+    ScriptedPrompt prompt({kAnswerLater});
+    EXPECT_TRUE(StartUp(prompt));
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(JobFileBytes(), JobLineBytes(name, source, "2006/3/5 上午 08:40:00") + untouched);
+
+    // Loaded again, the job keeps its bytes and nothing asks to be saved.
+    JobTable reloaded;
+    LoadJobFile(reloaded, folder.Path(), clock);
+    ASSERT_EQ(reloaded.Jobs.size(), 2u);
+    EXPECT_EQ(reloaded.Jobs[0].Name, table.Jobs[0].Name);
+    EXPECT_EQ(reloaded.Jobs[0].Source.Path, table.Jobs[0].Source.Path);
+    EXPECT_EQ(reloaded.Jobs[0].NextRun, At(2006, 3, 5, 8, 40));
+}
+
+// Lowers the largest file this process may write for as long as it lives, with SIGXFSZ
+// ignored, so that a write past the limit fails with EFBIG. This stops writes as root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+};
+
+std::vector<std::string> FolderNames(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(JobFileTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
+    const std::string old = JobLineBytes("old", "/old", "2006/3/5 上午 09:00:00");
+    struct Case {
+        const char* Name;
+        std::string AppFolder;
+        int Error;
+        const char* ErrorText;
+        bool LimitFileSize = false;
+    };
+    // A folder below a regular file.
+    folder.Write("plain", "x");
+    // A job file whose name is taken by a folder, so that the rename over it fails.
+    const std::string taken = folder.File("taken");
+    std::filesystem::create_directories(taken + "/" + kJobFileName);
+    // A job file that is larger than the file size limit set below.
+    const std::string full = folder.File("full");
+    std::filesystem::create_directory(full);
+    const std::string fullFile = full + "/" + kJobFileName;
+    { std::ofstream(fullFile, std::ios::binary) << old; }
+    const Case cases[] = {
+        {"app folder below a file", folder.File("plain") + "/app", ENOTDIR, "Not a directory"},
+        {"job file name taken by a folder", taken, EISDIR, "Is a directory"},
+        {"file size limit", full, EFBIG, "File too large", true},
+    };
+    table.Jobs = {SampleJob(), SampleJob()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<std::string> before = std::filesystem::is_directory(c.AppFolder)
+                                                    ? FolderNames(c.AppFolder)
+                                                    : std::vector<std::string>();
+        JobFileSaveResult result;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.LimitFileSize) {
+                limit.emplace(old.size());
+            }
+            result = SaveJobFile(table, c.AppFolder);
+        }
+        EXPECT_FALSE(result.Ok());
+        EXPECT_EQ(result.Status, JobFileSaveStatus::WriteFailed);
+        EXPECT_EQ(result.ErrorCode, c.Error);
+        EXPECT_EQ(result.Message, "無法儲存設定，錯誤的原因如下：\r\n\r\n" +
+                                      std::to_string(c.Error) + " ( " + c.ErrorText + " )");
+        if (std::filesystem::is_directory(c.AppFolder)) {
+            EXPECT_EQ(FolderNames(c.AppFolder), before);  // no temporary file left behind
+        }
+    }
+    EXPECT_EQ(folder.Read("plain"), "x");
+    EXPECT_TRUE(std::filesystem::is_directory(taken + "/" + kJobFileName));
+    EXPECT_EQ(folder.Read("full/Backup.rtm"), old);
+}
+
 TEST_F(JobFileTest, MissingOrEmptyFileGivesNoJobsAndNoMessage) {
     JobFileLoadResult result = Load();
     EXPECT_FALSE(result.Loaded);
@@ -341,7 +462,7 @@ TEST_F(JobFileTest, SaveTrimsSkipsDeletedAndRefusesTextOutsideCodePage950) {
     JobRecord removed = SampleJob();
     removed.Deleted = true;
     table.Jobs = {kept, removed};
-    ASSERT_TRUE(SaveJobFile(table, folder.Path()));
+    ASSERT_TRUE(SaveJobFile(table, folder.Path()).Ok());
     EXPECT_EQ(table.Jobs[0].Name, "padded");
     EXPECT_EQ(table.Jobs[0].Source.Path, "/src");
     EXPECT_EQ(table.Jobs[0].Destination.Path, "/dst");
@@ -349,11 +470,15 @@ TEST_F(JobFileTest, SaveTrimsSkipsDeletedAndRefusesTextOutsideCodePage950) {
 
     const std::string before = JobFileBytes();
     table.Jobs[0].Name = "简体";
-    EXPECT_FALSE(SaveJobFile(table, folder.Path()));
+    const JobFileSaveResult refused = SaveJobFile(table, folder.Path());
+    EXPECT_EQ(refused.Status, JobFileSaveStatus::TextRefused);
+    EXPECT_EQ(refused.Message,
+              "無法儲存設定，錯誤的原因如下：\r\n\r\n"
+              "備份專案【简体】的「專案名稱」含有 Big5 (字碼頁 950) 無法儲存的字元「简」。");
     EXPECT_EQ(JobFileBytes(), before);
 
     table.Jobs.clear();
-    ASSERT_TRUE(SaveJobFile(table, folder.Path()));
+    ASSERT_TRUE(SaveJobFile(table, folder.Path()).Ok());
     EXPECT_EQ(JobFileBytes(), "");
 }
 

@@ -393,5 +393,24 @@ TEST_F(MainWindowTest, ExitButtonWritesTheJobFileAndQuits) {
     EXPECT_EQ(JobFileBytes().toStdString(), *EncodeCp950(FormatJobLine(job) + "\r\n"));
 }
 
+TEST_F(MainWindowTest, ExitShowsWhyTheJobFileCouldNotBeSaved) {
+    WriteJobFile({DailyJob("文件", At(2024, 3, 7, 9, 0, 0))});
+    Start();
+    // A folder takes the job file's name, so the new file cannot be renamed over it.
+    ASSERT_TRUE(QFile::remove(JobFilePath()));
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("Backup.rtm/kept")));
+
+    QTest::mouseClick(Find<QToolButton>("btnTool12"), Qt::LeftButton);
+
+    ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+    const auto& shown = messages_.ShownMessages()[0];
+    EXPECT_EQ(shown.kind, app::ScriptedMessageService::Kind::Error);
+    EXPECT_EQ(
+        shown.text,
+        QStringLiteral("無法儲存設定，錯誤的原因如下：\n\n%1 ( Is a directory )").arg(EISDIR));
+    EXPECT_TRUE(QDir(dir_.path()).exists(QStringLiteral("Backup.rtm/kept")));
+    EXPECT_EQ(quitCalls_, 1);
+}
+
 }  // namespace
 }  // namespace tessivar::ui
