@@ -37,6 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     tessivar::AskMissedRuns(table, result.MissedRuns, prompt);
     for (const tessivar::JobRecord& job : table.Jobs) {
+        // No accepted text may hold what separates fields and lines.
+        for (const std::string* text :
+             {&job.Name, &job.Source.Path, &job.Destination.Path, &job.Filter}) {
+            if (text->find_first_of("\t\r\n") != std::string::npos) {
+                __builtin_trap();
+            }
+        }
         // Whatever was accepted must write back to a line that reads back the same.
         const std::string line = tessivar::FormatJobLine(job);
         const std::optional<tessivar::JobRecord> again = tessivar::ParseJobLine(line);

@@ -51,16 +51,20 @@ void PrintUsage() {
         stderr);
 }
 
+// A message of the core on stderr, with the line ends of a terminal.
+void PrintMessage(std::string message) {
+    for (std::size_t pos = 0; (pos = message.find("\r\n", pos)) != std::string::npos;) {
+        message.erase(pos, 1);
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
 // Prints why the job file could not be saved; true when it was not.
 bool ReportSaveFailure(const JobFileSaveResult& saved) {
     if (saved.Ok()) {
         return false;
     }
-    std::string message = saved.Message;
-    for (std::size_t pos = 0; (pos = message.find("\r\n", pos)) != std::string::npos;) {
-        message.erase(pos, 1);
-    }
-    std::fprintf(stderr, "%s\n", message.c_str());
+    PrintMessage(saved.Message);
     return true;
 }
 
@@ -71,6 +75,9 @@ bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table)
     if (!result.ErrorMessage.empty()) {
         std::fprintf(stderr, "%s\n", result.ErrorMessage.c_str());
         return false;
+    }
+    if (!result.RefusedMessage.empty()) {
+        PrintMessage(result.RefusedMessage);
     }
     TimeOutMissedRunPrompt prompt;
     if (AskMissedRuns(table, result.MissedRuns, prompt) &&

@@ -16,6 +16,7 @@ namespace tessivar {
 namespace {
 
 constexpr std::size_t kRequiredFields = 14;  // indexes 0 to 13
+constexpr std::size_t kStoredFields = 17;    // indexes 0 to 16; later ones are ignored
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -128,14 +129,35 @@ std::string JobFilePath(const std::string& appFolder) {
     return AddBackslash(appFolder) + kJobFileName;
 }
 
-std::optional<JobRecord> ParseJobLine(std::string_view line) {
+namespace {
+
+enum class LineKind { Job, Skipped, Refused };
+
+// A comment, an empty line and a line with too few fields are skipped. A line whose fields
+// hold a CR is refused: a text with a line break was split there, and what follows would
+// not be the record that was saved.
+LineKind ClassifyJobLine(std::string_view line, std::vector<std::string_view>& fields) {
     if (line.empty() || line.front() == '#' || line.front() == ';') {
-        return std::nullopt;
+        return LineKind::Skipped;
     }
-    const std::vector<std::string_view> f = SplitFields(line);
-    if (f.size() < kRequiredFields) {
-        return std::nullopt;
+    fields = SplitFields(line);
+    if (fields.size() < kRequiredFields) {
+        return LineKind::Skipped;
     }
+    for (std::size_t i = 0; i < fields.size() && i < kStoredFields; ++i) {
+        if (fields[i].find('\r') != std::string_view::npos) {
+            return LineKind::Refused;
+        }
+    }
+    return LineKind::Job;
+}
+
+std::string RefusedLineText(std::size_t lineNumber, std::string_view name) {
+    return "備份設定檔第 " + std::to_string(lineNumber) + " 行 (備份專案【" + Visible(name) +
+           "】) 的欄位含有換行字元 (CR)，這一行沒有載入，下次儲存設定時將不再保留。";
+}
+
+JobRecord RecordOf(const std::vector<std::string_view>& f) {
     JobRecord job;
     job.SyncMode = ToBool(f[0]);
     job.Name = ReplaceAll(std::string(f[1]), "\"", "'");
@@ -161,6 +183,16 @@ std::optional<JobRecord> ParseJobLine(std::string_view line) {
         job.LastRun = ParseStoredDate(f[16]);
     }
     return job;
+}
+
+}  // namespace
+
+std::optional<JobRecord> ParseJobLine(std::string_view line) {
+    std::vector<std::string_view> fields;
+    if (ClassifyJobLine(line, fields) != LineKind::Job) {
+        return std::nullopt;
+    }
+    return RecordOf(fields);
 }
 
 std::string FormatJobLine(const JobRecord& job) {
@@ -195,12 +227,22 @@ std::string FormatJobLine(const JobRecord& job) {
 JobFileLoadResult LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clock) {
     JobFileLoadResult result;
     table.Jobs.clear();
+    std::size_t lineNumber = 0;
+    std::vector<std::string_view> fields;
     for (const std::string& line : SplitTextLines(DecodeCp950Lossless(bytes))) {
-        std::optional<JobRecord> parsed = ParseJobLine(line);
-        if (!parsed) {
+        ++lineNumber;
+        const LineKind kind = ClassifyJobLine(line, fields);
+        if (kind == LineKind::Refused) {
+            result.RefusedLines.push_back(lineNumber);
+            if (!result.RefusedMessage.empty()) {
+                result.RefusedMessage += "\r\n";
+            }
+            result.RefusedMessage += RefusedLineText(lineNumber, fields[1]);
+        }
+        if (kind != LineKind::Job) {
             continue;
         }
-        JobRecord& job = table.Jobs.emplace_back(std::move(*parsed));
+        JobRecord& job = table.Jobs.emplace_back(RecordOf(fields));
         job.TableIndex = static_cast<std::int32_t>(table.Jobs.size() - 1);
         job.ListPos = job.TableIndex + 1;
 
@@ -271,6 +313,14 @@ JobFileSaveResult SaveJobsToFile(JobTable& table, const std::string& path) {
         job.Name = TrimBlanks(job.Name);
         job.Source.Path = TrimBlanks(job.Source.Path);
         job.Destination.Path = TrimBlanks(job.Destination.Path);
+        for (const TextField& field : kTextFields) {
+            if (field.Of(job).find_first_of("\t\r\n") != std::string::npos) {
+                result.Status = JobFileSaveStatus::TextRefused;
+                result.Message =
+                    kSaveFailed + FieldText(job, field) + "含有定位字元或換行字元 (TAB、CR、LF)。";
+                return result;
+            }
+        }
         const std::optional<std::string> line = EncodeCp950Lossless(FormatJobLine(job) + "\r\n");
         if (!line) {
             result.Status = JobFileSaveStatus::TextRefused;

@@ -32,6 +32,11 @@ struct JobFileLoadResult {
     int ErrorCode = 0;                  // errno when the file exists but could not be read
     std::string ErrorMessage;           // the message box text for that failure; empty otherwise
     std::vector<MissedRun> MissedRuns;  // in file order; nobody has been asked yet
+    // Lines (counted from 1) that were not loaded because a field holds a CR, and a message
+    // naming them; empty when there are none. The other jobs load as usual; a refused
+    // line is gone from the file once it is next saved.
+    std::vector<std::size_t> RefusedLines;
+    std::string RefusedMessage;
 };
 
 // Empties the table and reads the file. Asks nobody: the missed runs come back in the
@@ -51,7 +56,8 @@ bool ApplyMissedRunAnswer(JobTable& table, const MissedRun& missed, const Missed
 bool AskMissedRuns(JobTable& table, const std::vector<MissedRun>& missedRuns,
                    MissedRunPrompt& prompt);
 
-// One line of the file, without its line end; empty for a comment or a short line.
+// One line of the file, without its line end; empty for a comment, a short line and a
+// line whose fields hold a CR.
 std::optional<JobRecord> ParseJobLine(std::string_view line);
 // The 17 fields, each followed by a TAB.
 std::string FormatJobLine(const JobRecord& job);
@@ -67,8 +73,9 @@ struct JobFileSaveResult {
 
 // Writes every job that is not Deleted, trimming the name and both paths in the record
 // first. Bytes that did not decode when the file was loaded are written back as they
-// were. Nothing is written when a text has no place in code page 950 or the file cannot
-// be written: the old file is then unchanged and the result says why.
+// were. Nothing is written when a text holds a TAB, CR or LF (it would shift the fields
+// of its line) or a character that code page 950 cannot hold, or when the file cannot be
+// written: the old file is then unchanged and the result says why.
 JobFileSaveResult SaveJobFile(JobTable& table, const std::string& appFolder);
 // The same into another file of this format (an export).
 JobFileSaveResult SaveJobsToFile(JobTable& table, const std::string& path);

@@ -32,13 +32,12 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-// A job file that could not be saved is reported with the error icon.
-void ReportSaveFailure(app::MessageService& messages, QWidget* parent,
-                       const JobFileSaveResult& saved) {
-    if (saved.Ok()) {
+// A message of the core in a box with the error icon; nothing when it is empty.
+void ShowError(app::MessageService& messages, QWidget* parent, const std::string& utf8) {
+    if (utf8.empty()) {
         return;
     }
-    QString message = Text(saved.Message);
+    QString message = Text(utf8);
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     messages.Error(parent, message);
 }
@@ -157,8 +156,9 @@ void FrmMain::StartUp() {
         message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         services_.messages->Error(this, message);
     }
+    ShowError(*services_.messages, this, loaded.RefusedMessage);
     if (AskMissedRuns(jobs_, loaded.MissedRuns, prompt)) {
-        ReportSaveFailure(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder));
+        ShowError(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder).Message);
     }
     if (loaded.Loaded) {
         FillJobList(1);
@@ -214,7 +214,7 @@ void FrmMain::EnableScheduler(bool on) {
 }
 
 void FrmMain::ExitProgram() {
-    ReportSaveFailure(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder));
+    ShowError(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder).Message);
     tray_->hide();
     if (services_.quit) {
         services_.quit();

@@ -482,5 +482,78 @@ TEST_F(JobFileTest, SaveTrimsSkipsDeletedAndRefusesTextOutsideCodePage950) {
     EXPECT_EQ(JobFileBytes(), "");
 }
 
+TEST_F(JobFileTest, SaveRefusesATextThatWouldShiftTheFieldsOrHasNoPlaceInCodePage950) {
+    const struct {
+        const char* Caption;
+        std::string& (*Of)(JobRecord&);
+    } fields[] = {
+        {"專案名稱", [](JobRecord& job) -> std::string& { return job.Name; }},
+        {"來源資料夾", [](JobRecord& job) -> std::string& { return job.Source.Path; }},
+        {"目標資料夾", [](JobRecord& job) -> std::string& { return job.Destination.Path; }},
+        {"檔案類型", [](JobRecord& job) -> std::string& { return job.Filter; }},
+    };
+    const struct {
+        const char* Text;
+        const char* Shown;  // as the message shows it when it is the name
+        const char* Reason;
+    } texts[] = {
+        {"a\tb", "a\\x{09}b", "含有定位字元或換行字元 (TAB、CR、LF)。"},
+        {"a\rb", "a\\x{0D}b", "含有定位字元或換行字元 (TAB、CR、LF)。"},
+        {"a\nb", "a\\x{0A}b", "含有定位字元或換行字元 (TAB、CR、LF)。"},
+        {"a简b", "a简b", "含有 Big5 (字碼頁 950) 無法儲存的字元「简」。"},
+    };
+    table.Jobs = {SampleJob()};
+    ASSERT_TRUE(SaveJobFile(table, folder.Path()).Ok());
+    const std::string before = JobFileBytes();
+
+    for (const auto& field : fields) {
+        for (const auto& text : texts) {
+            SCOPED_TRACE(std::string(field.Caption) + " " + text.Shown);
+            // A removed job is never written, so what it holds does not matter.
+            JobRecord removed = SampleJob();
+            removed.Deleted = true;
+            field.Of(removed) = text.Text;
+            JobRecord refused = SampleJob();
+            refused.Name = "第二個";
+            field.Of(refused) = text.Text;
+            table.Jobs = {removed, SampleJob(), refused};
+
+            const JobFileSaveResult result = SaveJobFile(table, folder.Path());
+            EXPECT_EQ(result.Status, JobFileSaveStatus::TextRefused);
+            const std::string name = field.Of(refused) == refused.Name ? text.Shown : "第二個";
+            EXPECT_EQ(result.Message,
+                      std::string("無法儲存設定，錯誤的原因如下：\r\n\r\n備份專案【") + name +
+                          "】的「" + field.Caption + "」" + text.Reason);
+            EXPECT_EQ(JobFileBytes(), before);
+        }
+    }
+}
+
+TEST_F(JobFileTest, ALineWhoseFieldHoldsACrIsRefusedAndTheOthersLoad) {
+    const std::string tail = "\t1\t0\t/s\t/d\t0\t*.*\t2030/1/1\t10\t0\t0\t0\t0\t0\t0\t0\t";
+    WriteJobFile("0\ta" + tail + "\r\n" +     // 1
+                 "0\tb\rc" + tail + "\r\n" +  // 2: CR in the name
+                 "0\td\t1\t0\t/s\r\t/d\t0\t*.*\t2030/1/1\t10\t0\t0\t0\t0\t\n" +  // 3: in a path
+                 "# comment \r with a CR\r\n" +                         // 4: skipped anyway
+                 "0\te" + tail + "ignored\rfield\t\r\n" +               // 5: past field 16
+                 "0\tf" + tail.substr(0, tail.size() - 2) + "\r\r\n");  // 6: CR in field 16
+    const JobFileLoadResult result = Load();
+    EXPECT_TRUE(result.Loaded);
+    EXPECT_TRUE(result.ErrorMessage.empty());
+    ASSERT_EQ(table.Jobs.size(), 2u);
+    EXPECT_EQ(table.Jobs[0].Name, "a");
+    EXPECT_EQ(table.Jobs[1].Name, "e");
+    EXPECT_EQ(table.Jobs[1].TableIndex, 1);
+    EXPECT_EQ(result.RefusedLines, (std::vector<std::size_t>{2, 3, 6}));
+    EXPECT_EQ(result.RefusedMessage,
+              "備份設定檔第 2 行 (備份專案【b\\x{0D}c】) 的欄位含有換行字元 (CR)，"
+              "這一行沒有載入，下次儲存設定時將不再保留。\r\n"
+              "備份設定檔第 3 行 (備份專案【d】) 的欄位含有換行字元 (CR)，"
+              "這一行沒有載入，下次儲存設定時將不再保留。\r\n"
+              "備份設定檔第 6 行 (備份專案【f】) 的欄位含有換行字元 (CR)，"
+              "這一行沒有載入，下次儲存設定時將不再保留。");
+    EXPECT_FALSE(ParseJobLine("0\tb\rc" + tail));
+}
+
 }  // namespace
 }  // namespace tessivar

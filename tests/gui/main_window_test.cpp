@@ -393,6 +393,25 @@ TEST_F(MainWindowTest, ExitButtonWritesTheJobFileAndQuits) {
     EXPECT_EQ(JobFileBytes().toStdString(), *EncodeCp950(FormatJobLine(job) + "\r\n"));
 }
 
+TEST_F(MainWindowTest, ALineWithACrInAFieldIsReportedAndTheOtherJobsAreListed) {
+    WriteJobFile({DailyJob("文件", At(2024, 3, 7, 9, 0, 0))});
+    {
+        QFile file(JobFilePath());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("0\tbroken\t1\t0\t/s\r\t/d\t0\t*.*\t0\t10\t0\t0\t0\t0\t\r\n");
+    }
+    Start();
+
+    ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+    const auto& shown = messages_.ShownMessages()[0];
+    EXPECT_EQ(shown.kind, app::ScriptedMessageService::Kind::Error);
+    EXPECT_EQ(shown.text,
+              QStringLiteral("備份設定檔第 3 行 (備份專案【broken】) 的欄位含有換行字元 "
+                             "(CR)，這一行沒有載入，下次儲存設定時將不再保留。"));
+    EXPECT_EQ(JobList()->topLevelItemCount(), 1);
+    EXPECT_EQ(JobList()->topLevelItem(0)->text(0), QStringLiteral("文件"));
+}
+
 TEST_F(MainWindowTest, ExitShowsWhyTheJobFileCouldNotBeSaved) {
     WriteJobFile({DailyJob("文件", At(2024, 3, 7, 9, 0, 0))});
     Start();
