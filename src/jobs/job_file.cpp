@@ -60,7 +60,7 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
-const std::string kSaveFailed = "無法儲存設定，錯誤的原因如下：\r\n\r\n";
+constexpr std::string_view kSaveFailed = "無法儲存設定，錯誤的原因如下：\r\n\r\n";
 
 // The stored texts of a job, with the captions the job editor gives them.
 struct TextField {
@@ -123,14 +123,6 @@ std::string MissedRunMessage(const JobRecord& job) {
     return ReplaceAll(std::move(message), "%JobStart%", GeneralDateText(job.NextRun));
 }
 
-}  // namespace
-
-std::string JobFilePath(const std::string& appFolder) {
-    return AddBackslash(appFolder) + kJobFileName;
-}
-
-namespace {
-
 enum class LineKind { Job, Skipped, Refused };
 
 // A comment, an empty line and a line with too few fields are skipped. A line whose fields
@@ -186,6 +178,10 @@ JobRecord RecordOf(const std::vector<std::string_view>& f) {
 }
 
 }  // namespace
+
+std::string JobFilePath(const std::string& appFolder) {
+    return AddBackslash(appFolder) + kJobFileName;
+}
 
 std::optional<JobRecord> ParseJobLine(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -316,15 +312,15 @@ JobFileSaveResult SaveJobsToFile(JobTable& table, const std::string& path) {
         for (const TextField& field : kTextFields) {
             if (field.Of(job).find_first_of("\t\r\n") != std::string::npos) {
                 result.Status = JobFileSaveStatus::TextRefused;
-                result.Message =
-                    kSaveFailed + FieldText(job, field) + "含有定位字元或換行字元 (TAB、CR、LF)。";
+                result.Message = std::string(kSaveFailed) + FieldText(job, field) +
+                                 "含有定位字元或換行字元 (TAB、CR、LF)。";
                 return result;
             }
         }
         const std::optional<std::string> line = EncodeCp950Lossless(FormatJobLine(job) + "\r\n");
         if (!line) {
             result.Status = JobFileSaveStatus::TextRefused;
-            result.Message = kSaveFailed + UnencodableFieldText(job);
+            result.Message = std::string(kSaveFailed) + UnencodableFieldText(job);
             return result;
         }
         bytes += *line;
@@ -332,7 +328,7 @@ JobFileSaveResult SaveJobsToFile(JobTable& table, const std::string& path) {
     result.ErrorCode = WriteFileAtomically(path, bytes);
     if (result.ErrorCode != 0) {
         result.Status = JobFileSaveStatus::WriteFailed;
-        result.Message = kSaveFailed + std::to_string(result.ErrorCode) + " ( " +
+        result.Message = std::string(kSaveFailed) + std::to_string(result.ErrorCode) + " ( " +
                          ErrorText(result.ErrorCode) + " )";
     }
     return result;
