@@ -11,30 +11,30 @@ constexpr std::int32_t kWeekend = (1 << 1) | (1 << 7);  // Sunday and Saturday
 
 const DateTime kNow = DateTime::FromCivil(2026, 3, 6, 12, 34, 56).value();
 
-void Run(benchmark::State& state, const JobRecord& job) {
+void Run(benchmark::State& state, const Schedule& schedule) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CatchUpNextRun(job, kNow));
+        benchmark::DoNotOptimize(CatchUpNextRun(schedule, kNow));
     }
 }
 
 void BM_CatchUpEveryMinuteFromZero(benchmark::State& state) {
-    JobRecord job;
-    job.IntervalMinutes = 1;
-    Run(state, job);
+    Schedule schedule;
+    schedule.IntervalMinutes = 1;
+    Run(state, schedule);
 }
 
 void BM_CatchUpMonthlyFromZero(benchmark::State& state) {
-    JobRecord job;
-    job.IntervalMonths = 1;
-    Run(state, job);
+    Schedule schedule;
+    schedule.IntervalMonths = 1;
+    Run(state, schedule);
 }
 
 void BM_CatchUpWeekdaysFromZero(benchmark::State& state) {
-    JobRecord job;
-    job.NextRun = DateTime::FromSeconds(9 * 3600);
-    job.IntervalDays = 1;
-    job.ExcludedWeekdays = kWeekend;
-    Run(state, job);
+    Schedule schedule;
+    schedule.NextRun = DateTime::FromSeconds(9 * 3600);
+    schedule.IntervalDays = 1;
+    schedule.ExcludedWeekdays = kWeekend;
+    Run(state, schedule);
 }
 
 BENCHMARK(BM_CatchUpEveryMinuteFromZero)->Unit(benchmark::kNanosecond);

@@ -9,7 +9,7 @@ namespace tessivar::app {
 std::vector<std::size_t> DueJobs(const JobTable& table, DateTime now) {
     std::vector<std::size_t> due;
     for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
-        if (IsDue(table.Jobs[i], now)) {
+        if (IsDue(ScheduleOf(table.Jobs[i]), now)) {
             due.push_back(i);
         }
     }

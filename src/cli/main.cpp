@@ -52,13 +52,37 @@ void PrintUsage() {
         stderr);
 }
 
+// A message of the core on stderr, with the line ends of a terminal.
+void PrintMessage(std::string message) {
+    for (std::size_t pos = 0; (pos = message.find("\r\n", pos)) != std::string::npos;) {
+        message.erase(pos, 1);
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+// Prints why the job file could not be saved; true when it was not.
+bool ReportSaveFailure(const JobFileSaveResult& saved) {
+    if (saved.Ok()) {
+        return false;
+    }
+    PrintMessage(saved.Message);
+    return true;
+}
+
 // Loads the jobs as the window program would, except that nobody answers the missed-run
 // question: missed runs stay due, as when the prompt times out.
 bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table) {
-    TimeOutMissedRunPrompt prompt;
-    const JobFileLoadResult result = LoadJobFile(table, appFolder, clock, prompt);
+    const JobFileLoadResult result = LoadJobFile(table, appFolder, clock);
     if (!result.ErrorMessage.empty()) {
         std::fprintf(stderr, "%s\n", result.ErrorMessage.c_str());
+        return false;
+    }
+    if (!result.RefusedMessage.empty()) {
+        PrintMessage(result.RefusedMessage);
+    }
+    TimeOutMissedRunPrompt prompt;
+    if (AskMissedRuns(table, result.MissedRuns, prompt) &&
+        ReportSaveFailure(SaveJobFile(table, appFolder))) {
         return false;
     }
     return true;
@@ -227,7 +251,7 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
     } else if (what.size() == 1 && what[0] == "--due") {
         const DateTime now = clock.Now();
         for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
-            if (IsDue(table.Jobs[i], now)) {
+            if (IsDue(ScheduleOf(table.Jobs[i]), now)) {
                 indexes.push_back(i);
             }
         }
@@ -255,8 +279,7 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
         const RunResult result = RunJob(table.Jobs[index], session.Environment());
         ApplyRunResult(table.Jobs[index], result);
         // Its next run must reach the job file, or the job would run again and again.
-        if (!SaveJobFile(table, appFolder)) {
-            std::fprintf(stderr, "無法儲存設定檔 %s\n", JobFilePath(appFolder).c_str());
+        if (ReportSaveFailure(SaveJobFile(table, appFolder))) {
             session.NoteFailure();
         }
         session.Finish(result);

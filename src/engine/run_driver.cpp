@@ -117,7 +117,8 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
     if (!restore) {
         job.LastRun = env.RunClock.Now();
         // A schedule without a next run keeps its time; the scheduler never finds it due.
-        if (const std::optional<DateTime> next = AdvanceNextRun(job, env.RunClock.Now())) {
+        if (const std::optional<DateTime> next =
+                AdvanceNextRun(ScheduleOf(job), env.RunClock.Now())) {
             job.NextRun = *next;
         }
         result.Row = WriteRunSummary(job, stats, env.Log, env.RunClock);

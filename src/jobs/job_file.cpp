@@ -2,18 +2,21 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 #include "platform/cp950.h"
 #include "platform/date_text.h"
 #include "platform/path_rules.h"
 #include "platform/text_file.h"
+#include "platform/utf8.h"
 #include "schedule/next_run.h"
 
 namespace tessivar {
 namespace {
 
 constexpr std::size_t kRequiredFields = 14;  // indexes 0 to 13
+constexpr std::size_t kStoredFields = 17;    // indexes 0 to 16; later ones are ignored
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -57,25 +60,96 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
+constexpr std::string_view kSaveFailed = "無法儲存設定，錯誤的原因如下：\r\n\r\n";
+
+// The stored texts of a job, with the captions the job editor gives them.
+struct TextField {
+    const char* Caption;
+    const std::string& (*Of)(const JobRecord&);
+};
+
+constexpr TextField kTextFields[] = {
+    {"專案名稱", [](const JobRecord& job) -> const std::string& { return job.Name; }},
+    {"來源資料夾", [](const JobRecord& job) -> const std::string& { return job.Source.Path; }},
+    {"目標資料夾", [](const JobRecord& job) -> const std::string& { return job.Destination.Path; }},
+    {"檔案類型", [](const JobRecord& job) -> const std::string& { return job.Filter; }},
+};
+
+// The text as a message can show it: control characters, bytes that are not UTF-8 and
+// raw bytes of the job file become "\x{XX}".
+std::string Visible(std::string_view text) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const Utf8Character c = DecodeUtf8At(text, pos);
+        std::optional<unsigned char> escaped;
+        if (!c.Valid || c.CodePoint < 0x20 || c.CodePoint == 0x7F) {
+            escaped = static_cast<unsigned char>(text[pos]);
+        } else {
+            escaped = RawByteOf(c.CodePoint);
+        }
+        if (escaped) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x{%02X}", *escaped);
+            out += hex;
+        } else {
+            out.append(text.substr(pos, c.Length));
+        }
+        pos += c.Length;
+    }
+    return out;
+}
+
+std::string FieldText(const JobRecord& job, const TextField& field) {
+    return std::string("備份專案【") + Visible(job.Name) + "】的「" + field.Caption + "」";
+}
+
+// Names the field of the job that holds a character code page 950 cannot hold.
+std::string UnencodableFieldText(const JobRecord& job) {
+    for (const TextField& field : kTextFields) {
+        std::string bad;
+        if (!EncodeCp950Lossless(field.Of(job), &bad)) {
+            return FieldText(job, field) + "含有 Big5 (字碼頁 950) 無法儲存的字元「" +
+                   Visible(bad) + "」。";
+        }
+    }
+    // The other fields are digits and dates, which always fit.
+    return std::string("備份專案【") + Visible(job.Name) +
+           "】含有 Big5 (字碼頁 950) 無法儲存的字元。";
+}
+
 std::string MissedRunMessage(const JobRecord& job) {
     std::string message = ReplaceAll(kMissedRunMessageTemplate, "%Job%", job.Name);
     return ReplaceAll(std::move(message), "%JobStart%", GeneralDateText(job.NextRun));
 }
 
-}  // namespace
+enum class LineKind { Job, Skipped, Refused };
 
-std::string JobFilePath(const std::string& appFolder) {
-    return AddBackslash(appFolder) + kJobFileName;
+// A comment, an empty line and a line with too few fields are skipped. A line whose fields
+// hold a CR is refused: a text with a line break was split there, and what follows would
+// not be the record that was saved.
+LineKind ClassifyJobLine(std::string_view line, std::vector<std::string_view>& fields) {
+    if (line.empty() || line.front() == '#' || line.front() == ';') {
+        return LineKind::Skipped;
+    }
+    fields = SplitFields(line);
+    if (fields.size() < kRequiredFields) {
+        return LineKind::Skipped;
+    }
+    for (std::size_t i = 0; i < fields.size() && i < kStoredFields; ++i) {
+        if (fields[i].find('\r') != std::string_view::npos) {
+            return LineKind::Refused;
+        }
+    }
+    return LineKind::Job;
 }
 
-std::optional<JobRecord> ParseJobLine(std::string_view line) {
-    if (line.empty() || line.front() == '#' || line.front() == ';') {
-        return std::nullopt;
-    }
-    const std::vector<std::string_view> f = SplitFields(line);
-    if (f.size() < kRequiredFields) {
-        return std::nullopt;
-    }
+std::string RefusedLineText(std::size_t lineNumber, std::string_view name) {
+    return "備份設定檔第 " + std::to_string(lineNumber) + " 行 (備份專案【" + Visible(name) +
+           "】) 的欄位含有換行字元 (CR)，這一行沒有載入，下次儲存設定時將不再保留。";
+}
+
+JobRecord RecordOf(const std::vector<std::string_view>& f) {
     JobRecord job;
     job.SyncMode = ToBool(f[0]);
     job.Name = ReplaceAll(std::string(f[1]), "\"", "'");
@@ -101,6 +175,20 @@ std::optional<JobRecord> ParseJobLine(std::string_view line) {
         job.LastRun = ParseStoredDate(f[16]);
     }
     return job;
+}
+
+}  // namespace
+
+std::string JobFilePath(const std::string& appFolder) {
+    return AddBackslash(appFolder) + kJobFileName;
+}
+
+std::optional<JobRecord> ParseJobLine(std::string_view line) {
+    std::vector<std::string_view> fields;
+    if (ClassifyJobLine(line, fields) != LineKind::Job) {
+        return std::nullopt;
+    }
+    return RecordOf(fields);
 }
 
 std::string FormatJobLine(const JobRecord& job) {
@@ -132,18 +220,25 @@ std::string FormatJobLine(const JobRecord& job) {
     return line;
 }
 
-bool LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clock,
-                       MissedRunPrompt& prompt, bool* movedSchedule) {
+JobFileLoadResult LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clock) {
+    JobFileLoadResult result;
     table.Jobs.clear();
-    bool moved = false;
-    bool promptTimedOut = false;
-    bool lastAnswerLater = false;
-    for (const std::string& line : SplitTextLines(DecodeCp950(bytes))) {
-        std::optional<JobRecord> parsed = ParseJobLine(line);
-        if (!parsed) {
+    std::size_t lineNumber = 0;
+    std::vector<std::string_view> fields;
+    for (const std::string& line : SplitTextLines(DecodeCp950Lossless(bytes))) {
+        ++lineNumber;
+        const LineKind kind = ClassifyJobLine(line, fields);
+        if (kind == LineKind::Refused) {
+            result.RefusedLines.push_back(lineNumber);
+            if (!result.RefusedMessage.empty()) {
+                result.RefusedMessage += "\r\n";
+            }
+            result.RefusedMessage += RefusedLineText(lineNumber, fields[1]);
+        }
+        if (kind != LineKind::Job) {
             continue;
         }
-        JobRecord& job = table.Jobs.emplace_back(std::move(*parsed));
+        JobRecord& job = table.Jobs.emplace_back(RecordOf(fields));
         job.TableIndex = static_cast<std::int32_t>(table.Jobs.size() - 1);
         job.ListPos = job.TableIndex + 1;
 
@@ -151,53 +246,62 @@ bool LoadJobsFromBytes(JobTable& table, std::string_view bytes, const Clock& clo
         if (job.NextRun >= now) {
             continue;
         }
-        const std::optional<DateTime> caughtUp = CatchUpNextRun(job, now);
-        if (!promptTimedOut) {
-            const MissedRunAnswer answer =
-                prompt.Ask(MissedRunQuestion{MissedRunMessage(job), "立刻備份", false});
-            lastAnswerLater = answer.Later;
-            promptTimedOut = answer.TimeOut;
-        }
-        // A schedule without a next run keeps its NextRun; the scheduler never finds it due.
-        if (lastAnswerLater && caughtUp) {
-            job.NextRun = *caughtUp;
-            moved = true;
-        }
+        result.MissedRuns.push_back(MissedRun{
+            table.Jobs.size() - 1,
+            MissedRunQuestion{MissedRunMessage(job), "立刻備份", false},
+            CatchUpNextRun(ScheduleOf(job), now),
+        });
     }
-    if (movedSchedule != nullptr) {
-        *movedSchedule = moved;
-    }
-    return !table.Jobs.empty();
+    result.Loaded = !table.Jobs.empty();
+    return result;
 }
 
-JobFileLoadResult LoadJobFile(JobTable& table, const std::string& appFolder, const Clock& clock,
-                              MissedRunPrompt& prompt) {
-    JobFileLoadResult result;
+JobFileLoadResult LoadJobFile(JobTable& table, const std::string& appFolder, const Clock& clock) {
     table.Jobs.clear();
     std::string bytes;
     const int error = ReadFileBytes(JobFilePath(appFolder), bytes);
     if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
-        return result;
+        return {};
     }
     if (error != 0) {
+        JobFileLoadResult result;
         result.ErrorCode = error;
         result.ErrorMessage = "無法載入設定，錯誤的原因如下：\r\n\r\n" + std::to_string(error) +
                               " ( " + ErrorText(error) + " )";
         return result;
     }
-    if (bytes.empty()) {
-        return result;
-    }
-    bool moved = false;
-    result.Loaded = LoadJobsFromBytes(table, bytes, clock, prompt, &moved);
-    if (moved) {
-        result.Saved = SaveJobFile(table, appFolder);
-    }
-    return result;
+    return LoadJobsFromBytes(table, bytes, clock);
 }
 
-bool SaveJobFile(JobTable& table, const std::string& appFolder) {
-    std::vector<std::string> lines;
+bool ApplyMissedRunAnswer(JobTable& table, const MissedRun& missed, const MissedRunAnswer& answer) {
+    // A schedule without a next run keeps its NextRun; the scheduler never finds it due.
+    if (!answer.Later || !missed.CaughtUp || missed.JobIndex >= table.Jobs.size()) {
+        return false;
+    }
+    table.Jobs[missed.JobIndex].NextRun = *missed.CaughtUp;
+    return true;
+}
+
+bool AskMissedRuns(JobTable& table, const std::vector<MissedRun>& missedRuns,
+                   MissedRunPrompt& prompt) {
+    bool moved = false;
+    MissedRunAnswer answer;
+    for (const MissedRun& missed : missedRuns) {
+        if (!answer.TimeOut) {
+            answer = prompt.Ask(missed.Question);
+        }
+        moved = ApplyMissedRunAnswer(table, missed, answer) || moved;
+    }
+    return moved;
+}
+
+JobFileSaveResult SaveJobFile(JobTable& table, const std::string& appFolder) {
+    return SaveJobsToFile(table, JobFilePath(appFolder));
+}
+
+JobFileSaveResult SaveJobsToFile(JobTable& table, const std::string& path) {
+    JobFileSaveResult result;
+    std::string bytes;
     for (JobRecord& job : table.Jobs) {
         if (job.Deleted) {
             continue;
@@ -205,9 +309,29 @@ bool SaveJobFile(JobTable& table, const std::string& appFolder) {
         job.Name = TrimBlanks(job.Name);
         job.Source.Path = TrimBlanks(job.Source.Path);
         job.Destination.Path = TrimBlanks(job.Destination.Path);
-        lines.push_back(FormatJobLine(job));
+        for (const TextField& field : kTextFields) {
+            if (field.Of(job).find_first_of("\t\r\n") != std::string::npos) {
+                result.Status = JobFileSaveStatus::TextRefused;
+                result.Message = std::string(kSaveFailed) + FieldText(job, field) +
+                                 "含有定位字元或換行字元 (TAB、CR、LF)。";
+                return result;
+            }
+        }
+        const std::optional<std::string> line = EncodeCp950Lossless(FormatJobLine(job) + "\r\n");
+        if (!line) {
+            result.Status = JobFileSaveStatus::TextRefused;
+            result.Message = std::string(kSaveFailed) + UnencodableFieldText(job);
+            return result;
+        }
+        bytes += *line;
     }
-    return WriteTextFileLines(JobFilePath(appFolder), lines, true).Ok();
+    result.ErrorCode = WriteFileAtomically(path, bytes);
+    if (result.ErrorCode != 0) {
+        result.Status = JobFileSaveStatus::WriteFailed;
+        result.Message = std::string(kSaveFailed) + std::to_string(result.ErrorCode) + " ( " +
+                         ErrorText(result.ErrorCode) + " )";
+    }
+    return result;
 }
 
 }  // namespace tessivar

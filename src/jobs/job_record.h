@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/date_time.h"
+#include "schedule/schedule.h"
 
 namespace tessivar {
 
@@ -62,6 +63,19 @@ struct JobRecord {
         return CompareFlags != 0 ? BackupMode::Incremental : BackupMode::Full;
     }
 };
+
+// The schedule fields of the job, for the next-run rule.
+inline Schedule ScheduleOf(const JobRecord& job) {
+    return Schedule{
+        .NextRun = job.NextRun,
+        .IntervalMinutes = job.IntervalMinutes,
+        .IntervalHours = job.IntervalHours,
+        .IntervalDays = job.IntervalDays,
+        .IntervalWeeks = job.IntervalWeeks,
+        .IntervalMonths = job.IntervalMonths,
+        .ExcludedWeekdays = job.ExcludedWeekdays,
+    };
+}
 
 // The jobs in file order; row i of the job list shows Jobs[i].
 struct JobTable {

@@ -1,6 +1,6 @@
-// The question the job-file loader asks about a run missed while the program was off.
-// The window program answers with its countdown prompt; a test or the command line
-// answers with a script.
+// The question about a run missed while the program was off. The job-file loader lists
+// such runs; the window program asks with its countdown prompt, the command line takes
+// the answer of a prompt left to time out, and tests answer with a script.
 #pragma once
 
 #include <string>

@@ -19,24 +19,25 @@ constexpr int kMaxMonthSteps = 1'000'000;
 
 enum class Bound { NotBefore, After };
 
-std::uint32_t ExcludedBits(const JobRecord& job) {
-    return static_cast<std::uint32_t>(job.ExcludedWeekdays) & kWeekdayBits;
+std::uint32_t ExcludedBits(const Schedule& schedule) {
+    return static_cast<std::uint32_t>(schedule.ExcludedWeekdays) & kWeekdayBits;
 }
 
 // Minutes, hours, days and weeks have fixed lengths on the wall clock (there is no
 // daylight saving here), so their order does not change the sum.
-std::int64_t FixedStepSeconds(const JobRecord& job) {
-    return std::int64_t{job.IntervalMinutes} * 60 + std::int64_t{job.IntervalHours} * 3600 +
-           std::int64_t{job.IntervalDays} * DateTime::kSecondsPerDay +
-           std::int64_t{job.IntervalWeeks} * kSecondsPerWeek;
+std::int64_t FixedStepSeconds(const Schedule& schedule) {
+    return std::int64_t{schedule.IntervalMinutes} * 60 +
+           std::int64_t{schedule.IntervalHours} * 3600 +
+           std::int64_t{schedule.IntervalDays} * DateTime::kSecondsPerDay +
+           std::int64_t{schedule.IntervalWeeks} * kSecondsPerWeek;
 }
 
 bool InCalendar(DateTime t) {
     return t >= DateTime::Min() && t <= DateTime::Max();
 }
 
-bool Accepts(const JobRecord& job, DateTime t, DateTime now, Bound bound) {
-    if (IsExcludedWeekday(job, t)) {
+bool Accepts(const Schedule& schedule, DateTime t, DateTime now, Bound bound) {
+    if (IsExcludedWeekday(schedule, t)) {
         return false;
     }
     return bound == Bound::NotBefore ? t >= now : t > now;
@@ -47,9 +48,9 @@ bool Accepts(const JobRecord& job, DateTime t, DateTime now, Bound bound) {
 // The weekday of a time depends on it modulo one week, and start + k * step modulo a week
 // repeats after week / gcd(step, week) values of k, so if none of that many consecutive
 // times is allowed, none ever is. Steps are whole minutes, so that is at most 10,080.
-std::optional<DateTime> FindByJumping(const JobRecord& job, std::int64_t step, DateTime now,
+std::optional<DateTime> FindByJumping(const Schedule& schedule, std::int64_t step, DateTime now,
                                       Bound bound) {
-    const DateTime start = job.NextRun;
+    const DateTime start = schedule.NextRun;
     // From outside the calendar no step can be taken, and a run that has to reach a now
     // past the calendar's end would lie past it too.
     if (step <= 0 || !InCalendar(start) || now > DateTime::Max()) {
@@ -73,7 +74,7 @@ std::optional<DateTime> FindByJumping(const JobRecord& job, std::int64_t step, D
         if (t > DateTime::Max()) {
             return std::nullopt;
         }
-        if (!IsExcludedWeekday(job, t)) {
+        if (!IsExcludedWeekday(schedule, t)) {
             return t;
         }
         t = t.PlusSeconds(step);
@@ -83,65 +84,65 @@ std::optional<DateTime> FindByJumping(const JobRecord& job, std::int64_t step, D
 
 // Calendar months have no fixed length, and a clamped day carries into the following
 // steps, so each step is taken in turn.
-std::optional<DateTime> FindByStepping(const JobRecord& job, DateTime now, Bound bound) {
-    DateTime t = job.NextRun;
+std::optional<DateTime> FindByStepping(const Schedule& schedule, DateTime now, Bound bound) {
+    DateTime t = schedule.NextRun;
     for (int i = 0; i < kMaxMonthSteps; ++i) {
-        const std::optional<DateTime> next = StepNextRun(job, t);
+        const std::optional<DateTime> next = StepNextRun(schedule, t);
         if (!next || *next <= t) {
             return std::nullopt;
         }
         t = *next;
-        if (Accepts(job, t, now, bound)) {
+        if (Accepts(schedule, t, now, bound)) {
             return t;
         }
     }
     return std::nullopt;
 }
 
-std::optional<DateTime> FindNextRun(const JobRecord& job, DateTime now, Bound bound) {
-    if (Accepts(job, job.NextRun, now, bound)) {
-        return job.NextRun;
+std::optional<DateTime> FindNextRun(const Schedule& schedule, DateTime now, Bound bound) {
+    if (Accepts(schedule, schedule.NextRun, now, bound)) {
+        return schedule.NextRun;
     }
-    if (ExcludedBits(job) == kWeekdayBits) {
+    if (ExcludedBits(schedule) == kWeekdayBits) {
         return std::nullopt;
     }
-    if (job.IntervalMonths == 0) {
-        return FindByJumping(job, FixedStepSeconds(job), now, bound);
+    if (schedule.IntervalMonths == 0) {
+        return FindByJumping(schedule, FixedStepSeconds(schedule), now, bound);
     }
-    return FindByStepping(job, now, bound);
+    return FindByStepping(schedule, now, bound);
 }
 
 }  // namespace
 
-std::optional<DateTime> StepNextRun(const JobRecord& job, DateTime t) {
+std::optional<DateTime> StepNextRun(const Schedule& schedule, DateTime t) {
     if (!InCalendar(t)) {
         return std::nullopt;
     }
     // Within the calendar and with 32-bit fields this sum is far from overflowing.
-    const DateTime fixed = t.PlusSeconds(FixedStepSeconds(job));
+    const DateTime fixed = t.PlusSeconds(FixedStepSeconds(schedule));
     if (!InCalendar(fixed)) {
         return std::nullopt;
     }
-    if (job.IntervalMonths == 0) {
+    if (schedule.IntervalMonths == 0) {
         return fixed;
     }
-    return AddMonths(fixed, job.IntervalMonths);
+    return AddMonths(fixed, schedule.IntervalMonths);
 }
 
-std::optional<DateTime> CatchUpNextRun(const JobRecord& job, DateTime now) {
-    return FindNextRun(job, now, Bound::NotBefore);
+std::optional<DateTime> CatchUpNextRun(const Schedule& schedule, DateTime now) {
+    return FindNextRun(schedule, now, Bound::NotBefore);
 }
 
-std::optional<DateTime> AdvanceNextRun(const JobRecord& job, DateTime now) {
-    return FindNextRun(job, now, Bound::After);
+std::optional<DateTime> AdvanceNextRun(const Schedule& schedule, DateTime now) {
+    return FindNextRun(schedule, now, Bound::After);
 }
 
-bool IsExcludedWeekday(const JobRecord& job, DateTime t) {
-    return (ExcludedBits(job) >> t.Weekday() & 1U) != 0;
+bool IsExcludedWeekday(const Schedule& schedule, DateTime t) {
+    return (ExcludedBits(schedule) >> t.Weekday() & 1U) != 0;
 }
 
-bool IsDue(const JobRecord& job, DateTime now) {
-    return job.NextRun <= now && CatchUpNextRun(job, now).has_value();
+bool IsDue(const Schedule& schedule, DateTime now) {
+    return schedule.NextRun <= now && CatchUpNextRun(schedule, now).has_value();
 }
 
 }  // namespace tessivar

@@ -17,27 +17,27 @@
 
 #include <optional>
 
-#include "jobs/job_record.h"
+#include "schedule/schedule.h"
 
 namespace tessivar {
 
 // One step after t; empty when t, or the time reached during the step, lies outside the
 // calendar (DateTime::Min() .. DateTime::Max()). Minutes, hours, days and weeks are added
 // as one sum of seconds, then the months, whose day is clamped to the month's last day.
-std::optional<DateTime> StepNextRun(const JobRecord& job, DateTime t);
+std::optional<DateTime> StepNextRun(const Schedule& schedule, DateTime t);
 
 // The first time in the sequence starting with NextRun that is not before now and not
 // on an excluded weekday.
-std::optional<DateTime> CatchUpNextRun(const JobRecord& job, DateTime now);
+std::optional<DateTime> CatchUpNextRun(const Schedule& schedule, DateTime now);
 
 // The same, but strictly after now.
-std::optional<DateTime> AdvanceNextRun(const JobRecord& job, DateTime now);
+std::optional<DateTime> AdvanceNextRun(const Schedule& schedule, DateTime now);
 
-// True when the weekday of t is excluded by the job (bits 1 Sunday .. 7 Saturday of
+// True when the weekday of t is excluded by the schedule (bits 1 Sunday .. 7 Saturday of
 // ExcludedWeekdays; the other bits are ignored).
-bool IsExcludedWeekday(const JobRecord& job, DateTime t);
+bool IsExcludedWeekday(const Schedule& schedule, DateTime t);
 
-// The job's NextRun has come and its schedule has a next run.
-bool IsDue(const JobRecord& job, DateTime now);
+// NextRun has come and the schedule has a next run.
+bool IsDue(const Schedule& schedule, DateTime now);
 
 }  // namespace tessivar

@@ -42,6 +42,16 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+// A message of the core in a box with the error icon; nothing when it is empty.
+void ShowError(app::MessageService& messages, QWidget* parent, const std::string& utf8) {
+    if (utf8.empty()) {
+        return;
+    }
+    QString message = Text(utf8);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    messages.Error(parent, message);
+}
+
 template <std::size_t N>
 void SetUpList(QTreeWidget* list, const std::array<JobListColumn, N>& columns) {
     list->setRootIsDecorated(false);
@@ -215,12 +225,15 @@ void FrmMain::BuildProgressPanel() {
 
 void FrmMain::StartUp() {
     PastDuePrompt prompt(this, services_.promptTick);
-    const JobFileLoadResult loaded =
-        LoadJobFile(jobs_, services_.AppFolder, *services_.clock, prompt);
+    const JobFileLoadResult loaded = LoadJobFile(jobs_, services_.AppFolder, *services_.clock);
     if (!loaded.ErrorMessage.empty()) {
         QString message = Text(loaded.ErrorMessage);
         message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         services_.messages->Error(this, message);
+    }
+    ShowError(*services_.messages, this, loaded.RefusedMessage);
+    if (AskMissedRuns(jobs_, loaded.MissedRuns, prompt)) {
+        ShowError(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder).Message);
     }
     if (loaded.Loaded) {
         FillJobList(1);
@@ -283,7 +296,7 @@ void FrmMain::EnableScheduler(bool on) {
 }
 
 void FrmMain::Save() {
-    SaveJobFile(jobs_, services_.AppFolder);
+    ShowError(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder).Message);
     SaveLog(logs_, services_.AppFolder);
 }
 

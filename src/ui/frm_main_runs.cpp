@@ -163,9 +163,11 @@ void FrmMain::OnJobFinished(std::size_t index, const RunResult& result) {
     ApplyRunResult(jobs_.Jobs[index], result);
     RefreshJobTimes(index);
     // Its next run must reach the job file, or it would run again at the next start.
-    if (!SaveJobFile(jobs_, services_.AppFolder)) {
-        services_.messages->Error(
-            this, QStringLiteral("無法儲存設定檔：%1").arg(Text(JobFilePath(services_.AppFolder))));
+    const JobFileSaveResult saved = SaveJobFile(jobs_, services_.AppFolder);
+    if (!saved.Ok()) {
+        QString message = Text(saved.Message);
+        message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        services_.messages->Error(this, message);
     }
 }
 

@@ -13,7 +13,6 @@
 #include "platform/file_copy.h"
 #include "platform/folder_scan.h"
 #include "support/engine_fixture.h"
-#include "support/scripted_prompt.h"
 #include "support/text_search.h"
 
 namespace tessivar {
@@ -224,8 +223,7 @@ TEST_F(EngineTest, RunResultsReachTheJobFileAndTheLogIndex) {
     Run();
     EXPECT_EQ(table.Jobs[0].NextRun, *DateTime::FromCivil(2026, 3, 6, 9, 0, 0));
     JobTable reloaded;
-    testing::ScriptedPrompt prompt;
-    LoadJobFile(reloaded, app, clock, prompt);
+    LoadJobFile(reloaded, app, clock);
     ASSERT_EQ(reloaded.Jobs.size(), 1u);
     EXPECT_EQ(reloaded.Jobs[0].LastRun, clock.Now());
     EXPECT_EQ(reloaded.Jobs[0].NextRun, *DateTime::FromCivil(2026, 3, 6, 9, 0, 0));

@@ -31,16 +31,16 @@ DateTime At(int year, int month, int day, int hour = 0, int minute = 0, int seco
     return DateTime::FromCivil(year, month, day, hour, minute, second).value();
 }
 
-JobRecord MakeJob(DateTime nextRun, Interval step, std::int32_t excluded = 0) {
-    JobRecord job;
-    job.NextRun = nextRun;
-    job.IntervalMinutes = step.minutes;
-    job.IntervalHours = step.hours;
-    job.IntervalDays = step.days;
-    job.IntervalWeeks = step.weeks;
-    job.IntervalMonths = step.months;
-    job.ExcludedWeekdays = excluded;
-    return job;
+Schedule MakeSchedule(DateTime nextRun, Interval step, std::int32_t excluded = 0) {
+    Schedule schedule;
+    schedule.NextRun = nextRun;
+    schedule.IntervalMinutes = step.minutes;
+    schedule.IntervalHours = step.hours;
+    schedule.IntervalDays = step.days;
+    schedule.IntervalWeeks = step.weeks;
+    schedule.IntervalMonths = step.months;
+    schedule.ExcludedWeekdays = excluded;
+    return schedule;
 }
 
 std::string Show(const std::optional<DateTime>& t) {
@@ -54,11 +54,13 @@ std::string Show(const std::optional<DateTime>& t) {
     return text;
 }
 
-std::string Show(const JobRecord& job) {
-    return "NextRun " + Show(job.NextRun) + " step " + std::to_string(job.IntervalMinutes) +
-           "min " + std::to_string(job.IntervalHours) + "h " + std::to_string(job.IntervalDays) +
-           "d " + std::to_string(job.IntervalWeeks) + "w " + std::to_string(job.IntervalMonths) +
-           "mo excluded " + std::to_string(job.ExcludedWeekdays);
+std::string Show(const Schedule& schedule) {
+    return "NextRun " + Show(schedule.NextRun) + " step " +
+           std::to_string(schedule.IntervalMinutes) + "min " +
+           std::to_string(schedule.IntervalHours) + "h " + std::to_string(schedule.IntervalDays) +
+           "d " + std::to_string(schedule.IntervalWeeks) + "w " +
+           std::to_string(schedule.IntervalMonths) + "mo excluded " +
+           std::to_string(schedule.ExcludedWeekdays);
 }
 
 TEST(NextRunStep, AppliesTheUnitsInOrder) {
@@ -97,7 +99,7 @@ TEST(NextRunStep, AppliesTheUnitsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Show(StepNextRun(MakeJob(DateTime(), c.step), c.from)), Show(c.expected));
+        EXPECT_EQ(Show(StepNextRun(MakeSchedule(DateTime(), c.step), c.from)), Show(c.expected));
     }
 }
 
@@ -106,10 +108,10 @@ TEST(NextRunWeekday, ExcludesOnlyBitsOneToSeven) {
     for (int day = 0; day < 7; ++day) {
         const DateTime t = sunday.PlusSeconds(day * DateTime::kSecondsPerDay);
         for (int bit = 1; bit <= 7; ++bit) {
-            EXPECT_EQ(IsExcludedWeekday(MakeJob(DateTime(), {}, 1 << bit), t), bit == day + 1)
+            EXPECT_EQ(IsExcludedWeekday(MakeSchedule(DateTime(), {}, 1 << bit), t), bit == day + 1)
                 << Show(t) << " bit " << bit;
         }
-        EXPECT_FALSE(IsExcludedWeekday(MakeJob(DateTime(), {}, ~kEveryDay), t)) << Show(t);
+        EXPECT_FALSE(IsExcludedWeekday(MakeSchedule(DateTime(), {}, ~kEveryDay), t)) << Show(t);
     }
 }
 
@@ -126,9 +128,9 @@ struct RunCase {
 void ExpectRuns(const std::vector<RunCase>& cases) {
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const JobRecord job = MakeJob(c.nextRun, c.step, c.excluded);
-        EXPECT_EQ(Show(CatchUpNextRun(job, c.now)), Show(c.catchUp));
-        EXPECT_EQ(Show(AdvanceNextRun(job, c.now)), Show(c.advance));
+        const Schedule schedule = MakeSchedule(c.nextRun, c.step, c.excluded);
+        EXPECT_EQ(Show(CatchUpNextRun(schedule, c.now)), Show(c.catchUp));
+        EXPECT_EQ(Show(AdvanceNextRun(schedule, c.now)), Show(c.advance));
     }
 }
 
@@ -355,10 +357,10 @@ TEST(NextRunSchedule, NoNextRunEndsWithNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const JobRecord job = MakeJob(c.nextRun, c.step, c.excluded);
-        EXPECT_EQ(Show(CatchUpNextRun(job, c.now)), "none");
-        EXPECT_EQ(Show(AdvanceNextRun(job, c.now)), "none");
-        EXPECT_FALSE(IsDue(job, c.now));
+        const Schedule schedule = MakeSchedule(c.nextRun, c.step, c.excluded);
+        EXPECT_EQ(Show(CatchUpNextRun(schedule, c.now)), "none");
+        EXPECT_EQ(Show(AdvanceNextRun(schedule, c.now)), "none");
+        EXPECT_FALSE(IsDue(schedule, c.now));
     }
 }
 
@@ -388,29 +390,29 @@ TEST(NextRunSchedule, IsDue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsDue(MakeJob(c.nextRun, c.step, c.excluded), now), c.due);
+        EXPECT_EQ(IsDue(MakeSchedule(c.nextRun, c.step, c.excluded), now), c.due);
     }
-    const JobRecord lastDay = MakeJob(At(9999, 12, 30, 9), {.days = 1});
+    const Schedule lastDay = MakeSchedule(At(9999, 12, 30, 9), {.days = 1});
     EXPECT_TRUE(IsDue(lastDay, At(9999, 12, 31, 9)));
     EXPECT_FALSE(IsDue(lastDay, At(9999, 12, 31, 10)));
 }
 
 // The rule taken literally: one step at a time, months through the civil date.
-std::optional<DateTime> ReferenceStep(const JobRecord& job, DateTime t) {
+std::optional<DateTime> ReferenceStep(const Schedule& schedule, DateTime t) {
     std::int64_t seconds = t.Seconds();
-    seconds += std::int64_t{job.IntervalMinutes} * 60;
-    seconds += std::int64_t{job.IntervalHours} * 3600;
-    seconds += std::int64_t{job.IntervalDays} * 86400;
-    seconds += std::int64_t{job.IntervalWeeks} * 7 * 86400;
+    seconds += std::int64_t{schedule.IntervalMinutes} * 60;
+    seconds += std::int64_t{schedule.IntervalHours} * 3600;
+    seconds += std::int64_t{schedule.IntervalDays} * 86400;
+    seconds += std::int64_t{schedule.IntervalWeeks} * 7 * 86400;
     const DateTime fixed = DateTime::FromSeconds(seconds);
     if (fixed < DateTime::Min() || fixed > DateTime::Max()) {
         return std::nullopt;
     }
-    if (job.IntervalMonths == 0) {
+    if (schedule.IntervalMonths == 0) {
         return fixed;
     }
     CivilDateTime c = fixed.ToCivil();
-    const int monthIndex = c.year * 12 + c.month - 1 + job.IntervalMonths;
+    const int monthIndex = c.year * 12 + c.month - 1 + schedule.IntervalMonths;
     c.year = monthIndex / 12;
     c.month = monthIndex % 12 + 1;
     c.day = std::min(c.day, DaysInMonth(c.year, c.month));
@@ -423,12 +425,12 @@ struct ReferenceResult {
     DateTime last;
 };
 
-ReferenceResult ReferenceNextRun(const JobRecord& job, DateTime now, bool strictlyAfter,
+ReferenceResult ReferenceNextRun(const Schedule& schedule, DateTime now, bool strictlyAfter,
                                  int stepLimit) {
-    DateTime t = job.NextRun;
+    DateTime t = schedule.NextRun;
     for (int i = 0;; ++i) {
         const bool excluded =
-            (static_cast<std::uint32_t>(job.ExcludedWeekdays) >> t.Weekday() & 1U) != 0;
+            (static_cast<std::uint32_t>(schedule.ExcludedWeekdays) >> t.Weekday() & 1U) != 0;
         const bool early = strictlyAfter ? t <= now : t < now;
         if (!excluded && !early) {
             return {t, false, t};
@@ -436,7 +438,7 @@ ReferenceResult ReferenceNextRun(const JobRecord& job, DateTime now, bool strict
         if (i == stepLimit) {
             return {std::nullopt, true, t};
         }
-        const std::optional<DateTime> next = ReferenceStep(job, t);
+        const std::optional<DateTime> next = ReferenceStep(schedule, t);
         if (!next || *next <= t) {
             return {std::nullopt, false, t};
         }
@@ -444,18 +446,18 @@ ReferenceResult ReferenceNextRun(const JobRecord& job, DateTime now, bool strict
     }
 }
 
-void ExpectSameAsReference(const JobRecord& job, DateTime now, int stepLimit) {
+void ExpectSameAsReference(const Schedule& schedule, DateTime now, int stepLimit) {
     for (const bool strictlyAfter : {false, true}) {
-        const ReferenceResult expected = ReferenceNextRun(job, now, strictlyAfter, stepLimit);
+        const ReferenceResult expected = ReferenceNextRun(schedule, now, strictlyAfter, stepLimit);
         const std::optional<DateTime> actual =
-            strictlyAfter ? AdvanceNextRun(job, now) : CatchUpNextRun(job, now);
+            strictlyAfter ? AdvanceNextRun(schedule, now) : CatchUpNextRun(schedule, now);
         const std::string context =
-            Show(job) + " now " + Show(now) + (strictlyAfter ? " (advance)" : " (catch up)");
+            Show(schedule) + " now " + Show(now) + (strictlyAfter ? " (advance)" : " (catch up)");
         if (!expected.gaveUp) {
             ASSERT_EQ(Show(actual), Show(expected.run)) << context;
         } else if (actual) {
             ASSERT_GT(*actual, expected.last) << context;
-            ASSERT_FALSE(IsExcludedWeekday(job, *actual)) << context;
+            ASSERT_FALSE(IsExcludedWeekday(schedule, *actual)) << context;
         }
     }
 }
@@ -488,7 +490,7 @@ TEST(NextRunCrossCheck, FixedStepsAgainstEveryWeekdaySet) {
     for (const Interval& step : steps) {
         for (std::int32_t days = 0; days < 128; ++days) {
             for (const DateTime now : nows) {
-                ExpectSameAsReference(MakeJob(nextRun, step, days << 1), now, 1 << 30);
+                ExpectSameAsReference(MakeSchedule(nextRun, step, days << 1), now, 1 << 30);
             }
         }
     }
@@ -520,7 +522,7 @@ TEST(NextRunCrossCheck, RandomSchedules) {
         if (between(0, 7) == 0) {
             excluded |= static_cast<std::int32_t>(random() & 0xFFFFFF00U);
         }
-        const JobRecord job = MakeJob(nextRun, step, excluded);
+        const Schedule schedule = MakeSchedule(nextRun, step, excluded);
 
         // A third of the time now falls exactly on a run, where catching up and advancing
         // part ways.
@@ -528,14 +530,14 @@ TEST(NextRunCrossCheck, RandomSchedules) {
         if (between(0, 2) == 0) {
             now = nextRun;
             for (int steps = between(0, 60); steps > 0; --steps) {
-                const std::optional<DateTime> next = ReferenceStep(job, now);
+                const std::optional<DateTime> next = ReferenceStep(schedule, now);
                 if (!next) {
                     break;
                 }
                 now = *next;
             }
         }
-        ExpectSameAsReference(job, now, 50'000);
+        ExpectSameAsReference(schedule, now, 50'000);
     }
 }
 

@@ -51,6 +51,64 @@ TEST(Cp950, DecodingMarksBadBytesAndGoesOn) {
     EXPECT_EQ(DecodeCp950(std::string("x\xA4", 2)), "x\xEF\xBF\xBD");
 }
 
+TEST(Cp950Lossless, EveryByteComesBackThroughDecodeAndEncode) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+    };
+    const Case cases[] = {
+        {"code page 950 text", *EncodeCp950("備份專案 Backup（全形）")},
+        {"UTF-8 bytes", "\xE5\x82\x99\xE4\xBB\xBD"},  // "備份" as a UTF-8 editor saves it
+        {"stray 0xFF between letters",
+         "a\xFF"
+         "b"},
+        {"lead byte cut short at the end", "x\xA4"},
+        {"lead byte before a TAB", "\xA4\tz"},
+        {"lead byte before a byte that cannot follow it", "\xA4\x30"},
+        {"user-defined area that does not decode", "\xFA\x40\x8E\x40\x81\x40"},
+        {"user-defined area that decodes", "\xC6\xA1\xC8\xFE"},
+        {"characters that encode as other bytes", "\xA2\xCC\xA2\xCE\xF9\xF9"},
+        {"0x80 alone",
+         "\x80"
+         "a"},
+        {"every byte",
+         [] {
+             std::string all;
+             for (int b = 0; b < 256; ++b) {
+                 all.push_back(static_cast<char>(b));
+                 all.push_back(static_cast<char>(255 - b));
+             }
+             return all;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = DecodeCp950Lossless(c.Bytes);
+        EXPECT_EQ(EncodeCp950Lossless(text), c.Bytes);
+    }
+}
+
+TEST(Cp950Lossless, GoodTextDecodesAsUsualAndBadBytesOnlyAsRawBytes) {
+    const std::string good = *EncodeCp950("文書檔案 A1");
+    EXPECT_EQ(DecodeCp950Lossless(good), "文書檔案 A1");
+    // 0xA4 0x30 is no character: the lead byte alone is kept raw, "0" decodes as usual.
+    EXPECT_EQ(DecodeCp950Lossless(std::string("\xA4"
+                                              "0\xFF",
+                                              3)),
+              "\xF3\xB0\x82\xA4"
+              "0\xF3\xB0\x83\xBF");
+    EXPECT_EQ(RawByteOf(0xF00A4), 0xA4);
+    EXPECT_FALSE(RawByteOf(0xF007F));
+    EXPECT_FALSE(RawByteOf(0xF0100));
+
+    // Raw bytes are not characters of code page 950: only the lossless encoder writes them.
+    std::string bad;
+    EXPECT_FALSE(EncodeCp950("a\xF3\xB0\x82\xA4", &bad));
+    EXPECT_EQ(bad, "\xF3\xB0\x82\xA4");
+    EXPECT_FALSE(EncodeCp950Lossless("備份简体", &bad));
+    EXPECT_EQ(bad, "简");
+}
+
 TEST(TextLines, SplitsOnCrLfAndLf) {
     struct Case {
         std::string Text;

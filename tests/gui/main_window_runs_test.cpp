@@ -61,7 +61,7 @@ protected:
     void WriteJobs(const std::vector<JobRecord>& jobs) {
         JobTable table;
         table.Jobs = jobs;
-        ASSERT_TRUE(SaveJobFile(table, Folder()));
+        ASSERT_TRUE(SaveJobFile(table, Folder()).Ok());
     }
     std::string Backup(const std::string& name) const { return Folder() + "/out/src-" + name; }
 
@@ -126,9 +126,8 @@ protected:
     }
     std::vector<JobRecord> JobsInFile() const {
         JobTable table;
-        TimeOutMissedRunPrompt prompt;
         ManualClock earlier(At(2000, 1, 1));
-        LoadJobFile(table, Folder(), earlier, prompt);
+        LoadJobFile(table, Folder(), earlier);
         return table.Jobs;
     }
     std::vector<LogRow> Index() const {

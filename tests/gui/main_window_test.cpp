@@ -79,8 +79,7 @@ protected:
     std::vector<JobRecord> JobsInFile() const {
         JobTable table;
         ManualClock earlier(At(2000, 1, 1));
-        TimeOutMissedRunPrompt unused;
-        LoadJobFile(table, Folder(), earlier, unused);
+        LoadJobFile(table, Folder(), earlier);
         return table.Jobs;
     }
 
@@ -407,6 +406,44 @@ TEST_F(MainWindowTest, ExitButtonWritesTheJobFileAndQuits) {
 
     EXPECT_EQ(quitCalls_, 1);
     EXPECT_EQ(JobFileBytes().toStdString(), *EncodeCp950(FormatJobLine(job) + "\r\n"));
+}
+
+TEST_F(MainWindowTest, ALineWithACrInAFieldIsReportedAndTheOtherJobsAreListed) {
+    WriteJobFile({DailyJob("文件", At(2024, 3, 7, 9, 0, 0))});
+    {
+        QFile file(JobFilePath());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("0\tbroken\t1\t0\t/s\r\t/d\t0\t*.*\t0\t10\t0\t0\t0\t0\t\r\n");
+    }
+    Start();
+
+    ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+    const auto& shown = messages_.ShownMessages()[0];
+    EXPECT_EQ(shown.kind, app::ScriptedMessageService::Kind::Error);
+    EXPECT_EQ(shown.text,
+              QStringLiteral("備份設定檔第 3 行 (備份專案【broken】) 的欄位含有換行字元 "
+                             "(CR)，這一行沒有載入，下次儲存設定時將不再保留。"));
+    EXPECT_EQ(JobList()->topLevelItemCount(), 1);
+    EXPECT_EQ(JobList()->topLevelItem(0)->text(0), QStringLiteral("文件"));
+}
+
+TEST_F(MainWindowTest, ExitShowsWhyTheJobFileCouldNotBeSaved) {
+    WriteJobFile({DailyJob("文件", At(2024, 3, 7, 9, 0, 0))});
+    Start();
+    // A folder takes the job file's name, so the new file cannot be renamed over it.
+    ASSERT_TRUE(QFile::remove(JobFilePath()));
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("Backup.rtm/kept")));
+
+    QTest::mouseClick(Find<QToolButton>("btnTool12"), Qt::LeftButton);
+
+    ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+    const auto& shown = messages_.ShownMessages()[0];
+    EXPECT_EQ(shown.kind, app::ScriptedMessageService::Kind::Error);
+    EXPECT_EQ(
+        shown.text,
+        QStringLiteral("無法儲存設定，錯誤的原因如下：\n\n%1 ( Is a directory )").arg(EISDIR));
+    EXPECT_TRUE(QDir(dir_.path()).exists(QStringLiteral("Backup.rtm/kept")));
+    EXPECT_EQ(quitCalls_, 1);
 }
 
 }  // namespace

@@ -703,8 +703,7 @@ std::optional<std::vector<LogRow>> ReadLogIndexFile(const std::string& appFolder
 std::optional<std::vector<LoadedJob>> LoadJobs(const std::string& appFolder) {
     JobTable table;
     SystemClock clock;
-    TimeOutMissedRunPrompt prompt;
-    const JobFileLoadResult result = LoadJobFile(table, appFolder, clock, prompt);
+    const JobFileLoadResult result = LoadJobFile(table, appFolder, clock);
     if (!result.ErrorMessage.empty()) {
         return std::nullopt;
     }
