@@ -28,6 +28,7 @@
 #include "log/log_index.h"
 #include "platform/date_text.h"
 #include "platform/fault_plan.h"
+#include "prompt_script.h"
 #include "ui/frm_main.h"
 
 namespace tessivar::ui {
@@ -251,6 +252,20 @@ TEST_F(MainWindowRunsTest, TheSchedulerRunsDueJobsInListOrderAndLooksAgainSoon) 
     window.SchedulerTick();
     EXPECT_FALSE(window.Runs().Running());
     EXPECT_EQ(timJob->interval(), app::kSchedulerSoonInterval);
+}
+
+// A run missed while the program was off and answered "now" at start-up runs on the
+// scheduler's first tick; one answered "later" waits for its next step.
+TEST_F(MainWindowRunsTest, AMissedRunAnsweredNowRunsOnTheFirstTick) {
+    WriteJobs({Job("now", At(2024, 3, 5, 9)), Job("later", At(2024, 3, 5, 9))});
+    PromptScript prompts({QStringLiteral("btnNow"), QStringLiteral("btnLater")});
+    FrmMain& window = Start();
+    ASSERT_EQ(prompts.Shown(), 2);
+    window.SchedulerTick();
+    WaitForTheRunToEnd();
+    EXPECT_TRUE(std::filesystem::exists(Backup("now") + "/file.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Backup("later")));
+    EXPECT_EQ(JobsInFile()[0].NextRun, At(2024, 3, 7, 9));
 }
 
 TEST_F(MainWindowRunsTest, AStopDuringAScheduledRunLeavesTheNextDueJobForTheNextTick) {
