@@ -146,13 +146,17 @@ public:
           clock_(clock),
           log_(appFolder, clock),
           stopOnSignal_(stop_),
-          terminal_(progress_, ::isatty(STDERR_FILENO) != 0) {
+          showProgress_(::isatty(STDERR_FILENO) != 0),
+          terminal_(progress_, showProgress_) {
         RaiseOpenFileLimit();
         LoadLog(logList_, appFolder);
     }
 
     RunEnvironment Environment() {
-        return RunEnvironment{appFolder_, clock_, log_, stop_, &progress_, nullptr, {}, nullptr};
+        // Nobody reads the snapshot when there is no terminal to show it on.
+        return RunEnvironment{
+            appFolder_, clock_, log_,   stop_, showProgress_ ? &progress_ : nullptr,
+            nullptr,    {},     nullptr};
     }
     bool Stopped() const { return stop_.load(); }
 
@@ -193,6 +197,7 @@ private:
     StopFlag stop_{false};
     StopOnSignal stopOnSignal_;
     ProgressSnapshot progress_;
+    bool showProgress_;
     TerminalProgress terminal_;
     bool anyFailed_ = false;
 };
