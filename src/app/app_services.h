@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -25,6 +26,10 @@ struct AppServices {
     std::chrono::milliseconds promptTick{1000};
     // Ends the program once the exit command has saved everything.
     std::function<void()> quit = &QCoreApplication::quit;
+    // Hands a file or folder to the desktop's program for it (a log file to the text
+    // viewer, a folder to the file manager, the help page to the browser). Empty: nothing
+    // is opened; main() hands in QDesktopServices::openUrl.
+    std::function<bool(const QUrl&)> openUrl;
 };
 
 }  // namespace tessivar::app
