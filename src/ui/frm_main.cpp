@@ -15,6 +15,10 @@
 #include "platform/date_text.h"
 #include "platform/memory_trim.h"
 #include "platform/system_info.h"
+#include "ui/app_icon.h"
+#include "ui/help_menu.h"
+#include "ui/job_list_view.h"
+#include "ui/log_list_view.h"
 #include "ui/main_window_texts.h"
 #include "ui/past_due_prompt.h"
 #include "ui/status_strip.h"
@@ -71,7 +75,7 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
       trayAvailable_(services_.trayAvailable ? services_.trayAvailable() : false) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QString::fromUtf8(app::kProgramTitle));
-    setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    setWindowIcon(AppIcon());
 
     BuildToolbar();
     BuildLists();
@@ -106,13 +110,21 @@ void FrmMain::BuildToolbar() {
         auto* button = new QToolButton(toolbar);
         button->setObjectName(QStringLiteral("btnTool%1").arg(number));
         button->setToolTip(QString::fromUtf8(def.ToolTip));
+        button->setAccessibleName(button->toolTip());
         button->setIcon(style()->standardIcon(def.Icon));
         button->setAutoRaise(true);
-        button->setEnabled(number == kExitButton);
+        button->setEnabled(number == kExitButton || number == kHelpButton);
         toolbar->addWidget(button);
         toolButtons_[static_cast<std::size_t>(number - 1)] = button;
     }
     connect(toolButtons_[kExitButton - 1], &QToolButton::clicked, this, &FrmMain::ExitProgram);
+
+    // Button 11 pops up the help menu below itself.
+    helpMenu_ = new HelpMenu(services_.AppFolder, services_.openUrl, services_.messages, this);
+    QToolButton* helpButton = toolButtons_[kHelpButton - 1];
+    connect(helpButton, &QToolButton::clicked, this, [this, helpButton] {
+        helpMenu_->exec(helpButton->mapToGlobal(QPoint(0, helpButton->height())));
+    });
     addToolBar(Qt::TopToolBarArea, toolbar);
 }
 
@@ -131,6 +143,19 @@ void FrmMain::BuildLists() {
     lstJob_->setObjectName(QStringLiteral("lstJob"));
     SetUpList(lstJob_, kJobListColumns);
     lstJob_->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    // The lists' events, popup menus and views.
+    lstJob_->setAccessibleName(QStringLiteral("備份專案清單"));
+    lstLog_->setAccessibleName(QStringLiteral("備份日誌清單"));
+    jobListView_ =
+        new JobListView(lstJob_, services_.AppFolder, services_.messages, services_.openUrl, this);
+    connect(jobListView_, &JobListView::selectionChanged, this, &FrmMain::jobSelectionChanged);
+    connect(jobListView_, &JobListView::runSelectedRequested, this, &FrmMain::runSelectedRequested);
+    connect(jobListView_, &JobListView::editRequested, this, &FrmMain::editJobRequested);
+    logListView_ = new LogListView(lstLog_, services_.AppFolder, services_.openUrl,
+                                   [this] { return !lstLog_->isHidden(); });
+    connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
+    connect(logListView_, &LogListView::clearedWhileShown, this, &FrmMain::logClearedWhileShown);
 
     // The log list, when shown, lies over the job list in the same place.
     layout->addWidget(lstJob_, 0, 0);
@@ -151,6 +176,7 @@ void FrmMain::StartUp() {
         FillJobList(1);
     }
     EnableScheduler(true);
+    logListView_->Load();
     LoadFilterSets(filterSets_, services_.AppFolder);
 
     statusStrip_->SetPanelText(2, Text(ApiComputerName()));
@@ -191,6 +217,18 @@ void FrmMain::FillJobList(int row) {
     }
 }
 
+void FrmMain::AddLogRow(const LogRow& row) {
+    logListView_->AddRow(row);
+}
+
+int FrmMain::LogRowCount() const {
+    return logListView_->RowCount();
+}
+
+void FrmMain::SaveLog() {
+    logListView_->Save();
+}
+
 void FrmMain::EnableScheduler(bool on) {
     if (on) {
         timJob_->setInterval(kSchedulerInterval);
@@ -202,6 +240,7 @@ void FrmMain::EnableScheduler(bool on) {
 
 void FrmMain::ExitProgram() {
     SaveJobFile(jobs_, services_.AppFolder);
+    SaveLog();
     tray_->hide();
     if (services_.quit) {
         services_.quit();

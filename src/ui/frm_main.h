@@ -9,6 +9,7 @@
 #include "app/app_services.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_record.h"
+#include "log/log_index.h"
 #include "ui/main_window_texts.h"
 
 class QTimer;
@@ -17,6 +18,9 @@ class QTreeWidget;
 
 namespace tessivar::ui {
 
+class HelpMenu;
+class JobListView;
+class LogListView;
 class StatusStrip;
 
 class FrmMain final : public QMainWindow {
@@ -47,6 +51,22 @@ public:
     StatusStrip* Status() const { return statusStrip_; }
     bool TrayAvailable() const { return trayAvailable_; }
 
+    // The run-log list lstLog: a run's row at the end (the index follows at SaveLog), its
+    // row count for the title of the log pane, and SaveLog.
+    void AddLogRow(const LogRow& row);
+    int LogRowCount() const;
+    void SaveLog();
+
+signals:
+    // A click on the job list or a change of its selection: the toolbar-enabling rule.
+    void jobSelectionChanged();
+    // The job list's double click (answered Yes) or popup menu: back up the selected job.
+    void runSelectedRequested();
+    // The job list's popup menu: the job editor on this row, or on its job list for -1.
+    void editJobRequested(int row);
+    // The log list's "clear all" while the log pane was shown: back to the job list.
+    void logClearedWhileShown();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -66,6 +86,9 @@ private:
     QTimer* timJob_ = nullptr;
     QTimer* timer1_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    JobListView* jobListView_ = nullptr;
+    LogListView* logListView_ = nullptr;
+    HelpMenu* helpMenu_ = nullptr;
 };
 
 }  // namespace tessivar::ui

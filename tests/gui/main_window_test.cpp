@@ -205,7 +205,8 @@ TEST_F(MainWindowTest, BuildsListsStatusStripAndToolbar) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->toolTip(), tips[number - 1]);
         EXPECT_FALSE(button->icon().isNull());
-        EXPECT_EQ(button->isEnabled(), number == 12);
+        // Help and exit need nothing else of the window.
+        EXPECT_EQ(button->isEnabled(), number == 11 || number == 12);
     }
 }
 
