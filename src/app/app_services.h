@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -30,6 +31,10 @@ struct AppServices {
     std::function<void()> beep = &QApplication::beep;
     // Plays the completion sound; empty: Ok.Wav through the audio output, if there is one.
     std::function<void()> playSound;
+    // Hands a file or folder to the desktop's program for it (a log file to the text
+    // viewer, a folder to the file manager, the help page to the browser). Empty: nothing
+    // is opened; main() hands in QDesktopServices::openUrl.
+    std::function<bool(const QUrl&)> openUrl;
 };
 
 }  // namespace tessivar::app

@@ -1,5 +1,6 @@
 #include "app/message_service.h"
 
+#include <QIcon>
 #include <QMessageBox>
 
 #include "app/program_title.h"
@@ -31,6 +32,21 @@ void QtMessageService::Error(QWidget* parent, const QString& text) {
 bool QtMessageService::Question(QWidget* parent, const QString& text) {
     return Show(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void QtMessageService::About(QWidget* parent, const QString& programTitle) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("關於 ") + programTitle);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(programTitle);
+    const QIcon icon = parent != nullptr ? parent->windowIcon() : QIcon();
+    if (!icon.isNull()) {
+        box.setIconPixmap(icon.pixmap(64, 64));
+    } else {
+        box.setIcon(QMessageBox::Information);
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
 }
 
 }  // namespace tessivar::app

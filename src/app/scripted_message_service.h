@@ -12,7 +12,7 @@ namespace tessivar::app {
 
 class ScriptedMessageService final : public MessageService {
 public:
-    enum class Kind { Information, Error, Question };
+    enum class Kind { Information, Error, Question, About };
 
     struct Shown {
         Kind kind;
@@ -36,6 +36,10 @@ public:
         const bool yes = answers_.front();
         answers_.pop_front();
         return yes;
+    }
+
+    void About(QWidget*, const QString& programTitle) override {
+        shown_.push_back({Kind::About, programTitle});
     }
 
     const std::vector<Shown>& ShownMessages() const { return shown_; }

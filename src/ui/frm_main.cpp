@@ -23,6 +23,10 @@
 #include "platform/date_text.h"
 #include "platform/memory_trim.h"
 #include "platform/system_info.h"
+#include "ui/app_icon.h"
+#include "ui/help_menu.h"
+#include "ui/job_list_view.h"
+#include "ui/log_list_view.h"
 #include "ui/main_window_texts.h"
 #include "ui/past_due_prompt.h"
 #include "ui/status_strip.h"
@@ -91,7 +95,7 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
       trayAvailable_(services_.trayAvailable ? services_.trayAvailable() : false) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QString::fromUtf8(app::kProgramTitle));
-    setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    setWindowIcon(AppIcon());
 
     runs_ = new app::RunController(services_.AppFolder, *services_.clock, this);
     connect(runs_, &app::RunController::JobStarted, this, &FrmMain::OnJobStarted);
@@ -155,8 +159,8 @@ void FrmMain::BuildToolbar() {
         auto* button = new QToolButton(toolbar);
         button->setObjectName(QStringLiteral("btnTool%1").arg(number));
         button->setToolTip(QString::fromUtf8(def.ToolTip));
-        button->setIcon(style()->standardIcon(def.Icon));
         button->setAccessibleName(button->toolTip());
+        button->setIcon(style()->standardIcon(def.Icon));
         button->setAutoRaise(true);
         button->setCheckable(number == app::kToggleLogPane || number == app::kToggleScheduler);
         button->setEnabled(false);
@@ -173,6 +177,13 @@ void FrmMain::BuildToolbar() {
     onClick(app::kToggleLogPane, &FrmMain::ToggleLogPane);
     onClick(app::kToggleScheduler, &FrmMain::ToggleScheduler);
     onClick(app::kExit, &FrmMain::ExitProgram);
+
+    // Button 11 pops up the help menu below itself.
+    helpMenu_ = new HelpMenu(services_.AppFolder, services_.openUrl, services_.messages, this);
+    QToolButton* helpButton = toolButtons_[kHelpButton - 1];
+    connect(helpButton, &QToolButton::clicked, this, [this, helpButton] {
+        helpMenu_->exec(helpButton->mapToGlobal(QPoint(0, helpButton->height())));
+    });
     addToolBar(Qt::TopToolBarArea, toolbar);
 }
 
@@ -192,6 +203,28 @@ void FrmMain::BuildLists() {
     SetUpList(lstJob_, kJobListColumns);
     lstJob_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(lstJob_, &QTreeWidget::itemSelectionChanged, this, &FrmMain::ApplyCommandState);
+
+    // The lists' events, popup menus and views.
+    lstJob_->setAccessibleName(QStringLiteral("備份專案清單"));
+    lstLog_->setAccessibleName(QStringLiteral("備份日誌清單"));
+    jobListView_ =
+        new JobListView(lstJob_, services_.AppFolder, services_.messages, services_.openUrl, this);
+    connect(jobListView_, &JobListView::selectionChanged, this, &FrmMain::jobSelectionChanged);
+    connect(jobListView_, &JobListView::runSelectedRequested, this, &FrmMain::runSelectedRequested);
+    connect(jobListView_, &JobListView::editRequested, this, &FrmMain::editJobRequested);
+    logListView_ = new LogListView(lstLog_, services_.AppFolder, services_.openUrl,
+                                   [this] { return !lstLog_->isHidden(); });
+    connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
+    connect(logListView_, &LogListView::clearedWhileShown, this, &FrmMain::logClearedWhileShown);
+    // The toolbar follows the selection; a confirmed double click runs the job; clearing
+    // every row while the log list shows goes back to the job list.
+    connect(this, &FrmMain::jobSelectionChanged, this, &FrmMain::ApplyCommandState);
+    connect(this, &FrmMain::runSelectedRequested, this, &FrmMain::RunSelectedJob);
+    connect(this, &FrmMain::logClearedWhileShown, this, [this] {
+        if (logPaneShown_) {
+            ToggleLogPane();
+        }
+    });
 
     // The log list, when shown, lies over the job list in the same place.
     layout->addWidget(lstJob_, 0, 0);
@@ -239,18 +272,13 @@ void FrmMain::StartUp() {
         FillJobList(1);
     }
     EnableScheduler(true);
+    logListView_->Load();
     LoadFilterSets(filterSets_, services_.AppFolder);
 
     statusStrip_->SetPanelText(2, Text(ApiComputerName()));
     statusStrip_->SetPanelText(3, Text(ApiUserName()));
     statusStrip_->SetPanelText(1,
                                QString::fromUtf8(JobStatusText(lstJob_->topLevelItemCount() > 0)));
-    LoadLog(logs_, services_.AppFolder);
-    const std::vector<LogRow> rows = std::move(logs_.Rows);
-    logs_.Rows.clear();
-    for (const LogRow& row : rows) {
-        AddLogRow(row);
-    }
     ApplyCommandState();
     RefreshClock();
     timer1_->start();
@@ -286,6 +314,18 @@ void FrmMain::FillJobList(int row) {
     }
 }
 
+void FrmMain::AddLogRow(const LogRow& row) {
+    logListView_->AddRow(row);
+}
+
+int FrmMain::LogRowCount() const {
+    return logListView_->RowCount();
+}
+
+void FrmMain::SaveLog() {
+    logListView_->Save();
+}
+
 void FrmMain::EnableScheduler(bool on) {
     if (on) {
         timJob_->setInterval(kSchedulerInterval);
@@ -297,7 +337,7 @@ void FrmMain::EnableScheduler(bool on) {
 
 void FrmMain::Save() {
     ShowError(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder).Message);
-    SaveLog(logs_, services_.AppFolder);
+    SaveLog();
 }
 
 void FrmMain::ExitProgram() {

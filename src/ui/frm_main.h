@@ -30,6 +30,9 @@ class RunController;
 
 namespace tessivar::ui {
 
+class HelpMenu;
+class JobListView;
+class LogListView;
 class StatusStrip;
 
 class FrmMain final : public QMainWindow {
@@ -67,12 +70,9 @@ public:
     void ToggleScheduler();
     // timJob: runs the jobs whose next run has come, in list order.
     void SchedulerTick();
-    // Adds a run's row to the log list.
-    void AddLogRow(const LogRow& row);
 
     // The job list's selected row, or -1.
     int SelectedIndex() const;
-    int LogRowCount() const;
     bool LogPaneShown() const { return logPaneShown_; }
     bool SchedulerPaused() const { return schedulerPaused_; }
     // The looks of the twelve commands now.
@@ -86,6 +86,22 @@ public:
     const FilterSetTable& FilterSets() const { return filterSets_; }
     StatusStrip* Status() const { return statusStrip_; }
     bool TrayAvailable() const { return trayAvailable_; }
+
+    // The run-log list lstLog: a run's row at the end (the index follows at SaveLog), its
+    // row count for the title of the log pane, and SaveLog.
+    void AddLogRow(const LogRow& row);
+    int LogRowCount() const;
+    void SaveLog();
+
+signals:
+    // A click on the job list or a change of its selection: the toolbar-enabling rule.
+    void jobSelectionChanged();
+    // The job list's double click (answered Yes) or popup menu: back up the selected job.
+    void runSelectedRequested();
+    // The job list's popup menu: the job editor on this row, or on its job list for -1.
+    void editJobRequested(int row);
+    // The log list's "clear all" while the log pane was shown: back to the job list.
+    void logClearedWhileShown();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -128,7 +144,6 @@ private:
     QLabel* label1_ = nullptr;
     app::RunController* runs_ = nullptr;
     std::unique_ptr<app::CompletionSound> sound_;
-    LogList logs_;
     bool logPaneShown_ = false;
     bool schedulerPaused_ = false;
     bool exiting_ = false;
@@ -140,6 +155,9 @@ private:
     // The run under way as the window started it; Idle once its end has been handled.
     app::RunState runState_ = app::RunState::Idle;
     std::uint64_t shownProgress_ = 0;
+    JobListView* jobListView_ = nullptr;
+    LogListView* logListView_ = nullptr;
+    HelpMenu* helpMenu_ = nullptr;
 };
 
 }  // namespace tessivar::ui

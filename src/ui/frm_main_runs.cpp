@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "app/completion_sound.h"
+#include "app/log_list_model.h"
 #include "app/program_title.h"
 #include "app/run_controller.h"
 #include "app/scheduler_rules.h"
@@ -198,7 +199,7 @@ void FrmMain::OnRunFinished(bool stopped) {
     }
     // A restore's row reaches the index with the next save.
     if (finished != app::RunState::Restoring) {
-        SaveLog(logs_, services_.AppFolder);
+        SaveLog();
     }
     OptR();
     if (finished == app::RunState::Scheduled) {
@@ -262,11 +263,8 @@ void FrmMain::ToggleLogPane() {
     logPaneShown_ = !logPaneShown_;
     lstLog_->setVisible(logPaneShown_);
     lstJob_->setVisible(!logPaneShown_);
-    QString title = QString::fromUtf8(app::kProgramTitle);
-    if (logPaneShown_) {
-        title += QStringLiteral(" [ 備份紀錄總計：%1 筆 ]").arg(LogRowCount());
-    }
-    setWindowTitle(title);
+    setWindowTitle(logPaneShown_ ? app::LogPaneTitle(static_cast<std::size_t>(LogRowCount()))
+                                 : QString::fromUtf8(app::kProgramTitle));
     ApplyCommandState();
 }
 
@@ -274,22 +272,6 @@ void FrmMain::ToggleScheduler() {
     schedulerPaused_ = !schedulerPaused_;
     EnableScheduler(!schedulerPaused_);
     ApplyCommandState();
-}
-
-void FrmMain::AddLogRow(const LogRow& row) {
-    logs_.Rows.push_back(row);
-    auto* item = new QTreeWidgetItem;
-    for (int column = 0; column < kLogListColumnCount; ++column) {
-        item->setText(column, Text(row[static_cast<std::size_t>(column)]));
-        if (kLogListColumns[static_cast<std::size_t>(column)].Centred) {
-            item->setTextAlignment(column, Qt::AlignCenter);
-        }
-    }
-    lstLog_->addTopLevelItem(item);
-}
-
-int FrmMain::LogRowCount() const {
-    return lstLog_->topLevelItemCount();
 }
 
 }  // namespace tessivar::ui

@@ -1,5 +1,6 @@
 // The window program: one instance per application folder, the folder of the executable.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <utility>
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
 
     const QString appFolder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(appFolder);
@@ -33,6 +35,7 @@ int main(int argc, char* argv[]) {
     services.AppFolder = appFolderBytes;
     services.clock = &clock;
     services.messages = &messages;
+    services.openUrl = &QDesktopServices::openUrl;
 
     tessivar::ui::FrmMain mainWindow(std::move(services));
     mainWindow.StartUp();

@@ -38,6 +38,7 @@ struct ToolButtonDef {
 };
 
 inline constexpr int kToolButtonCount = 12;
+inline constexpr int kHelpButton = 11;
 inline constexpr int kExitButton = 12;
 // Buttons btnTool1 .. btnTool12, left to right.
 inline constexpr std::array<ToolButtonDef, kToolButtonCount> kToolButtons = {{

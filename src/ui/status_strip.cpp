@@ -17,6 +17,7 @@ StatusStrip::StatusStrip(QWidget* parent) : QStatusBar(parent), progressBar_(new
     auto* progressLayout = new QHBoxLayout(progressPanel);
     progressLayout->setContentsMargins(2, 3, 2, 3);
     progressBar_->setObjectName(QStringLiteral("ProgressBar"));
+    progressBar_->setAccessibleName(QStringLiteral("備份進度"));
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     progressBar_->setTextVisible(false);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -84,6 +85,26 @@ TEST(QtMessageServiceTest, ShowsTheTextAsWrittenUnderTheProgramTitle) {
 
     ASSERT_TRUE(Answer([&] { answer = messages.Question(nullptr, text); }, QMessageBox::No).shown);
     EXPECT_FALSE(answer);
+}
+
+TEST(QtMessageServiceTest, AboutBoxShowsTheProgramTitleWithTheWindowsIcon) {
+    QtMessageService messages;
+    QWidget window;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    window.setWindowIcon(QIcon(picture));
+    QPixmap shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->iconPixmap();
+        }
+    });
+    const Seen seen =
+        Answer([&] { messages.About(&window, QStringLiteral("Tessivar精簡版")); }, QMessageBox::Ok);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, QStringLiteral("關於 Tessivar精簡版"));
+    EXPECT_EQ(seen.text, QStringLiteral("Tessivar精簡版"));
+    EXPECT_FALSE(shown.isNull());
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "app/job_menu_rules.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/path_rules.h"
+
+namespace tessivar::app {
+
+namespace fs = std::filesystem;
+
+JobMenu JobMenuFor(const JobListSelection& selection) {
+    JobMenu menu;
+    if (selection.RowCount == 0) {
+        return menu;
+    }
+    menu.Shown = true;
+    menu.EditEnabled = selection.EditorAvailable;
+    if (selection.SelectedRow && *selection.SelectedRow < selection.RowCount) {
+        menu.RunCaption =
+            QStringLiteral("執行「") + selection.SelectedName + QStringLiteral("」備份工作");
+        menu.RunEnabled = true;
+        menu.EditCaption =
+            QStringLiteral("編輯「") + selection.SelectedName + QStringLiteral("」備份設定");
+        menu.Row = static_cast<int>(*selection.SelectedRow);
+        menu.FoldersEnabled = true;
+    } else {
+        menu.RunCaption = QStringLiteral("執行指定備份工作");
+        menu.EditCaption = QStringLiteral("建立新的備份工作");
+    }
+    return menu;
+}
+
+QString RunSelectedQuestion(const QString& name) {
+    return QStringLiteral("您確定要執行「") + name + QStringLiteral("」備份工作嗎？");
+}
+
+std::optional<std::string> LocalFolderToOpen(const std::string& storedPath,
+                                             const std::string& appFolder) {
+    const std::string path = TrimBlanks(storedPath);
+    if (path.empty() || PathKindOf(path) != PathKind::Local) {
+        return std::nullopt;
+    }
+    fs::path folder(path);
+    if (folder.is_relative()) {
+        folder = fs::path(appFolder) / folder;
+    }
+    std::error_code error;
+    if (!fs::is_directory(folder, error) || error) {
+        return std::nullopt;
+    }
+    return folder.lexically_normal().string();
+}
+
+}  // namespace tessivar::app

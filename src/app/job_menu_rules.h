@@ -1,0 +1,44 @@
+// What the job list's popup menu offers and what its double click asks, from the list's
+// rows and selection; which stored folder path may be opened in the file manager.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace tessivar::app {
+
+inline constexpr const char* kOpenSourceFolderCaption = "開啟來源資料夾";
+inline constexpr const char* kOpenDestinationFolderCaption = "開啟目標資料夾";
+
+struct JobMenu {
+    bool Shown = false;  // an empty list shows no menu
+    QString RunCaption;
+    bool RunEnabled = false;
+    QString EditCaption;
+    bool EditEnabled = false;
+    int Row = -1;  // carried by the run and edit items: the selected row, -1 for none
+    bool FoldersEnabled = false;
+};
+
+struct JobListSelection {
+    std::size_t RowCount = 0;
+    std::optional<std::size_t> SelectedRow;
+    QString SelectedName;
+    // The job editor exists, so the edit item can open it.
+    bool EditorAvailable = false;
+};
+
+JobMenu JobMenuFor(const JobListSelection& selection);
+
+// The question of a double click on the selected job.
+QString RunSelectedQuestion(const QString& name);
+
+// The folder to show for a job's stored source or destination path: a local path (a
+// relative one lies in the application folder) naming an existing folder. Never an ftp
+// address; nothing for a path with unexpanded date tokens that names no folder yet.
+std::optional<std::string> LocalFolderToOpen(const std::string& storedPath,
+                                             const std::string& appFolder);
+
+}  // namespace tessivar::app

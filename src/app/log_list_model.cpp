@@ -1,0 +1,69 @@
+#include "app/log_list_model.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/program_title.h"
+
+namespace tessivar::app {
+
+namespace fs = std::filesystem;
+
+QString LogPaneTitle(std::size_t rows) {
+    return QString::fromUtf8(kProgramTitle) + QStringLiteral(" [ 備份紀錄總計：") +
+           QString::number(rows) + QStringLiteral(" 筆 ]");
+}
+
+LogListModel::LogListModel(std::string appFolder) : appFolder_(std::move(appFolder)) {}
+
+void LogListModel::Load() {
+    LoadLog(list_, appFolder_);
+}
+
+bool LogListModel::Save() const {
+    return SaveLog(list_, appFolder_);
+}
+
+void LogListModel::Add(const LogRow& row) {
+    list_.Rows.push_back(row);
+}
+
+bool LogListModel::DeleteRows(const std::vector<std::size_t>& rows) {
+    if (list_.Rows.empty()) {
+        return false;
+    }
+    DeleteLogRows(list_, rows, appFolder_);
+    return true;
+}
+
+bool LogListModel::ClearAll() {
+    if (list_.Rows.empty()) {
+        return false;
+    }
+    ClearAllLogs(list_, appFolder_);
+    return true;
+}
+
+std::optional<std::string> LogListModel::OpenableLogFile(std::size_t row) const {
+    if (row >= list_.Rows.size()) {
+        return std::nullopt;
+    }
+    const fs::path named(list_.Rows[row][7]);
+    // A relative name would depend on the current folder.
+    if (!named.is_absolute()) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const fs::path file = fs::canonical(named, error);
+    if (error || !fs::is_regular_file(file, error) || error) {
+        return std::nullopt;
+    }
+    const fs::path folder = fs::canonical(fs::path(LogFolderPath(appFolder_)), error);
+    if (error || file.parent_path() != folder) {
+        return std::nullopt;
+    }
+    return file.string();
+}
+
+}  // namespace tessivar::app

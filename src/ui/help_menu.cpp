@@ -1,0 +1,47 @@
+#include "ui/help_menu.h"
+
+#include <QFile>
+#include <utility>
+
+#include "app/help_menu.h"
+#include "app/message_service.h"
+
+namespace tessivar::ui {
+
+HelpMenu::HelpMenu(std::string appFolder, OpenUrl openUrl, app::MessageService* messages,
+                   QWidget* parent)
+    : QMenu(parent),
+      appFolder_(std::move(appFolder)),
+      openUrl_(std::move(openUrl)),
+      messages_(messages) {
+    setObjectName(QStringLiteral("mnuHelp"));
+    for (const app::HelpMenuItem& item : app::kHelpMenuItems) {
+        QAction* action = addAction(QString::fromUtf8(item.Caption));
+        action->setObjectName(QString::fromLatin1(item.ObjectName));
+        switch (item.Action) {
+            case app::HelpAction::HelpPage:
+                connect(action, &QAction::triggered, this, &HelpMenu::OpenHelpPage);
+                break;
+            case app::HelpAction::About:
+                connect(action, &QAction::triggered, this, &HelpMenu::ShowAbout);
+                break;
+        }
+    }
+}
+
+void HelpMenu::OpenHelpPage() {
+    if (!openUrl_) {
+        return;
+    }
+    if (const auto page = app::HelpPagePath(appFolder_)) {
+        openUrl_(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(*page))));
+    }
+}
+
+void HelpMenu::ShowAbout() {
+    if (messages_ != nullptr) {
+        messages_->About(parentWidget(), QString::fromUtf8(app::kAboutProgramTitle));
+    }
+}
+
+}  // namespace tessivar::ui

@@ -1,0 +1,35 @@
+// The help menu of toolbar button 11: the shipped help page from the mail and web items,
+// and the About box.
+#pragma once
+
+#include <QMenu>
+#include <QUrl>
+#include <functional>
+#include <string>
+
+namespace tessivar::app {
+class MessageService;
+}
+
+namespace tessivar::ui {
+
+class HelpMenu final : public QMenu {
+    Q_OBJECT
+
+public:
+    using OpenUrl = std::function<bool(const QUrl&)>;
+
+    // The About box is shown over the menu's parent window.
+    HelpMenu(std::string appFolder, OpenUrl openUrl, app::MessageService* messages,
+             QWidget* parent);
+
+private:
+    void OpenHelpPage();
+    void ShowAbout();
+
+    std::string appFolder_;
+    OpenUrl openUrl_;
+    app::MessageService* messages_;
+};
+
+}  // namespace tessivar::ui

@@ -1,0 +1,67 @@
+// The run-log list lstLog bound to its rules: rows from the index, a row per run, open a
+// log with a double click or Enter, the keys Delete, A and N, and the popup menu
+// mnu_LogDisplay_1 (views, grid lines, delete the selected rows, clear everything).
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <functional>
+#include <string>
+
+#include "app/log_list_model.h"
+
+class QMenu;
+class QTreeWidget;
+
+namespace tessivar::ui {
+
+class ListViews;
+
+class LogListView final : public QObject {
+    Q_OBJECT
+
+public:
+    using OpenUrl = std::function<bool(const QUrl&)>;
+
+    // paneShown tells whether the window shows the log list in place of the job list.
+    LogListView(QTreeWidget* list, std::string appFolder, OpenUrl openUrl,
+                std::function<bool()> paneShown);
+
+    // LoadLog: the rows of the index (the Log folder and an empty index made when missing).
+    void Load();
+    // SaveLog: the index rewritten from the rows.
+    void Save();
+    // A run's row at the end of the list; the index follows at the next Save.
+    void AddRow(const LogRow& row);
+    int RowCount() const;
+
+    // DeleteSelectedLogs: the selected rows and their log files; the caption gets the count.
+    void DeleteSelected();
+    // ClearAllLogs: every row and every ".txt" file of the Log folder; the caption gets
+    // 0, then the window goes back to the job list when the log list was shown.
+    void ClearAll();
+    // The current row's log file, handed to the desktop's text viewer.
+    void OpenCurrent();
+
+    ListViews* Views() const { return views_; }
+    QMenu* Menu() const { return menu_; }
+
+signals:
+    // The window title after a delete or clear: the program title and the rows left.
+    void captionChanged(const QString& title);
+    // Everything was cleared while the log list was shown: back to the job list.
+    void clearedWhileShown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTreeWidget* list_;
+    app::LogListModel model_;
+    OpenUrl openUrl_;
+    std::function<bool()> paneShown_;
+    ListViews* views_;
+    QMenu* menu_;
+};
+
+}  // namespace tessivar::ui
