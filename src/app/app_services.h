@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QString>
 #include <QSystemTrayIcon>
 #include <chrono>
 #include <functional>
@@ -25,6 +26,11 @@ struct AppServices {
     std::chrono::milliseconds promptTick{1000};
     // Ends the program once the exit command has saved everything.
     std::function<void()> quit = &QCoreApplication::quit;
+    // The INI file of the program options; empty: the options start at their defaults and
+    // are not stored.
+    QString settingsFile;
+    // The program the autostart entry starts; empty: this process's executable.
+    QString executablePath;
 };
 
 }  // namespace tessivar::app

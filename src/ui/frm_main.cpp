@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <utility>
 
+#include "app/command_state.h"
+#include "app/options_menu_rules.h"
 #include "app/program_title.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
@@ -16,6 +18,7 @@
 #include "platform/memory_trim.h"
 #include "platform/system_info.h"
 #include "ui/main_window_texts.h"
+#include "ui/options_menu.h"
 #include "ui/past_due_prompt.h"
 #include "ui/status_strip.h"
 
@@ -75,6 +78,21 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
 
     BuildToolbar();
     BuildLists();
+
+    // Button 8: the options menu.
+    const QString executable = services_.executablePath.isEmpty()
+                                   ? QCoreApplication::applicationFilePath()
+                                   : services_.executablePath;
+    optionsMenu_ =
+        new OptionsMenu(app::OptionsMenuRules(
+                            app::SettingsStore(services_.settingsFile),
+                            app::AutostartEntry(executable, app::AutostartEntry::UserEntryFile())),
+                        this);
+    QToolButton* optionsButton = toolButtons_[app::kOptions - 1];
+    optionsButton->setEnabled(true);
+    connect(optionsButton, &QToolButton::clicked, optionsMenu_,
+            [this, optionsButton] { optionsMenu_->PopUpBelow(optionsButton); });
+
     statusStrip_ = new StatusStrip(this);
     setStatusBar(statusStrip_);
 
@@ -152,6 +170,7 @@ void FrmMain::StartUp() {
     }
     EnableScheduler(true);
     LoadFilterSets(filterSets_, services_.AppFolder);
+    optionsMenu_->ReadOptions();  // the ticks of the options menu
 
     statusStrip_->SetPanelText(2, Text(ApiComputerName()));
     statusStrip_->SetPanelText(3, Text(ApiUserName()));
@@ -160,6 +179,26 @@ void FrmMain::StartUp() {
     RefreshClock();
     timer1_->start();
     OptR();
+}
+
+void FrmMain::ShowAtStartUp() {
+    if (!optionsMenu_->Rules().Ticked(app::ProgramOption::StartHidden)) {
+        show();
+    } else if (trayAvailable_) {
+        setWindowState(windowState() | Qt::WindowMinimized);
+        tray_->show();
+    } else {
+        // Without a notification area a hidden window could never come back.
+        showMinimized();
+    }
+}
+
+const app::OptionsMenuRules& FrmMain::Options() const {
+    return optionsMenu_->Rules();
+}
+
+RestoreMode FrmMain::CurrentRestoreMode() const {
+    return optionsMenu_->Rules().CurrentRestoreMode();
 }
 
 void FrmMain::FillJobList(int row) {
@@ -201,6 +240,7 @@ void FrmMain::EnableScheduler(bool on) {
 }
 
 void FrmMain::ExitProgram() {
+    optionsMenu_->StoreOptions();
     SaveJobFile(jobs_, services_.AppFolder);
     tray_->hide();
     if (services_.quit) {

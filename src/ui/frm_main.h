@@ -7,6 +7,7 @@
 #include <array>
 
 #include "app/app_services.h"
+#include "engine/backup_walk.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_record.h"
 #include "ui/main_window_texts.h"
@@ -15,8 +16,13 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 
+namespace tessivar::app {
+class OptionsMenuRules;
+}
+
 namespace tessivar::ui {
 
+class OptionsMenu;
 class StatusStrip;
 
 class FrmMain final : public QMainWindow {
@@ -28,6 +34,9 @@ public:
     // Everything that happens before the window is first shown: the job file (with the
     // missed-run prompts), the job list, the scheduler, the filter sets, the status strip.
     void StartUp();
+    // Shows the window, or, when the options say to start hidden, puts it in the tray
+    // (minimised where the desktop has no tray).
+    void ShowAtStartUp();
 
     // Rebuilds lstJob from the job table; row (1-based) is scrolled into view, not selected.
     void FillJobList(int row = 1);
@@ -46,6 +55,9 @@ public:
     const FilterSetTable& FilterSets() const { return filterSets_; }
     StatusStrip* Status() const { return statusStrip_; }
     bool TrayAvailable() const { return trayAvailable_; }
+    // The options menu: its ticks, and the restore mode chosen there (full at every start).
+    const app::OptionsMenuRules& Options() const;
+    RestoreMode CurrentRestoreMode() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +78,7 @@ private:
     QTimer* timJob_ = nullptr;
     QTimer* timer1_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    OptionsMenu* optionsMenu_ = nullptr;
 };
 
 }  // namespace tessivar::ui

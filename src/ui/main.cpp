@@ -6,6 +6,7 @@
 
 #include "app/app_services.h"
 #include "app/message_service.h"
+#include "app/program_options.h"
 #include "app/translations.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
@@ -33,9 +34,10 @@ int main(int argc, char* argv[]) {
     services.AppFolder = appFolderBytes;
     services.clock = &clock;
     services.messages = &messages;
+    services.settingsFile = tessivar::app::SettingsStore::UserFile();
 
     tessivar::ui::FrmMain mainWindow(std::move(services));
     mainWindow.StartUp();
-    mainWindow.show();
+    mainWindow.ShowAtStartUp();
     return QApplication::exec();
 }
