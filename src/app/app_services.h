@@ -1,5 +1,6 @@
 // What the window program is handed from outside: where its data lives, the time, the
-// message boxes, the tray and the pace of the missed-run prompt. main() hands in the real
+// message boxes and file dialogs, the tray, the pace of the missed-run prompt, and where
+// the options live. main() hands in the real
 // ones; tests hand in a temporary folder, a manual clock and scripted answers.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/file_dialog_service.h"
 #include "app/message_service.h"
 #include "platform/clock.h"
 
@@ -20,6 +22,8 @@ struct AppServices {
     std::string AppFolder;
     const Clock* clock = nullptr;
     MessageService* messages = nullptr;
+    // The open-file and save-file dialogs; none given: QFileDialog.
+    FileDialogService* fileDialogs = nullptr;
     // Asked once, when the main window is built: whether the desktop has a notification area.
     std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     // Interval of the missed-run prompt's countdown ticks.

@@ -17,6 +17,7 @@
 #include "platform/date_text.h"
 #include "platform/memory_trim.h"
 #include "platform/system_info.h"
+#include "ui/job_file_commands.h"
 #include "ui/main_window_texts.h"
 #include "ui/options_menu.h"
 #include "ui/past_due_prompt.h"
@@ -92,6 +93,14 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     optionsButton->setEnabled(true);
     connect(optionsButton, &QToolButton::clicked, optionsMenu_,
             [this, optionsButton] { optionsMenu_->PopUpBelow(optionsButton); });
+    // Buttons 9 and 10: export and import of the job file.
+    jobFileCommands_ = new JobFileCommands(*this, services_);
+    toolButtons_[app::kExport - 1]->setEnabled(true);
+    toolButtons_[app::kImport - 1]->setEnabled(true);
+    connect(toolButtons_[app::kExport - 1], &QToolButton::clicked, jobFileCommands_,
+            &JobFileCommands::Export);
+    connect(toolButtons_[app::kImport - 1], &QToolButton::clicked, jobFileCommands_,
+            &JobFileCommands::Import);
 
     statusStrip_ = new StatusStrip(this);
     setStatusBar(statusStrip_);

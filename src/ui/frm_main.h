@@ -22,6 +22,7 @@ class OptionsMenuRules;
 
 namespace tessivar::ui {
 
+class JobFileCommands;
 class OptionsMenu;
 class StatusStrip;
 
@@ -79,6 +80,7 @@ private:
     QTimer* timer1_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     OptionsMenu* optionsMenu_ = nullptr;
+    JobFileCommands* jobFileCommands_ = nullptr;
 };
 
 }  // namespace tessivar::ui

@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, BuildsListsStatusStripAndToolbar) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->toolTip(), tips[number - 1]);
         EXPECT_FALSE(button->icon().isNull());
-        EXPECT_EQ(button->isEnabled(), number == 12 || number == 8);
+        EXPECT_EQ(button->isEnabled(), number == 12 || (number >= 8 && number <= 10));
     }
 }
 
