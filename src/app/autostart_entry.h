@@ -28,7 +28,6 @@ public:
 
     // The whole file as Write writes it.
     QString EntryText() const;
-    const QString& File() const { return entryFile_; }
 
 private:
     QString executablePath_;

@@ -45,9 +45,6 @@ public:
     // when it was ticked already (nothing changes) or index is out of range.
     bool ChooseRestore(int index);
 
-    const SettingsStore& Store() const { return store_; }
-    const AutostartEntry& Autostart() const { return autostart_; }
-
 private:
     SettingsStore store_;
     AutostartEntry autostart_;

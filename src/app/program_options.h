@@ -27,9 +27,15 @@ inline constexpr std::array<ProgramOptionDef, kProgramOptionCount> kProgramOptio
     {ProgramOption::StartHidden, "StartMin", "程式啟動後隱藏至工作列", false, "mnuStartMin"},
 }};
 
-inline constexpr const ProgramOptionDef& OptionDef(ProgramOption option) {
-    return kProgramOptions[static_cast<std::size_t>(option)];
-}
+// Row i of the table is option i.
+static_assert([] {
+    for (std::size_t i = 0; i < kProgramOptions.size(); ++i) {
+        if (static_cast<std::size_t>(kProgramOptions[i].Option) != i) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 // One value per option, indexed by the option.
 class OptionValues {
@@ -39,7 +45,6 @@ public:
 
     bool operator[](ProgramOption option) const { return values_[Index(option)]; }
     bool& operator[](ProgramOption option) { return values_[Index(option)]; }
-    bool operator==(const OptionValues&) const = default;
 
 private:
     static std::size_t Index(ProgramOption option) { return static_cast<std::size_t>(option); }
@@ -64,8 +69,6 @@ public:
     OptionValues Read() const;
     // Writes all three keys; false when the file could not be written.
     bool Store(const OptionValues& values) const;
-
-    const QString& File() const { return iniFile_; }
 
 private:
     QString iniFile_;
