@@ -1,16 +1,19 @@
 // What the window program is handed from outside: where its data lives, the time, the
-// message boxes, the tray and the pace of the missed-run prompt. main() hands in the real
+// message boxes and file dialogs, the tray, the pace of the missed-run prompt, and where
+// the options live. main() hands in the real
 // ones; tests hand in a temporary folder, a manual clock and scripted answers.
 #pragma once
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QString>
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <chrono>
 #include <functional>
 #include <string>
 
+#include "app/file_dialog_service.h"
 #include "app/message_service.h"
 #include "platform/clock.h"
 
@@ -21,6 +24,8 @@ struct AppServices {
     std::string AppFolder;
     const Clock* clock = nullptr;
     MessageService* messages = nullptr;
+    // The open-file and save-file dialogs; none given: QFileDialog.
+    FileDialogService* fileDialogs = nullptr;
     // Asked once, when the main window is built: whether the desktop has a notification area.
     std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     // Interval of the missed-run prompt's countdown ticks.
@@ -35,6 +40,11 @@ struct AppServices {
     // viewer, a folder to the file manager, the help page to the browser). Empty: nothing
     // is opened; main() hands in QDesktopServices::openUrl.
     std::function<bool(const QUrl&)> openUrl;
+    // The INI file of the program options; empty: the options start at their defaults and
+    // are not stored.
+    QString settingsFile;
+    // The program the autostart entry starts; empty: this process's executable.
+    QString executablePath;
 };
 
 }  // namespace tessivar::app

@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "app/command_state.h"
 #include "app/completion_sound.h"
+#include "app/options_menu_rules.h"
 #include "app/program_title.h"
 #include "app/run_controller.h"
 #include "jobs/job_file.h"
@@ -25,9 +27,11 @@
 #include "platform/system_info.h"
 #include "ui/app_icon.h"
 #include "ui/help_menu.h"
+#include "ui/job_file_commands.h"
 #include "ui/job_list_view.h"
 #include "ui/log_list_view.h"
 #include "ui/main_window_texts.h"
+#include "ui/options_menu.h"
 #include "ui/past_due_prompt.h"
 #include "ui/status_strip.h"
 
@@ -109,6 +113,29 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
 
     BuildToolbar();
     BuildLists();
+
+    // Button 8: the options menu.
+    const QString executable = services_.executablePath.isEmpty()
+                                   ? QCoreApplication::applicationFilePath()
+                                   : services_.executablePath;
+    optionsMenu_ =
+        new OptionsMenu(app::OptionsMenuRules(
+                            app::SettingsStore(services_.settingsFile),
+                            app::AutostartEntry(executable, app::AutostartEntry::UserEntryFile())),
+                        this);
+    QToolButton* optionsButton = toolButtons_[app::kOptions - 1];
+    optionsButton->setEnabled(true);
+    connect(optionsButton, &QToolButton::clicked, optionsMenu_,
+            [this, optionsButton] { optionsMenu_->PopUpBelow(optionsButton); });
+    // Buttons 9 and 10: export and import of the job file.
+    jobFileCommands_ = new JobFileCommands(*this, services_);
+    toolButtons_[app::kExport - 1]->setEnabled(true);
+    toolButtons_[app::kImport - 1]->setEnabled(true);
+    connect(toolButtons_[app::kExport - 1], &QToolButton::clicked, jobFileCommands_,
+            &JobFileCommands::Export);
+    connect(toolButtons_[app::kImport - 1], &QToolButton::clicked, jobFileCommands_,
+            &JobFileCommands::Import);
+
     statusStrip_ = new StatusStrip(this);
     setStatusBar(statusStrip_);
     BuildProgressPanel();
@@ -274,6 +301,7 @@ void FrmMain::StartUp() {
     EnableScheduler(true);
     logListView_->Load();
     LoadFilterSets(filterSets_, services_.AppFolder);
+    optionsMenu_->ReadOptions();  // the ticks of the options menu
 
     statusStrip_->SetPanelText(2, Text(ApiComputerName()));
     statusStrip_->SetPanelText(3, Text(ApiUserName()));
@@ -283,6 +311,26 @@ void FrmMain::StartUp() {
     RefreshClock();
     timer1_->start();
     OptR();
+}
+
+void FrmMain::ShowAtStartUp() {
+    if (!optionsMenu_->Rules().Ticked(app::ProgramOption::StartHidden)) {
+        show();
+    } else if (trayAvailable_) {
+        setWindowState(windowState() | Qt::WindowMinimized);
+        tray_->show();
+    } else {
+        // Without a notification area a hidden window could never come back.
+        showMinimized();
+    }
+}
+
+const app::OptionsMenuRules& FrmMain::Options() const {
+    return optionsMenu_->Rules();
+}
+
+RestoreMode FrmMain::CurrentRestoreMode() const {
+    return optionsMenu_->Rules().CurrentRestoreMode();
 }
 
 void FrmMain::FillJobList(int row) {
@@ -348,6 +396,7 @@ void FrmMain::ExitProgram() {
         QCoreApplication::sendPostedEvents(runs_);
     }
     exiting_ = true;
+    optionsMenu_->StoreOptions();
     Save();
     tray_->hide();
     if (services_.quit) {

@@ -11,6 +11,7 @@
 
 #include "app/app_services.h"
 #include "app/command_state.h"
+#include "engine/backup_walk.h"
 #include "engine/run_driver.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_record.h"
@@ -28,11 +29,17 @@ class CompletionSound;
 class RunController;
 }  // namespace tessivar::app
 
+namespace tessivar::app {
+class OptionsMenuRules;
+}
+
 namespace tessivar::ui {
 
 class HelpMenu;
 class JobListView;
 class LogListView;
+class JobFileCommands;
+class OptionsMenu;
 class StatusStrip;
 
 class FrmMain final : public QMainWindow {
@@ -45,6 +52,9 @@ public:
     // Everything that happens before the window is first shown: the job file (with the
     // missed-run prompts), the job list, the scheduler, the filter sets, the status strip.
     void StartUp();
+    // Shows the window, or, when the options say to start hidden, puts it in the tray
+    // (minimised where the desktop has no tray).
+    void ShowAtStartUp();
 
     // Rebuilds lstJob from the job table; row (1-based) is scrolled into view, not selected.
     void FillJobList(int row = 1);
@@ -78,14 +88,14 @@ public:
     // The looks of the twelve commands now.
     app::CommandState Commands() const;
     app::RunController& Runs() { return *runs_; }
-    RestoreMode CurrentRestoreMode() const { return currentRestoreMode_; }
-    void SetCurrentRestoreMode(RestoreMode mode) { currentRestoreMode_ = mode; }
-    void SetSoundOption(bool on) { soundOption_ = on; }
 
     JobTable& Jobs() { return jobs_; }
     const FilterSetTable& FilterSets() const { return filterSets_; }
     StatusStrip* Status() const { return statusStrip_; }
     bool TrayAvailable() const { return trayAvailable_; }
+    // The options menu: its ticks, and the restore mode chosen there (full at every start).
+    const app::OptionsMenuRules& Options() const;
+    RestoreMode CurrentRestoreMode() const;
 
     // The run-log list lstLog: a run's row at the end (the index follows at SaveLog), its
     // row count for the title of the log pane, and SaveLog.
@@ -147,9 +157,6 @@ private:
     bool logPaneShown_ = false;
     bool schedulerPaused_ = false;
     bool exiting_ = false;
-    // "備份完成後播放背景音樂": the completion sound after every run.
-    bool soundOption_ = false;
-    RestoreMode currentRestoreMode_ = RestoreModeFull;
     // The scheduler's tick: how many jobs of the list it has looked at so far.
     std::size_t tickLooked_ = 0;
     // The run under way as the window started it; Idle once its end has been handled.
@@ -158,6 +165,8 @@ private:
     JobListView* jobListView_ = nullptr;
     LogListView* logListView_ = nullptr;
     HelpMenu* helpMenu_ = nullptr;
+    OptionsMenu* optionsMenu_ = nullptr;
+    JobFileCommands* jobFileCommands_ = nullptr;
 };
 
 }  // namespace tessivar::ui

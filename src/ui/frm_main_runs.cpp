@@ -9,6 +9,7 @@
 
 #include "app/completion_sound.h"
 #include "app/log_list_model.h"
+#include "app/options_menu_rules.h"
 #include "app/program_title.h"
 #include "app/run_controller.h"
 #include "app/scheduler_rules.h"
@@ -128,7 +129,7 @@ void FrmMain::StartRun(app::RunState state, RunKind kind, std::vector<std::size_
     app::RunRequest request;
     request.State = state;
     request.Kind = kind;
-    request.Mode = currentRestoreMode_;
+    request.Mode = CurrentRestoreMode();
     request.Indexes = std::move(indexes);
     if (!runs_->Start(request, jobs_)) {
         EnableScheduler(true);
@@ -190,7 +191,7 @@ void FrmMain::OnRunFinished(bool stopped) {
     } else {
         PlayBeep();
     }
-    if (soundOption_) {
+    if (Options().Ticked(app::ProgramOption::Sound)) {
         if (services_.playSound) {
             services_.playSound();
         } else if (sound_) {

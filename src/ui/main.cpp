@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "app/app_services.h"
+#include "app/file_dialog_service.h"
 #include "app/message_service.h"
+#include "app/program_options.h"
 #include "app/translations.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
@@ -31,14 +33,17 @@ int main(int argc, char* argv[]) {
 
     const tessivar::SystemClock clock;
     tessivar::app::QtMessageService messages;
+    tessivar::app::QtFileDialogService fileDialogs;
     tessivar::app::AppServices services;
     services.AppFolder = appFolderBytes;
     services.clock = &clock;
     services.messages = &messages;
     services.openUrl = &QDesktopServices::openUrl;
+    services.fileDialogs = &fileDialogs;
+    services.settingsFile = tessivar::app::SettingsStore::UserFile();
 
     tessivar::ui::FrmMain mainWindow(std::move(services));
     mainWindow.StartUp();
-    mainWindow.show();
+    mainWindow.ShowAtStartUp();
     return QApplication::exec();
 }

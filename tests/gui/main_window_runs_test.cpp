@@ -76,6 +76,7 @@ protected:
         services.quit = [this] { ++quits_; };
         services.beep = [this] { ++beeps_; };
         services.playSound = [this] { ++sounds_; };
+        services.settingsFile = settingsFile_;
         window_ = std::make_unique<FrmMain>(std::move(services));
         window_->Runs().SetTestHooks(&faults_, [this] {
             // A source that would not open: hold the run here until the test stops it.
@@ -142,6 +143,7 @@ protected:
     app::ScriptedMessageService messages_;
     FaultPlan faults_;
     std::atomic<bool> waiting_{false};
+    QString settingsFile_;
     int quits_ = 0;
     int beeps_ = 0;
     int sounds_ = 0;
@@ -150,8 +152,13 @@ protected:
 
 TEST_F(MainWindowRunsTest, RunAllBacksUpEveryJobAndRecordsIt) {
     WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+    // "備份完成後播放背景音樂" ticked.
+    settingsFile_ = dir_.filePath(QStringLiteral("settings.ini"));
+    QFile ini(settingsFile_);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Settings]\nSound=True\n");
+    ini.close();
     FrmMain& window = Start();
-    window.SetSoundOption(true);
     Click(1);
     EXPECT_EQ(Toolbar(), "S-----------");
     EXPECT_FALSE(List("lstJob")->isEnabled());

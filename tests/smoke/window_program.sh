@@ -25,6 +25,8 @@ else
 fi
 
 folder=$(mktemp -d)
+# The options and the autostart entry of this session only, never the user's.
+export XDG_CONFIG_HOME=$folder/config
 first=
 cleanup() {
     if [[ -n $first ]] && kill -0 "$first" 2>/dev/null; then

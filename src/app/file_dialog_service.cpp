@@ -1,0 +1,30 @@
+#include "app/file_dialog_service.h"
+
+#include <QFileDialog>
+
+namespace tessivar::app {
+
+QString QtFileDialogService::Choose(QWidget* parent, const FileDialogRequest& request) {
+    QString filter;
+    if (!request.FilterPattern.isEmpty()) {
+        filter = request.FilterDescription + QStringLiteral(" (") + request.FilterPattern +
+                 QLatin1Char(')');
+    }
+    QFileDialog dialog(parent, QString(), request.InitialFolder, filter);
+    dialog.setObjectName(QStringLiteral("FileDialog"));
+    if (request.Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return QString();
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+}  // namespace tessivar::app

@@ -1,0 +1,33 @@
+// Every open-file and save-file dialog goes through this service, so that tests can
+// answer them.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tessivar::app {
+
+struct FileDialogRequest {
+    bool Open = true;           // true: open-file dialog; false: save-file dialog
+    QString InitialFolder;      // folder shown first
+    QString FilterDescription;  // for example "備份設定檔案"
+    QString FilterPattern;      // for example "*.Rtm"
+};
+
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+
+    // The chosen file's full path, or the empty text when the user cancels. A save-file
+    // dialog never asks about an existing file itself: the caller does.
+    virtual QString Choose(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+// QFileDialog with the platform's title.
+class QtFileDialogService final : public FileDialogService {
+public:
+    QString Choose(QWidget* parent, const FileDialogRequest& request) override;
+};
+
+}  // namespace tessivar::app

@@ -1,0 +1,69 @@
+// Export and import of the job file (toolbar buttons 9 and 10): ".Rtm" files in exactly
+// the format of Backup.rtm, chosen in a file dialog that starts in the desktop folder.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/file_dialog_service.h"
+#include "app/message_service.h"
+#include "jobs/job_record.h"
+#include "jobs/missed_run_prompt.h"
+#include "platform/clock.h"
+
+namespace tessivar::app {
+
+inline constexpr const char* kJobFileFilterDescription = "備份設定檔案";
+inline constexpr const char* kJobFileFilterPattern = "*.Rtm";
+inline constexpr const char* kOverwriteQuestion = "檔案已存在，您要覆蓋它嗎？";
+inline constexpr const char* kImportDoneMessage = "請重新啟動本軟體以檢查相關備份設定的完整性。";
+
+// The file an export writes: ".Rtm" appended to the chosen file name, then every
+// ".Rtm.Rtm" in that name, in any letter case, made ".Rtm", from left to right without
+// overlapping ("x" and "x.rtm" both give "x.Rtm"). The folders of the path stay as chosen.
+std::string ExportFileName(std::string_view chosen);
+
+// The dialog both commands show: open-file or save-file, in the desktop folder, for
+// "備份設定檔案" (*.Rtm).
+FileDialogRequest JobFileDialogRequest(bool open);
+
+enum class TransferOutcome {
+    NothingToExport,  // the job list is empty: not even the dialog
+    Cancelled,        // the dialog was cancelled
+    Declined,         // the user would not overwrite the existing file
+    Failed,           // a read or write failed; nothing was said
+    Done,
+};
+
+// What an import does to the window once the new job file is written.
+struct ImportTarget {
+    JobTable& Jobs;
+    MissedRunPrompt& Prompt;  // asks about missed runs while the new file loads
+    std::function<void()> FillJobList;
+    std::function<void(bool on)> EnableScheduler;
+};
+
+class JobFileTransfer {
+public:
+    JobFileTransfer(std::string appFolder, const Clock& clock, MessageService& messages,
+                    FileDialogService& dialogs)
+        : appFolder_(std::move(appFolder)), clock_(clock), messages_(messages), dialogs_(dialogs) {}
+
+    // Writes every job that is not Deleted to a file the user chooses, as the job file
+    // holds it (names and paths trimmed in the records too). The job file is not written.
+    TransferOutcome Export(QWidget* parent, JobTable& jobs);
+
+    // Replaces the job file with the lines of a file the user chooses, byte for byte with
+    // CR LF line ends, loads it (asking about missed runs), refills the job list, restarts
+    // the scheduler and says so. The scheduler rests while the new table loads.
+    TransferOutcome Import(QWidget* parent, const ImportTarget& target);
+
+private:
+    std::string appFolder_;
+    const Clock& clock_;
+    MessageService& messages_;
+    FileDialogService& dialogs_;
+};
+
+}  // namespace tessivar::app

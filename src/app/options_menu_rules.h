@@ -1,0 +1,55 @@
+// The rules of the options menu (toolbar button 8): three ticked options and the restore
+// submenu. The widget menu only shows these ticks and forwards the clicks.
+#pragma once
+
+#include <array>
+
+#include "app/autostart_entry.h"
+#include "app/program_options.h"
+#include "engine/backup_walk.h"
+
+namespace tessivar::app {
+
+inline constexpr const char* kOptionsMenuName = "mnuOptions";
+inline constexpr const char* kRestoreMenuCaption = "還原選項";
+inline constexpr const char* kRestoreMenuName = "mnuRestore";
+inline constexpr int kRestoreItemCount = 3;
+// Items mnuResAll(0) to mnuResAll(2); item i sets RestoreMode i.
+inline constexpr std::array<const char*, kRestoreItemCount> kRestoreCaptions = {
+    "完整還原 -- 僅還原不比對",
+    "遞增還原 -- 比對檔案大小",
+    "遞增還原 -- 比對檔案時間",
+};
+
+class OptionsMenuRules {
+public:
+    OptionsMenuRules(SettingsStore store, AutostartEntry autostart)
+        : store_(std::move(store)), autostart_(std::move(autostart)) {}
+
+    // At start-up: sound and start hidden from the settings store; autostart from whether
+    // its entry exists.
+    void ReadOptions();
+    // At exit: the three ticks into the settings store (the only time it is written).
+    bool StoreOptions() const;
+
+    bool Ticked(ProgramOption option) const { return ticks_[option]; }
+    // A click on a ticked option. Sound and start hidden only change their tick; autostart
+    // writes or removes its entry at once, and its tick then shows whether the entry exists.
+    void Toggle(ProgramOption option);
+    // The autostart tick again from the entry (it may have been removed by other means).
+    void RefreshAutostart() { ticks_[ProgramOption::Autostart] = autostart_.Exists(); }
+
+    RestoreMode CurrentRestoreMode() const { return restoreMode_; }
+    bool RestoreTicked(int index) const { return index == static_cast<int>(restoreMode_); }
+    // A click on restore item index: ticks it alone and makes it the restore mode. False
+    // when it was ticked already (nothing changes) or index is out of range.
+    bool ChooseRestore(int index);
+
+private:
+    SettingsStore store_;
+    AutostartEntry autostart_;
+    OptionValues ticks_;
+    RestoreMode restoreMode_ = RestoreModeFull;
+};
+
+}  // namespace tessivar::app

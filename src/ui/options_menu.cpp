@@ -1,0 +1,77 @@
+#include "ui/options_menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <utility>
+
+#include "app/command_state.h"
+#include "ui/main_window_texts.h"
+
+namespace tessivar::ui {
+
+OptionsMenu::OptionsMenu(app::OptionsMenuRules rules, QWidget* parent)
+    : QMenu(parent), rules_(std::move(rules)) {
+    setObjectName(QString::fromLatin1(app::kOptionsMenuName));
+    setAccessibleName(QString::fromUtf8(kToolButtons[app::kOptions - 1].ToolTip));
+
+    for (const app::ProgramOptionDef& def : app::kProgramOptions) {
+        QAction* item = addAction(QString::fromUtf8(def.Caption));
+        item->setObjectName(QString::fromLatin1(def.ActionName));
+        item->setCheckable(true);
+        const app::ProgramOption option = def.Option;
+        connect(item, &QAction::triggered, this, [this, option] {
+            rules_.Toggle(option);
+            ShowTicks();
+        });
+        optionItems_[static_cast<std::size_t>(option)] = item;
+    }
+
+    QMenu* restore = addMenu(QString::fromUtf8(app::kRestoreMenuCaption));
+    restore->setObjectName(QString::fromLatin1(app::kRestoreMenuName));
+    restore->setAccessibleName(restore->title());
+    auto* group = new QActionGroup(restore);
+    group->setExclusive(true);
+    for (int index = 0; index < app::kRestoreItemCount; ++index) {
+        const auto slot = static_cast<std::size_t>(index);
+        QAction* item = restore->addAction(QString::fromUtf8(app::kRestoreCaptions[slot]));
+        item->setObjectName(QStringLiteral("mnuResAll%1").arg(index));
+        item->setCheckable(true);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, index] {
+            rules_.ChooseRestore(index);
+            ShowTicks();
+        });
+        restoreItems_[slot] = item;
+    }
+
+    // The autostart entry may have been added or removed elsewhere since the last look.
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        rules_.RefreshAutostart();
+        ShowTicks();
+    });
+    ShowTicks();
+}
+
+void OptionsMenu::ReadOptions() {
+    rules_.ReadOptions();
+    ShowTicks();
+}
+
+void OptionsMenu::StoreOptions() const {
+    rules_.StoreOptions();
+}
+
+void OptionsMenu::PopUpBelow(const QWidget* button) {
+    popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void OptionsMenu::ShowTicks() {
+    for (const app::ProgramOptionDef& def : app::kProgramOptions) {
+        optionItems_[static_cast<std::size_t>(def.Option)]->setChecked(rules_.Ticked(def.Option));
+    }
+    for (int index = 0; index < app::kRestoreItemCount; ++index) {
+        restoreItems_[static_cast<std::size_t>(index)]->setChecked(rules_.RestoreTicked(index));
+    }
+}
+
+}  // namespace tessivar::ui

@@ -1,0 +1,37 @@
+// The options menu of toolbar button 8: the three ticked options and the restore submenu.
+// Its rules live in app::OptionsMenuRules; this menu shows their ticks and forwards clicks.
+#pragma once
+
+#include <QMenu>
+#include <array>
+
+#include "app/options_menu_rules.h"
+
+class QAction;
+
+namespace tessivar::ui {
+
+class OptionsMenu final : public QMenu {
+    Q_OBJECT
+
+public:
+    OptionsMenu(app::OptionsMenuRules rules, QWidget* parent);
+
+    const app::OptionsMenuRules& Rules() const { return rules_; }
+
+    // At start-up: the ticks from the settings store and the autostart entry.
+    void ReadOptions();
+    // At exit: the ticks into the settings store.
+    void StoreOptions() const;
+    // Opens the menu under the button that was clicked, without waiting for a choice.
+    void PopUpBelow(const QWidget* button);
+
+private:
+    void ShowTicks();
+
+    app::OptionsMenuRules rules_;
+    std::array<QAction*, app::kProgramOptionCount> optionItems_{};
+    std::array<QAction*, app::kRestoreItemCount> restoreItems_{};
+};
+
+}  // namespace tessivar::ui

@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_services.h"
+#include "app/job_file_transfer.h"
+#include "app/scripted_file_dialog_service.h"
+#include "app/scripted_message_service.h"
+#include "jobs/job_file.h"
+#include "platform/cp950.h"
+#include "prompt_script.h"
+#include "support/scripted_prompt.h"
+#include "ui/frm_main.h"
+
+namespace tessivar::app {
+namespace {
+
+DateTime At(int year, int month, int day, int hour = 0, int minute = 0) {
+    return *DateTime::FromCivil(year, month, day, hour, minute, 0);
+}
+
+QByteArray Cp950(const std::string& text) {
+    return QByteArray::fromStdString(*EncodeCp950(text));
+}
+
+// Every stored field of every job, one line a job.
+std::vector<std::string> Stored(const JobTable& table) {
+    std::vector<std::string> lines;
+    for (const JobRecord& job : table.Jobs) {
+        lines.push_back(FormatJobLine(job));
+    }
+    return lines;
+}
+
+JobTable SampleJobs() {
+    JobTable table;
+    JobRecord sync;
+    sync.Name = "  文件備份 ";
+    sync.Source.Path = " /home/me/文件";
+    sync.Destination.Path = "/media/backup/<yyyy>-<mm>-<dd>/  ";
+    sync.Filter = "*.doc;*.xls";
+    sync.ExcludeFilter = true;
+    sync.SubFolders = true;
+    sync.SyncMode = true;
+    sync.RecycleDeleted = true;
+    sync.NextRun = At(2024, 3, 7, 9, 30);
+    sync.IntervalMinutes = 5;
+    sync.IntervalHours = 2;
+    sync.ExcludedWeekdays = 2 + 128;
+    sync.LastRun = At(2024, 3, 5, 15, 7);
+    table.Jobs.push_back(sync);
+
+    JobRecord removed;
+    removed.Name = "已刪除";
+    removed.Deleted = true;
+    table.Jobs.push_back(removed);
+
+    JobRecord incremental;
+    incremental.Name = "相片";
+    incremental.Source.Path = "/home/me/相片";
+    incremental.Destination.Path = "/media/backup";
+    incremental.Filter = "*.*";
+    incremental.CompareFlags = kCompareTime | kCompareNewOnly;
+    incremental.NextRun = At(2024, 4, 1);
+    incremental.IntervalWeeks = 1;
+    incremental.IntervalMonths = 3;
+    table.Jobs.push_back(incremental);
+    return table;
+}
+
+// An application folder, a desktop of files to export to and import from, scripted
+// dialogs and message boxes, and a clock at 2024-03-06 10:00.
+class JobFileTransferTest : public ::testing::Test {
+protected:
+    std::string Folder() const { return QFile::encodeName(app_.path()).toStdString(); }
+    QString File(const QString& name) const { return files_.filePath(name); }
+    static QByteArray Bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QString JobFile() const { return app_.filePath(QStringLiteral("Backup.rtm")); }
+
+    JobFileTransfer Transfer() { return JobFileTransfer(Folder(), clock_, messages_, dialogs_); }
+
+    // Imports into table, recording what the window is asked to do and how many
+    // messages had been shown by then.
+    TransferOutcome Import(JobTable& table, MissedRunPrompt& prompt) {
+        const auto note = [this](std::string what) {
+            calls_.push_back(what + " after " + std::to_string(messages_.ShownMessages().size()));
+        };
+        return Transfer().Import(nullptr,
+                                 ImportTarget{table, prompt, [note] { note("fill"); },
+                                              [note](bool on) { note(on ? "on" : "off"); }});
+    }
+
+    QTemporaryDir app_;
+    QTemporaryDir files_;
+    ManualClock clock_{At(2024, 3, 6, 10, 0)};
+    ScriptedMessageService messages_;
+    ScriptedFileDialogService dialogs_;
+    std::vector<std::string> calls_;
+};
+
+TEST(ExportFileNameTest, AppendsTheExtensionOnceInAnyLetterCase) {
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"/d/x", "/d/x.Rtm"},
+        {"/d/x.Rtm", "/d/x.Rtm"},
+        {"/d/x.rtm", "/d/x.Rtm"},
+        {"/d/x.RTM", "/d/x.Rtm"},
+        {"/d/.rtm", "/d/.Rtm"},
+        {"/d/備份設定.rTm", "/d/備份設定.Rtm"},
+        {"/d/x.txt", "/d/x.txt.Rtm"},
+        {"/d/x.Rtmx", "/d/x.Rtmx.Rtm"},
+        // Left to right without overlapping: a doubled ending typed by the user stays.
+        {"/d/x.Rtm.Rtm", "/d/x.Rtm.Rtm"},
+        {"/d/x.rtm.RTM.rtm", "/d/x.Rtm.Rtm"},
+        {"/d/x.Rtm.Rtm.Rtm", "/d/x.Rtm.Rtm"},
+        // The folders are where the user chose.
+        {"/d/a.Rtm.Rtm/x", "/d/a.Rtm.Rtm/x.Rtm"},
+        {"/d/a.rtm/x.rtm", "/d/a.rtm/x.Rtm"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExportFileName(c.chosen), c.written) << c.chosen;
+    }
+}
+
+TEST_F(JobFileTransferTest, ExportWritesTheJobsAsTheJobFileHoldsThem) {
+    JobTable table = SampleJobs();
+    ASSERT_TRUE(QDir(files_.path()).mkdir(QStringLiteral("匯出")));
+    dialogs_.QueueAnswer(File(QStringLiteral("匯出/備份設定")));
+    EXPECT_EQ(Transfer().Export(nullptr, table), TransferOutcome::Done);
+
+    ASSERT_EQ(dialogs_.Requests().size(), 1u);
+    const FileDialogRequest& request = dialogs_.Requests()[0];
+    EXPECT_FALSE(request.Open);
+    EXPECT_EQ(request.InitialFolder,
+              QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    EXPECT_EQ(request.FilterDescription, QStringLiteral("備份設定檔案"));
+    EXPECT_EQ(request.FilterPattern, QStringLiteral("*.Rtm"));
+    EXPECT_TRUE(messages_.ShownMessages().empty());
+    // The job file itself is not written.
+    EXPECT_FALSE(QFile::exists(JobFile()));
+
+    // Byte for byte what saving the same jobs as the job file gives; the records in
+    // memory are trimmed the same way.
+    JobTable saved = SampleJobs();
+    ASSERT_TRUE(SaveJobFile(saved, Folder()).Ok());
+    const QByteArray exported = Bytes(File(QStringLiteral("匯出/備份設定.Rtm")));
+    EXPECT_EQ(exported, Bytes(JobFile()));
+    EXPECT_EQ(Stored(table), Stored(saved));
+    EXPECT_EQ(table.Jobs[0].Name, "文件備份");
+    EXPECT_TRUE(exported.endsWith("\t\r\n"));
+    EXPECT_EQ(exported.count("\r\n"), 2);
+    EXPECT_EQ(QDir(File(QStringLiteral("匯出"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("備份設定.Rtm")});
+}
+
+TEST_F(JobFileTransferTest, ExportAsksBeforeOverwriting) {
+    struct Case {
+        bool yes;
+        TransferOutcome outcome;
+    };
+    for (const Case& c :
+         {Case{false, TransferOutcome::Declined}, Case{true, TransferOutcome::Done}}) {
+        SCOPED_TRACE(c.yes);
+        messages_ = ScriptedMessageService();
+        Write(File(QStringLiteral("舊.Rtm")), "old\r\n");
+        JobTable table = SampleJobs();
+        // The name as typed lacks the extension; the file it names has it.
+        dialogs_.QueueAnswer(File(QStringLiteral("舊")));
+        messages_.QueueAnswer(c.yes);
+        EXPECT_EQ(Transfer().Export(nullptr, table), c.outcome);
+
+        ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+        EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Question);
+        EXPECT_EQ(messages_.ShownMessages()[0].text, QStringLiteral("檔案已存在，您要覆蓋它嗎？"));
+        const QByteArray now = Bytes(File(QStringLiteral("舊.Rtm")));
+        EXPECT_EQ(now == "old\r\n", !c.yes);
+        EXPECT_EQ(now.startsWith(Cp950("1\t文件備份\t")), c.yes);
+        // Declined: the records keep their blanks too.
+        EXPECT_EQ(table.Jobs[0].Name == "文件備份", c.yes);
+    }
+}
+
+TEST_F(JobFileTransferTest, ExportDoesNothingWithoutJobsOrWhenCancelled) {
+    JobTable empty;
+    EXPECT_EQ(Transfer().Export(nullptr, empty), TransferOutcome::NothingToExport);
+    EXPECT_TRUE(dialogs_.Requests().empty());
+
+    JobTable table = SampleJobs();
+    EXPECT_EQ(Transfer().Export(nullptr, table), TransferOutcome::Cancelled);
+    EXPECT_EQ(dialogs_.Unanswered(), 1);
+    EXPECT_TRUE(messages_.ShownMessages().empty());
+    EXPECT_TRUE(QDir(files_.path()).isEmpty());
+    EXPECT_EQ(table.Jobs[0].Name, "  文件備份 ");
+}
+
+TEST_F(JobFileTransferTest, ExportThenImportReproducesEveryStoredField) {
+    JobTable source = SampleJobs();
+    dialogs_.QueueAnswer(File(QStringLiteral("all.rtm")));
+    ASSERT_EQ(Transfer().Export(nullptr, source), TransferOutcome::Done);
+    source.Jobs.erase(source.Jobs.begin() + 1);  // the removed job is not exported
+
+    Write(JobFile(), "0\t舊的\t0\t0\t/a\t/b\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t\r\n");
+    JobTable table;
+    testing::ScriptedPrompt prompt;
+    dialogs_.QueueAnswer(File(QStringLiteral("all.Rtm")));
+    EXPECT_EQ(Import(table, prompt), TransferOutcome::Done);
+
+    EXPECT_TRUE(dialogs_.Requests().back().Open);
+    EXPECT_EQ(dialogs_.Requests().back().FilterPattern, QStringLiteral("*.Rtm"));
+    EXPECT_EQ(Stored(table), Stored(source));
+    EXPECT_EQ(Bytes(JobFile()), Bytes(File(QStringLiteral("all.Rtm"))));
+    EXPECT_TRUE(prompt.asked.empty());
+    // The scheduler rests while the table loads; the closing message comes last.
+    EXPECT_EQ(calls_, (std::vector<std::string>{"off after 0", "fill after 0", "on after 0"}));
+    ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+    EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Information);
+    EXPECT_EQ(messages_.ShownMessages()[0].text,
+              QStringLiteral("請重新啟動本軟體以檢查相關備份設定的完整性。"));
+}
+
+TEST_F(JobFileTransferTest, ImportCopiesEveryLineAndLoadsTheJobsAmongThem) {
+    const std::string job =
+        "0\t相片\t1\t0\t/home/me/相片\t/media/b\t16\t*.jpg\t2024/4/1\t0\t0\t1\t0\t0\t";
+    const std::string past = "0\t舊\t1\t0\t/a\t/b\t0\t*.*\t2024/3/1 上午 09:00:00\t0\t0\t1\t0\t0\t";
+    // Comments, a short line, an empty line, LF and CR LF ends, bytes that are no code
+    // page 950 text in a comment, and no line end after the last line.
+    const QByteArray file = Cp950("# 匯出的備份設定\n") + "; \xff\xfe\x80\r\n" + "0\tshort\t1\r\n" +
+                            "\r\n" + Cp950(job) + "\n" + Cp950(past);
+    Write(File(QStringLiteral("c.Rtm")), file);
+    dialogs_.QueueAnswer(File(QStringLiteral("c.Rtm")));
+    JobTable table;
+    testing::ScriptedPrompt prompt({testing::kAnswerNow});
+    EXPECT_EQ(Import(table, prompt), TransferOutcome::Done);
+
+    QByteArray expected = file;
+    expected.replace("\r\n", "\n").replace("\n", "\r\n").append("\r\n");
+    EXPECT_EQ(Bytes(JobFile()), expected);
+    ASSERT_EQ(table.Jobs.size(), 2u);
+    EXPECT_EQ(table.Jobs[0].Name, "相片");
+    EXPECT_EQ(table.Jobs[1].Name, "舊");
+    EXPECT_EQ(table.Jobs[1].TableIndex, 1);
+    // The missed run of the second job was asked about while the new file loaded.
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_NE(prompt.asked[0].Message.find("【舊】"), std::string::npos);
+    EXPECT_EQ(messages_.ShownMessages().size(), 1u);
+}
+
+TEST_F(JobFileTransferTest, ImportOfAFileWithoutJobsEmptiesTheTableAndTheList) {
+    for (const QByteArray& file : {QByteArray("# nothing\r\n; here\r\n"), QByteArray()}) {
+        SCOPED_TRACE(file.toStdString());
+        calls_.clear();
+        messages_ = ScriptedMessageService();
+        JobTable table = SampleJobs();
+        Write(File(QStringLiteral("none.Rtm")), file);
+        dialogs_.QueueAnswer(File(QStringLiteral("none.Rtm")));
+        testing::ScriptedPrompt prompt;
+        EXPECT_EQ(Import(table, prompt), TransferOutcome::Done);
+
+        EXPECT_TRUE(table.Jobs.empty());
+        EXPECT_EQ(Bytes(JobFile()), file);
+        EXPECT_EQ(calls_, (std::vector<std::string>{"off after 0", "fill after 0", "on after 0"}));
+        EXPECT_EQ(messages_.ShownMessages().size(), 1u);
+    }
+}
+
+TEST_F(JobFileTransferTest, ImportEndsSilentlyOnEveryFailure) {
+    struct Case {
+        const char* what;
+        QString chosen;
+        bool jobFileIsFolder;
+        TransferOutcome outcome;
+    };
+    Write(File(QStringLiteral("ok.Rtm")),
+          "0\tx\t1\t0\t/a\t/b\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t\r\n");
+    const Case cases[] = {
+        {"cancelled", QString(), false, TransferOutcome::Cancelled},
+        {"missing file", File(QStringLiteral("missing.Rtm")), false, TransferOutcome::Failed},
+        {"unreadable file", files_.path(), false, TransferOutcome::Failed},
+        {"job file not writable", File(QStringLiteral("ok.Rtm")), true, TransferOutcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(JobFile());
+        QDir(app_.path()).rmdir(QStringLiteral("Backup.rtm"));
+        if (c.jobFileIsFolder) {
+            ASSERT_TRUE(QDir(app_.path()).mkdir(QStringLiteral("Backup.rtm")));
+        } else {
+            Write(JobFile(), "keep\r\n");
+        }
+        JobTable table = SampleJobs();
+        dialogs_.QueueAnswer(c.chosen);
+        testing::ScriptedPrompt prompt;
+        EXPECT_EQ(Import(table, prompt), c.outcome);
+
+        EXPECT_EQ(Stored(table), Stored(SampleJobs()));
+        EXPECT_TRUE(calls_.empty());
+        EXPECT_TRUE(messages_.ShownMessages().empty());
+        if (!c.jobFileIsFolder) {
+            EXPECT_EQ(Bytes(JobFile()), "keep\r\n");
+        }
+        EXPECT_EQ(
+            QDir(app_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Backup.rtm")});
+    }
+}
+
+}  // namespace
+}  // namespace tessivar::app
+
+namespace tessivar::ui {
+namespace {
+
+// The main window with two jobs, its buttons 9 and 10 answered by scripted dialogs.
+class JobFileCommandsTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    static QByteArray Bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    static void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static std::string Line(const char* name, const char* nextRun) {
+        return std::string("0\t") + name + "\t1\t0\t/home/me\t/media/b\t0\t*.*\t" + nextRun +
+               "\t0\t0\t1\t0\t0\t0\t0\t\t";
+    }
+
+    FrmMain& Start() {
+        Write(Path(QStringLiteral("Backup.rtm")),
+              app::Cp950(Line("一", "2024/3/7") + "\r\n" + Line("二", "2024/3/8") + "\r\n"));
+        app::AppServices services;
+        services.AppFolder = QFile::encodeName(dir_.path()).toStdString();
+        services.clock = &clock_;
+        services.messages = &messages_;
+        services.fileDialogs = &dialogs_;
+        services.trayAvailable = [] { return false; };
+        services.promptTick = std::chrono::milliseconds(2);
+        services.quit = [] {};
+        window_ = std::make_unique<FrmMain>(std::move(services));
+        window_->StartUp();
+        return *window_;
+    }
+    void Click(const char* button) const {
+        auto* found = window_->findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_NE(found, nullptr);
+        ASSERT_TRUE(found->isEnabled());
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+    QStringList Names() const {
+        QStringList names;
+        const auto* list = window_->findChild<QTreeWidget*>(QStringLiteral("lstJob"));
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            names << list->topLevelItem(row)->text(0);
+        }
+        return names;
+    }
+    bool SchedulerOn() const {
+        return window_->findChild<QTimer*>(QStringLiteral("timJob"))->isActive();
+    }
+
+    QTemporaryDir dir_;
+    ManualClock clock_{app::At(2024, 3, 6, 10, 0)};
+    app::ScriptedMessageService messages_;
+    app::ScriptedFileDialogService dialogs_;
+    std::unique_ptr<FrmMain> window_;
+};
+
+TEST_F(JobFileCommandsTest, ButtonsNineAndTenExportAndImportThroughTheWindow) {
+    FrmMain& window = Start();
+    ASSERT_EQ(Names(), (QStringList{"一", "二"}));
+
+    dialogs_.QueueAnswer(Path(QStringLiteral("匯出")));
+    Click("btnTool9");
+    EXPECT_EQ(Bytes(Path(QStringLiteral("匯出.Rtm"))),
+              app::Cp950(FormatJobLine(window.Jobs().Jobs[0]) + "\r\n" +
+                         FormatJobLine(window.Jobs().Jobs[1]) + "\r\n"));
+
+    // One job whose run was missed, after a comment; the scheduler was switched off.
+    Write(Path(QStringLiteral("one.Rtm")),
+          "# x\r\n" + app::Cp950(Line("三", "2024/3/1 上午 09:00:00")) + "\r\n");
+    window.EnableScheduler(false);
+    PromptScript prompts({QStringLiteral("btnLater")});
+    dialogs_.QueueAnswer(Path(QStringLiteral("one.Rtm")));
+    Click("btnTool10");
+    EXPECT_EQ(prompts.Shown(), 1);
+    EXPECT_EQ(Names(), QStringList{"三"});
+    ASSERT_EQ(window.Jobs().Jobs.size(), 1u);
+    EXPECT_EQ(window.Jobs().Jobs[0].NextRun, app::At(2024, 3, 7, 9, 0));
+    EXPECT_TRUE(SchedulerOn());
+    ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+    EXPECT_EQ(messages_.ShownMessages()[0].text,
+              QStringLiteral("請重新啟動本軟體以檢查相關備份設定的完整性。"));
+
+    // No job in the file: no row is left without its job.
+    Write(Path(QStringLiteral("none.Rtm")), "# x\r\n");
+    dialogs_.QueueAnswer(Path(QStringLiteral("none.Rtm")));
+    Click("btnTool10");
+    EXPECT_TRUE(window.Jobs().Jobs.empty());
+    EXPECT_TRUE(Names().isEmpty());
+    EXPECT_TRUE(SchedulerOn());
+    EXPECT_EQ(messages_.ShownMessages().size(), 2u);
+    EXPECT_EQ(dialogs_.Unanswered(), 0);
+}
+
+}  // namespace
+}  // namespace tessivar::ui
