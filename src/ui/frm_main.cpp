@@ -165,8 +165,13 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     exitAction->setObjectName(QStringLiteral("mnuTrayExit"));
     connect(exitAction, &QAction::triggered, this, &FrmMain::ExitProgram);
     tray_->setContextMenu(trayMenu);
-    // The session's end saves like the exit command.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Save(); });
+    // The session's end saves like the exit command, and the window then lets the session
+    // close it instead of holding the log-out up.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        exiting_ = true;
+        optionsMenu_->StoreOptions();
+        Save();
+    });
 
     resize(kStartSize);
     setMinimumSize(kStartSize);

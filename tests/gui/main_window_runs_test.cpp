@@ -359,5 +359,23 @@ TEST_F(MainWindowRunsTest, ExitLetsTheWindowCloseSoTheEventLoopEnds) {
     EXPECT_TRUE(closed);
 }
 
+// The tray menu's exit ends the program like the exit command, also while a run is under
+// way: the run stops and its result is kept.
+TEST_F(MainWindowRunsTest, TheTrayMenusExitStopsTheRunSavesAndQuits) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+    faults_.Fail(FaultPoint::Open, Folder() + "/src-b/file.txt", EBUSY);
+    FrmMain& window = Start();
+    Click(1);
+    WaitUntilTheRunWaits();
+    auto* exit = window.findChild<QAction*>(QStringLiteral("mnuTrayExit"));
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_EQ(quits_, 1);
+    EXPECT_FALSE(window.Runs().Running());
+    const std::vector<JobRecord> saved = JobsInFile();
+    EXPECT_EQ(saved[0].LastRun, clock_.Now());  // a's result reached the job file
+    EXPECT_EQ(Index().size(), 2u);              // and both rows the index
+}
+
 }  // namespace
 }  // namespace tessivar::ui
