@@ -329,6 +329,7 @@ TEST(BrowseForFolderTest, OpensAtTheInitialFolderAndReturnsTheClickedOrTypedFold
     EXPECT_EQ(beeps, 2);
 
     clickRow(dialog.IndexOf(chosen));
+    EXPECT_EQ(name->text(), QString::fromStdString(chosen));
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_EQ(status->text(), QString());
     QTest::mouseClick(ok, Qt::LeftButton);
