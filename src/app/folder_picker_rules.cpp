@@ -1,0 +1,209 @@
+#include "app/folder_picker_rules.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+#include "platform/utf8.h"
+
+namespace tessivar::app {
+namespace {
+
+// Texts from the file system end at their first NUL.
+std::string_view CutAtNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The last component: the text after the last "/", or the whole path when nothing follows
+// it (the root).
+std::string_view LastComponent(std::string_view path) {
+    const std::size_t slash = path.rfind(kPathSeparator);
+    if (slash == std::string_view::npos || slash + 1 == path.size()) {
+        return path;
+    }
+    return path.substr(slash + 1);
+}
+
+bool LooksLikeWebOrFtp(std::string_view path) {
+    std::string start(LastComponent(path).substr(0, 4));
+    std::transform(start.begin(), start.end(), start.begin(), AsciiLower);
+    return start == "www." || start == "ftp.";
+}
+
+// Listing a folder needs read permission, entering it search permission.
+bool CanListAndEnter(const std::string& folder) {
+    return ::access(folder.c_str(), R_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+std::string WithOneTrailingSeparator(std::string_view path) {
+    const std::size_t last = path.find_last_not_of(kPathSeparator);
+    std::string result(last == std::string_view::npos ? std::string_view()
+                                                      : path.substr(0, last + 1));
+    result.push_back(kPathSeparator);
+    return result;
+}
+
+std::string NormalizedFolderPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t end = path.find(kPathSeparator, pos);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        const std::string_view part = path.substr(pos, end - pos);
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = end + 1;
+    }
+    if (parts.empty()) {
+        return std::string(1, kPathSeparator);
+    }
+    std::string result;
+    for (const std::string_view part : parts) {
+        result.push_back(kPathSeparator);
+        result.append(part);
+    }
+    return result;
+}
+
+std::string FolderNameForDisplay(std::string_view name) {
+    std::string shown;
+    shown.reserve(name.size());
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        const Utf8Character c = DecodeUtf8At(name, pos);
+        if (c.Valid && c.CodePoint >= 0x20 && c.CodePoint != 0x7F) {
+            shown.append(name.substr(pos, c.Length));
+        } else {
+            for (std::size_t i = 0; i < c.Length; ++i) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x{%02X}",
+                              static_cast<unsigned char>(name[pos + i]));
+                shown.append(escape);
+            }
+        }
+        pos += c.Length;
+    }
+    return shown;
+}
+
+std::vector<std::string> ListSubFolders(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    const std::string prefix = WithOneTrailingSeparator(folder);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            const std::string path = prefix + std::string(name);
+            isFolder = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder) {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FolderPickerRules::FolderPickerRules(std::string initialFolder, std::function<void()> beep)
+    : initialFolder_(std::move(initialFolder)), beep_(std::move(beep)) {}
+
+std::string FolderPickerRules::FolderToHighlight() const {
+    return TrimBlanks(initialFolder_);
+}
+
+void FolderPickerRules::Highlight(std::string_view path) {
+    const std::string_view cut = CutAtNul(path);
+    highlighted_ = cut.empty() ? std::string() : NormalizedFolderPath(cut);
+    typed_.reset();
+    Judge(true);
+}
+
+void FolderPickerRules::Type(std::string_view text) {
+    const std::string name = TrimBlanks(CutAtNul(text));
+    if (name.empty()) {
+        typed_.reset();
+        Judge(false);
+        return;
+    }
+    typed_ = name;
+    okEnabled_ = true;
+    status_.clear();
+}
+
+std::optional<std::string> FolderPickerRules::Confirm() {
+    if (typed_) {
+        std::string path = *typed_;
+        if (path.front() != kPathSeparator) {
+            path = highlighted_.empty() ? std::string() : highlighted_ + kPathSeparator + path;
+        }
+        if (path.empty() || !FolderExists(path)) {
+            okEnabled_ = false;
+            status_ = kInvalidFolder;
+            Beep();
+            return std::nullopt;
+        }
+        Highlight(path);
+    } else {
+        // The folder may have gone while the picker was open.
+        Judge(false);
+    }
+    if (!okEnabled_) {
+        return std::nullopt;
+    }
+    return WithOneTrailingSeparator(highlighted_);
+}
+
+void FolderPickerRules::Judge(bool mayBeep) {
+    okEnabled_ = false;
+    status_.clear();
+    if (highlighted_.empty()) {
+        return;
+    }
+    if (!FolderExists(highlighted_) || !CanListAndEnter(highlighted_)) {
+        status_ = kFolderNotAccessible;
+        return;
+    }
+    if (LooksLikeWebOrFtp(highlighted_)) {
+        status_ = kWebAndFtpNotSupported;
+        if (mayBeep) {
+            Beep();
+        }
+        return;
+    }
+    okEnabled_ = true;
+}
+
+void FolderPickerRules::Beep() const {
+    if (beep_) {
+        beep_();
+    }
+}
+
+}  // namespace tessivar::app

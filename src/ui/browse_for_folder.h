@@ -1,0 +1,80 @@
+// The folder picker: a tree of folders from "/", a name box and a status line. The rules
+// live in app::FolderPickerRules; this dialog binds them to its controls.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "app/folder_picker.h"
+#include "app/folder_picker_rules.h"
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
+class QTreeView;
+
+namespace tessivar::ui {
+
+class FrmBrowseForFolder final : public QDialog {
+    Q_OBJECT
+
+public:
+    // The item data role that holds a folder's path as file-system bytes (QByteArray).
+    static constexpr int kPathRole = Qt::UserRole + 1;
+
+    FrmBrowseForFolder(const std::string& title, const std::string& initialFolder,
+                       QWidget* parent = nullptr, std::function<void()> beep = &QApplication::beep);
+
+    // The chosen folder once OK closed the dialog, else the initial folder unchanged.
+    std::string Result() const;
+
+    const app::FolderPickerRules& Rules() const { return rules_; }
+    // The tree item of a folder, listing the folders on its way; null when it is not there.
+    QModelIndex IndexOf(const std::string& folder);
+
+private:
+    QStandardItem* NewFolderItem(const std::string& path, const std::string& name) const;
+    void Populate(QStandardItem* item);
+    void HighlightInitialFolder();
+    void OnHighlight(const QModelIndex& index);
+    void OnTyped(const QString& text);
+    void OnOk();
+    void Refresh();
+
+    app::FolderPickerRules rules_;
+    std::string chosen_;
+    bool confirmed_ = false;
+    QStandardItemModel* model_;
+    QLabel* lblTitle_;
+    QTreeView* tvwFolders_;
+    QLineEdit* txtFolder_;
+    QLabel* lblStatus_;
+    QDialogButtonBox* buttons_;
+    QPushButton* btnOK_;
+    QPushButton* btnCancel_;
+};
+
+// Opens the picker with the title above the tree and the initial folder highlighted. The
+// chosen folder (bytes, ending in exactly one "/"), or initialFolder unchanged on cancel.
+std::string BrowseForFolder(QWidget* parent, const std::string& title,
+                            const std::string& initialFolder);
+
+// The picker behind the job editor's "..." buttons, one for each title.
+class DialogFolderPicker final : public app::FolderPicker {
+public:
+    explicit DialogFolderPicker(std::string title) : title_(std::move(title)) {}
+    std::string Browse(QWidget* parent, const std::string& initial) override {
+        return BrowseForFolder(parent, title_, initial);
+    }
+
+private:
+    std::string title_;
+};
+
+}  // namespace tessivar::ui
