@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +17,14 @@
 
 namespace tessivar::ui {
 namespace {
+
+// Typing as a keyboard or an input method delivers it: one key event a character.
+void Type(QWidget* box, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(box, &press);
+    }
+}
 
 TEST(FrmFFEditTest, ANewSetWithTwoMasksIsStoredAndWritten) {
     QTemporaryDir dir;
@@ -69,10 +79,10 @@ TEST(FrmFFEditTest, ANewSetWithTwoMasksIsStoredAndWritten) {
     EXPECT_TRUE(find("fraFF")->isEnabled());
     EXPECT_EQ(name->text(), QStringLiteral("請輸入新的副檔名專案名稱"));
     name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("相片"));
-    QTest::keyClicks(mask, QStringLiteral("*.jpg"));
+    Type(name, QStringLiteral("相片"));
+    Type(mask, QStringLiteral("*.jpg"));
     click("btnExtAdd");
-    QTest::keyClicks(mask, QStringLiteral("*.png"));
+    Type(mask, QStringLiteral("*.png"));
     click("btnExtAdd");
     ASSERT_EQ(masks->topLevelItemCount(), 2);
     EXPECT_EQ(masks->topLevelItem(1)->text(0), QStringLiteral("*.png"));
