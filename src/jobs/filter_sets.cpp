@@ -98,4 +98,28 @@ void LoadFilterSets(FilterSetTable& table, const std::string& appFolder) {
     AppendFilterSets(table, file.Lines);
 }
 
+TextWriteResult SaveFilterSets(const FilterSetTable& table, const std::string& appFolder) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 1; i < table.Sets.size(); ++i) {
+        const FilterSet& set = table.Sets[i];
+        if (!set.SetName.empty() && !set.Masks.empty()) {
+            lines.push_back(set.SetName + "\t" + set.Masks);
+        }
+    }
+    return WriteTextFileLines(FilterSetFilePath(appFolder), lines);
+}
+
+std::string FilterTextProblem(std::string_view utf8) {
+    if (utf8.find_first_of("\t\r\n") != std::string_view::npos) {
+        return "副檔名專案名稱與檔名不可包含定位字元或換行字元。";
+    }
+    const std::string character = FirstNonCp950Char(utf8);
+    if (!character.empty()) {
+        return "「" + character +
+               "」無法存入副檔名清單檔案（FileType.txt 只能保存繁體中文 Big5 "
+               "字元），請改用其他字元。";
+    }
+    return std::string();
+}
+
 }  // namespace tessivar

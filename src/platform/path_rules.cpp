@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/utf8.h"
+
 namespace tessivar {
 namespace {
 
@@ -59,6 +61,26 @@ bool IsRootPath(std::string_view path) {
 
 PathKind PathKindOf(std::string_view path) {
     return StartsWithFtp(path) ? PathKind::Ftp : PathKind::Local;
+}
+
+std::string FindInvalidChar(std::string_view value, std::string_view characters) {
+    const std::string trimmed = TrimBlanks(value);
+    if (trimmed.empty()) {
+        return "檔案或資料夾並未設定";
+    }
+    // Lower-casing only ASCII letters keeps multi-byte sequences intact, and UTF-8 never
+    // matches a whole sequence in the middle of another, so a plain search is exact.
+    const std::string haystack = AsciiLowerCopy(trimmed);
+    std::size_t pos = 0;
+    while (pos < characters.size()) {
+        const std::size_t length = DecodeUtf8At(characters, pos).Length;
+        const std::string_view character = characters.substr(pos, length);
+        if (haystack.find(AsciiLowerCopy(character)) != std::string::npos) {
+            return "Invalid Character - " + std::string(character);
+        }
+        pos += length;
+    }
+    return std::string();
 }
 
 }  // namespace tessivar

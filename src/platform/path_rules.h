@@ -28,4 +28,9 @@ PathKind PathKindOf(std::string_view path);
 // Trims ASCII blanks (spaces) from both ends, as the program's input checks do.
 std::string TrimBlanks(std::string_view text);
 
+// Empty when the trimmed value is not empty and holds none of the characters (compared
+// without regard to letter case); otherwise "檔案或資料夾並未設定" or
+// "Invalid Character - " followed by the first character of the set found.
+std::string FindInvalidChar(std::string_view value, std::string_view characters);
+
 }  // namespace tessivar

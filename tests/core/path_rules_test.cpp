@@ -65,5 +65,32 @@ TEST(PathRulesTest, PathKindRecognisesFtpInAnyCase) {
     EXPECT_EQ(PathKindOf("/srv/ftp://x"), PathKind::Local);
 }
 
+TEST(PathRulesTest, FindInvalidChar) {
+    const std::string kFileTypeSet = "|\"<>/\\:";
+    const struct {
+        std::string value;
+        std::string characters;
+        std::string expected;
+    } cases[] = {
+        {"", kFileTypeSet, "檔案或資料夾並未設定"},
+        {"   ", kFileTypeSet, "檔案或資料夾並未設定"},
+        {"*.doc", kFileTypeSet, ""},
+        {"報告.doc", kFileTypeSet, ""},
+        {"a:b", kFileTypeSet, "Invalid Character - :"},
+        // The set is searched in its own order, not in the value's.
+        {"a:b|c", kFileTypeSet, "Invalid Character - |"},
+        {"x\\y", kFileTypeSet, "Invalid Character - \\"},
+        {"ABC", "b", "Invalid Character - b"},
+        {"abc", "B", "Invalid Character - B"},
+        {"年度報告", "X報", "Invalid Character - 報"},
+        // A character matches only as a whole: 堰 shares its first two bytes with 報.
+        {"堰", "報", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindInvalidChar(c.value, c.characters), c.expected)
+            << "value \"" << c.value << "\" set \"" << c.characters << "\"";
+    }
+}
+
 }  // namespace
 }  // namespace tessivar
