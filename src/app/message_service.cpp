@@ -33,4 +33,9 @@ bool QtMessageService::Question(QWidget* parent, const QString& text) {
                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool QtMessageService::QuestionWithoutIcon(QWidget* parent, const QString& text) {
+    return Show(parent, QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 }  // namespace tessivar::app

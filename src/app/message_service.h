@@ -17,6 +17,8 @@ public:
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // A question with the question icon and the buttons Yes and No; true for Yes.
     virtual bool Question(QWidget* parent, const QString& text) = 0;
+    // The same question without an icon (the job editor's "folder not found"); true for Yes.
+    virtual bool QuestionWithoutIcon(QWidget* parent, const QString& text) = 0;
 };
 
 // QMessageBox, titled with the program's title.
@@ -25,6 +27,7 @@ public:
     void Information(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     bool Question(QWidget* parent, const QString& text) override;
+    bool QuestionWithoutIcon(QWidget* parent, const QString& text) override;
 };
 
 }  // namespace tessivar::app

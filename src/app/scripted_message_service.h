@@ -12,7 +12,7 @@ namespace tessivar::app {
 
 class ScriptedMessageService final : public MessageService {
 public:
-    enum class Kind { Information, Error, Question };
+    enum class Kind { Information, Error, Question, QuestionWithoutIcon };
 
     struct Shown {
         Kind kind;
@@ -27,8 +27,18 @@ public:
     }
     void Error(QWidget*, const QString& text) override { shown_.push_back({Kind::Error, text}); }
     // A question nobody queued an answer for is counted and answered No.
-    bool Question(QWidget*, const QString& text) override {
-        shown_.push_back({Kind::Question, text});
+    bool Question(QWidget*, const QString& text) override { return Ask(Kind::Question, text); }
+    bool QuestionWithoutIcon(QWidget*, const QString& text) override {
+        return Ask(Kind::QuestionWithoutIcon, text);
+    }
+
+    const std::vector<Shown>& ShownMessages() const { return shown_; }
+    int Unanswered() const { return unanswered_; }
+    std::size_t PendingAnswers() const { return answers_.size(); }
+
+private:
+    bool Ask(Kind kind, const QString& text) {
+        shown_.push_back({kind, text});
         if (answers_.empty()) {
             ++unanswered_;
             return false;
@@ -38,11 +48,6 @@ public:
         return yes;
     }
 
-    const std::vector<Shown>& ShownMessages() const { return shown_; }
-    int Unanswered() const { return unanswered_; }
-    std::size_t PendingAnswers() const { return answers_.size(); }
-
-private:
     std::deque<bool> answers_;
     std::vector<Shown> shown_;
     int unanswered_ = 0;
