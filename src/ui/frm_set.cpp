@@ -674,7 +674,7 @@ void FrmSet::RefreshSchedulePage() {
     comTime_->setCurrentIndex(page.Unit);
     for (std::size_t unit = 0; unit < countLists_.size(); ++unit) {
         countLists_[unit]->setCurrentIndex(page.Counts[unit]);
-        countLists_[unit]->setEnabled(page.CountEnabled[unit]);
+        // The list lies inside its label and follows it.
         countLabels_[unit]->setEnabled(page.CountEnabled[unit]);
     }
     for (std::size_t day = 0; day < chkDow_.size(); ++day) {
@@ -730,7 +730,7 @@ void FrmSet::Finish(int result) {
 void FrmSet::reject() {
     // Esc is the cancel button of the mode: "關　閉" of the job, or "放棄所有變更".
     QPushButton* cancel = rules_.State().JobButtonsDefault ? btnCancelJob_ : btnCancel_;
-    if (cancel->isVisible() && cancel->isEnabled()) {
+    if (cancel->isVisible()) {
         cancel->click();
     }
 }

@@ -166,6 +166,7 @@ TEST_F(FrmSetTest, TheModeOptionsAndTheDateTimeBoxDriveTheCompareBoxes) {
 }
 
 TEST_F(FrmSetTest, TypedTextIsCheckedAsItIsTyped) {
+    filterSets_.Sets.push_back({"*.txt", "Text files"});
     Open({});
     Click("btnNew");
     auto* name = Find<QLineEdit>("txtDesc");
@@ -196,9 +197,17 @@ TEST_F(FrmSetTest, TypedTextIsCheckedAsItIsTyped) {
     EXPECT_EQ(masks->currentText(), QStringLiteral("文"));
     QTest::keyClicks(masks->lineEdit(), QStringLiteral("*.x"));
     EXPECT_EQ(masks->currentText(), QStringLiteral("文*.x"));
+    dialog_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    masks->setFocus();
+    masks->lineEdit()->selectAll();
+    QTest::keyClicks(masks->lineEdit(), QStringLiteral("T"));
+    EXPECT_EQ(masks->currentText(), QStringLiteral("T"));
+    QTest::keyClicks(masks->lineEdit(), QStringLiteral("*.x"));
     EXPECT_EQ(dialog_->Rules().State().FilterSet, -1);
     QTest::mouseClick(Button("btnSaveJob"), Qt::LeftButton);
-    EXPECT_EQ(dialog_->Rules().Table().Jobs[0].Filter, "文*.x");
+    ASSERT_EQ(dialog_->Rules().Table().Jobs.size(), 1u);
+    EXPECT_EQ(dialog_->Rules().Table().Jobs[0].Filter, "T*.x");
 }
 
 TEST_F(FrmSetTest, ChoosingAFilterSetInTheListTakesItsMasks) {

@@ -143,6 +143,7 @@ TEST_F(JobEditorTest, ANewJobAppliedToAnEmptyTableBecomesEntryAndRowZero) {
     editor.SetText(TypedField::Destination, "  /media/備份  ");
     editor.ChooseFilterSet(1);
     editor.ClickSubFolders(true);
+    editor.ChooseOption(kOptionIncremental);
     editor.Apply();
 
     ASSERT_EQ(editor.Table().Jobs.size(), 1u);
@@ -154,6 +155,7 @@ TEST_F(JobEditorTest, ANewJobAppliedToAnEmptyTableBecomesEntryAndRowZero) {
     EXPECT_EQ(job.Destination.Path, "/media/備份/");
     EXPECT_EQ(job.Filter, filterSets_.Sets[1].Masks);
     EXPECT_TRUE(job.SubFolders);
+    EXPECT_EQ(job.CompareFlags, kCompareTime | kCompareSize | kCompareNewOnly);
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"新的備份專案"}));
     EXPECT_EQ(State().Rows[0].TableIndex, 0);
     EXPECT_EQ(State().SelectedRow, 0);
@@ -341,7 +343,10 @@ TEST_F(JobEditorTest, NewerOnlyFollowsTheDateTimeBoxAndIsNeverStoredWithoutIt) {
     editor.ClickCompareTime(false);
     EXPECT_FALSE(State().NewerOnly.Checked);
     EXPECT_FALSE(State().NewerOnly.Enabled);
+    // Even a tick left in the disabled box counts only with the date and time.
+    editor.ClickNewerOnly(true);
     editor.Apply();
+    ASSERT_EQ(editor.Table().Jobs.size(), 1u);
     EXPECT_EQ(editor.Table().Jobs[0].CompareFlags, kCompareSize);
 
     editor.EditSelected();
