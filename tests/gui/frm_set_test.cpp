@@ -210,6 +210,18 @@ TEST_F(FrmSetTest, TypedTextIsCheckedAsItIsTyped) {
     EXPECT_EQ(dialog_->Rules().Table().Jobs[0].Filter, "T*.x");
 }
 
+TEST_F(FrmSetTest, TheNameIsSelectedWholeWhenItGetsTheFocus) {
+    Open({Job("每日文件")}, 0);
+    Click("btnEdit");
+    dialog_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    auto* name = Find<QLineEdit>("txtDesc");
+    name->deselect();
+    name->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name->selectedText(), QStringLiteral("每日文件"));
+}
+
 TEST_F(FrmSetTest, ChoosingAFilterSetInTheListTakesItsMasks) {
     Open({Job("文件")}, 0);
     Click("btnEdit");
