@@ -1,7 +1,8 @@
-// Choosing a folder, as the job editor asks for its source and destination folders. The
-// window program hands in the real dialog; tests hand in a scripted one.
+// The folder picker behind the job editor's "..." buttons, injectable so that tests can
+// answer it. The window program's is the dialog in ui/browse_for_folder.h.
 #pragma once
 
+#include <QString>
 #include <string>
 
 class QWidget;
@@ -11,10 +12,10 @@ namespace tessivar::app {
 class FolderPicker {
 public:
     virtual ~FolderPicker() = default;
-
     // The chosen folder's path (file-system bytes) ending in exactly one "/", or initial
     // unchanged when the user cancels.
-    virtual std::string Browse(QWidget* parent, const std::string& initial) = 0;
+    virtual std::string Browse(QWidget* parent, const QString& title,
+                               const std::string& initial) = 0;
 };
 
 }  // namespace tessivar::app

@@ -49,4 +49,9 @@ void QtMessageService::About(QWidget* parent, const QString& programTitle) {
     box.exec();
 }
 
+bool QtMessageService::QuestionWithoutIcon(QWidget* parent, const QString& text) {
+    return Show(parent, QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 }  // namespace tessivar::app

@@ -19,6 +19,8 @@ public:
     virtual bool Question(QWidget* parent, const QString& text) = 0;
     // The About box of the program: its title and the window's icon.
     virtual void About(QWidget* parent, const QString& programTitle) = 0;
+    // The same question without an icon (the job editor's "folder not found"); true for Yes.
+    virtual bool QuestionWithoutIcon(QWidget* parent, const QString& text) = 0;
 };
 
 // QMessageBox, titled with the program's title.
@@ -28,6 +30,7 @@ public:
     void Error(QWidget* parent, const QString& text) override;
     bool Question(QWidget* parent, const QString& text) override;
     void About(QWidget* parent, const QString& programTitle) override;
+    bool QuestionWithoutIcon(QWidget* parent, const QString& text) override;
 };
 
 }  // namespace tessivar::app

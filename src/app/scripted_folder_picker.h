@@ -19,7 +19,7 @@ public:
     void QueueCancel() { answers_.emplace_back(std::nullopt); }
 
     // A call nobody queued an answer for is counted and cancelled.
-    std::string Browse(QWidget*, const std::string& initial) override {
+    std::string Browse(QWidget*, const QString&, const std::string& initial) override {
         initials_.push_back(initial);
         if (answers_.empty()) {
             ++unanswered_;

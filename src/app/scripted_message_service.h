@@ -12,7 +12,7 @@ namespace tessivar::app {
 
 class ScriptedMessageService final : public MessageService {
 public:
-    enum class Kind { Information, Error, Question, About };
+    enum class Kind { Information, Error, Question, QuestionWithoutIcon, About };
 
     struct Shown {
         Kind kind;
@@ -27,17 +27,10 @@ public:
     }
     void Error(QWidget*, const QString& text) override { shown_.push_back({Kind::Error, text}); }
     // A question nobody queued an answer for is counted and answered No.
-    bool Question(QWidget*, const QString& text) override {
-        shown_.push_back({Kind::Question, text});
-        if (answers_.empty()) {
-            ++unanswered_;
-            return false;
-        }
-        const bool yes = answers_.front();
-        answers_.pop_front();
-        return yes;
+    bool Question(QWidget*, const QString& text) override { return Ask(Kind::Question, text); }
+    bool QuestionWithoutIcon(QWidget*, const QString& text) override {
+        return Ask(Kind::QuestionWithoutIcon, text);
     }
-
     void About(QWidget*, const QString& programTitle) override {
         shown_.push_back({Kind::About, programTitle});
     }
@@ -47,6 +40,17 @@ public:
     std::size_t PendingAnswers() const { return answers_.size(); }
 
 private:
+    bool Ask(Kind kind, const QString& text) {
+        shown_.push_back({kind, text});
+        if (answers_.empty()) {
+            ++unanswered_;
+            return false;
+        }
+        const bool yes = answers_.front();
+        answers_.pop_front();
+        return yes;
+    }
+
     std::deque<bool> answers_;
     std::vector<Shown> shown_;
     int unanswered_ = 0;

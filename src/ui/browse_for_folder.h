@@ -65,16 +65,12 @@ private:
 std::string BrowseForFolder(QWidget* parent, const std::string& title,
                             const std::string& initialFolder);
 
-// The picker behind the job editor's "..." buttons, one for each title.
+// The picker behind the job editor's "..." buttons.
 class DialogFolderPicker final : public app::FolderPicker {
 public:
-    explicit DialogFolderPicker(std::string title) : title_(std::move(title)) {}
-    std::string Browse(QWidget* parent, const std::string& initial) override {
-        return BrowseForFolder(parent, title_, initial);
+    std::string Browse(QWidget* parent, const QString& title, const std::string& initial) override {
+        return BrowseForFolder(parent, title.toStdString(), initial);
     }
-
-private:
-    std::string title_;
 };
 
 }  // namespace tessivar::ui

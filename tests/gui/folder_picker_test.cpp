@@ -346,8 +346,8 @@ TEST(BrowseForFolderTest, TypedFolderIsReturnedThroughTheEntryPoint) {
         QTest::keyClicks(name, QString::fromStdString(typed));
         QTest::keyClick(name, Qt::Key_Return);
     });
-    DialogFolderPicker picker("目的資料夾");
-    EXPECT_EQ(picker.Browse(nullptr, "/"), typed + "/");
+    DialogFolderPicker picker;
+    EXPECT_EQ(picker.Browse(nullptr, QStringLiteral("目的資料夾"), "/"), typed + "/");
 }
 
 }  // namespace

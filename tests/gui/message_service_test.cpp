@@ -71,6 +71,9 @@ TEST(QtMessageServiceTest, ShowsTheTextAsWrittenUnderTheProgramTitle) {
          QMessageBox::Ok},
         {"question answered yes", [&] { answer = messages.Question(nullptr, text); },
          QMessageBox::Yes, QMessageBox::Question, QMessageBox::Yes},
+        {"question without icon answered yes",
+         [&] { answer = messages.QuestionWithoutIcon(nullptr, text); }, QMessageBox::Yes,
+         QMessageBox::NoIcon, QMessageBox::Yes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -84,6 +87,11 @@ TEST(QtMessageServiceTest, ShowsTheTextAsWrittenUnderTheProgramTitle) {
     EXPECT_TRUE(answer);
 
     ASSERT_TRUE(Answer([&] { answer = messages.Question(nullptr, text); }, QMessageBox::No).shown);
+    EXPECT_FALSE(answer);
+    answer = true;
+    ASSERT_TRUE(
+        Answer([&] { answer = messages.QuestionWithoutIcon(nullptr, text); }, QMessageBox::No)
+            .shown);
     EXPECT_FALSE(answer);
 }
 

@@ -1,0 +1,32 @@
+// What the job editor's rules are handed from outside: the time, the message boxes, the
+// beep, the folder picker and where the user's folders lie. The window hands in the real
+// ones; tests hand in a manual clock, scripted answers and folders of their own.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/folder_picker.h"
+#include "app/job_type_presets.h"
+#include "app/message_service.h"
+#include "platform/clock.h"
+
+class QWidget;
+
+namespace tessivar::app {
+
+struct EditorServices {
+    const Clock* clock = nullptr;
+    MessageService* messages = nullptr;
+    // The parent of the message boxes: the editor's window, or none.
+    QWidget* parent = nullptr;
+    // The information beep of a refused input.
+    std::function<void()> beep;
+    FolderPicker* folders = nullptr;
+    // The user's home folder: new jobs and the job types back up into its "Backup/".
+    std::string HomeFolder;
+    // The source folder of each job type.
+    PresetFolderLookup presetFolder;
+};
+
+}  // namespace tessivar::app

@@ -1,0 +1,90 @@
+// The fixed texts of the job editor: captions, messages and the help of its "?" buttons.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace tessivar::app {
+
+inline constexpr const char* kEditorTitle = "新增 / 編輯備份專案";
+
+// The three pages, by the captions under their icons.
+inline constexpr std::array<const char*, 3> kPageCaptions = {"備份清單", "備份項目", "備份時間"};
+
+// btnSave: nothing to write, changes to write, and after "設定時間".
+inline constexpr const char* kCaptionClose = "關　閉";
+inline constexpr const char* kCaptionSaveChanges = "儲 存 變 更";
+inline constexpr const char* kCaptionSaveAllChanges = "儲存所有變更";
+inline constexpr const char* kCaptionDiscard = "放棄所有變更";
+inline constexpr const char* kCaptionApply = "套　用";
+
+// The job types, in the order of ComJobType.
+inline constexpr int kJobTypeCount = 7;
+inline constexpr std::array<const char*, kJobTypeCount> kJobTypeEntries = {
+    "備份我的最愛清單",
+    "備份我的文件夾",
+    "備份桌面上的資料",
+    "備份 Windows 字型",
+    "備份 Outlook Express 郵件",
+    "備份 Outlook Express 通訊錄",
+    "備份 Internet Explorer Cookies",
+};
+// The job name each type fills in.
+inline constexpr std::array<const char*, kJobTypeCount> kJobTypeNames = {
+    "我的最愛",
+    "我的文件夾",
+    "桌面上的資料",
+    "Windows 系統字型",
+    "Outlook Express 郵件",
+    "Outlook Express 通訊錄",
+    "Internet Explorer Cookies",
+};
+
+inline constexpr const char* kNewJobName = "新的備份專案";
+
+// Messages.
+inline constexpr const char* kDuplicateName = "備份專案名稱重複，請另外指定一個新的備份專案名稱";
+inline constexpr const char* kSourceNotFound =
+    "來源 / 目標資料夾無法偵測到它的存在，請點選確定重新指定。";
+inline constexpr const char* kDestinationEmpty = "請先輸入一個目標資料夾！";
+inline constexpr const char* kRemoveQuestionStart = "您確定要移除【";
+inline constexpr const char* kRemoveQuestionEnd = "】嗎？";
+inline constexpr const char* kNoStep = "請選擇一個您所要備份的時間！";
+inline constexpr const char* kWeekdayStart = "您的指定的 ";
+inline constexpr const char* kWeekdayEnd = " 時間並無法讓備份工作正常進行！";
+inline constexpr const char* kAllWeekdays = "您所指定的星期無法辨識，備份工作將會無法正常進行！";
+inline constexpr const char* kBadDate = "非正確的日期格式！";
+inline constexpr const char* kNoNextRun =
+    "依照這個排程，備份工作將不會再執行，請重新指定開始備份日期與時間！";
+
+// The captions of the stored texts, as the refusal of a typed character names them.
+inline constexpr const char* kFieldName = "專案名稱";
+inline constexpr const char* kFieldSource = "來源資料夾";
+inline constexpr const char* kFieldDestination = "目標資料夾";
+inline constexpr const char* kFieldFilter = "檔案類型";
+
+// Titles of the folder picker.
+inline constexpr const char* kBrowseSourceTitle = "來源資料夾";
+inline constexpr const char* kBrowseDestinationTitle = "目的資料夾";
+
+// The schedule page.
+inline constexpr std::array<const char*, 5> kUnitEntries = {
+    "每幾分鐘內備份一次", "每幾小時內備份一次", "每幾天內備份一次",
+    "每幾週內備份一次",   "每幾個月內備份一次",
+};
+// The labels around the count lists; the list sits in the blanks.
+inline constexpr std::array<const char*, 5> kCountLabels = {
+    "我要在每　　　　　分鐘內備份一次", "我要在每　　　　　小時內備份一次",
+    "我要在每　　　　　天內備份一次",   "我要在每　　　　　週內備份一次",
+    "我要在每　　　　　個月內備份一次",
+};
+
+inline constexpr int kHelpCount = 10;
+
+// The text of help button i (0 to 9), lines separated by "\n". Button 4 shows the
+// destination template expanded at the clock's time, under the home folder.
+std::string HelpText(int i, const std::string& homeFolder, const Clock& clock);
+
+}  // namespace tessivar::app
