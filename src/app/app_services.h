@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/file_dialog_service.h"
+#include "app/folder_picker.h"
 #include "app/message_service.h"
 #include "platform/clock.h"
 
@@ -32,6 +33,8 @@ struct AppServices {
     std::chrono::milliseconds promptTick{1000};
     // Ends the program once the exit command has saved everything.
     std::function<void()> quit = &QCoreApplication::quit;
+    // Chooses the job editor's folders; empty: the program's folder dialog.
+    FolderPicker* folderPicker = nullptr;
     // The message beep (a run's end, a missing source folder).
     std::function<void()> beep = &QApplication::beep;
     // Plays the completion sound; empty: Ok.Wav through the audio output, if there is one.

@@ -207,6 +207,9 @@ void FrmMain::BuildToolbar() {
     onClick(app::kRunSelected, &FrmMain::RunSelectedJob);
     onClick(app::kRestoreSelected, &FrmMain::RestoreSelectedJob);
     onClick(app::kToggleLogPane, &FrmMain::ToggleLogPane);
+    connect(toolButtons_[app::kEditJobs - 1], &QToolButton::clicked, this,
+            [this] { OpenJobEditor(-1); });
+    onClick(app::kEditFileTypes, &FrmMain::EditFileTypes);
     onClick(app::kToggleScheduler, &FrmMain::ToggleScheduler);
     onClick(app::kExit, &FrmMain::ExitProgram);
 
@@ -244,6 +247,8 @@ void FrmMain::BuildLists() {
     connect(jobListView_, &JobListView::selectionChanged, this, &FrmMain::jobSelectionChanged);
     connect(jobListView_, &JobListView::runSelectedRequested, this, &FrmMain::runSelectedRequested);
     connect(jobListView_, &JobListView::editRequested, this, &FrmMain::editJobRequested);
+    jobListView_->SetEditorAvailable(true);
+    connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(lstLog_, services_.AppFolder, services_.openUrl,
                                    [this] { return !lstLog_->isHidden(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);

@@ -78,6 +78,11 @@ public:
     void ToggleLogPane();
     // Toolbar command 7: the scheduler off, or on again.
     void ToggleScheduler();
+    // Toolbar command 4 and the job menu's edit item: the job editor on the job at
+    // jobIndex (-1: on its list of jobs). The window reloads the job file afterwards.
+    void OpenJobEditor(int jobIndex);
+    // Toolbar command 5: the file-type editor; the filter sets are reloaded afterwards.
+    void EditFileTypes();
     // timJob: runs the jobs whose next run has come, in list order.
     void SchedulerTick();
 
@@ -135,6 +140,8 @@ private:
     void RefreshJobTimes(std::size_t index);
     void SetStatusJobText();
     void PlayBeep();
+    // The job editor has closed: the job file reloaded, editorRow (0-based) brought forward.
+    void SetDone(int editorRow);
     void Save();
 
     app::AppServices services_;

@@ -49,6 +49,7 @@ app::CommandState FrmMain::Commands() const {
     state.JobSelected = SelectedIndex() >= 0;
     state.LogPaneShown = logPaneShown_;
     state.SchedulerPaused = schedulerPaused_;
+    state.EditorsAvailable = true;
     return app::CommandState::From(state);
 }
 

@@ -102,8 +102,8 @@ TEST_F(JobListTest, RightClickOffersWhatTheSelectionAllows) {
             EXPECT_EQ(menu.items[i].caption, items[i].second);
         }
         EXPECT_EQ(menu.Find(QStringLiteral("mnuJobNow"))->enabled, c.RunEnabled);
-        // The job editor does not exist yet: nothing to edit with.
-        EXPECT_FALSE(menu.Find(QStringLiteral("mnuJobEdit"))->enabled);
+        // Editing a job, or making a new one, is always offered.
+        EXPECT_TRUE(menu.Find(QStringLiteral("mnuJobEdit"))->enabled);
         EXPECT_EQ(menu.Find(QStringLiteral("mnuJobSource"))->enabled, c.FoldersEnabled);
         EXPECT_EQ(menu.Find(QStringLiteral("mnuJobDestination"))->enabled, c.FoldersEnabled);
         EXPECT_TRUE(menu.Find(QStringLiteral("mnuJobView_3"))->checked);

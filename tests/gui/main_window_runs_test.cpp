@@ -166,7 +166,7 @@ TEST_F(MainWindowRunsTest, RunAllBacksUpEveryJobAndRecordsIt) {
 
     EXPECT_TRUE(std::filesystem::exists(Backup("a") + "/file.txt"));
     EXPECT_TRUE(std::filesystem::exists(Backup("b") + "/file.txt"));
-    EXPECT_EQ(Toolbar(), "e----eeeeeee");
+    EXPECT_EQ(Toolbar(), "e--eeeeeeeee");
     EXPECT_TRUE(List("lstJob")->isEnabled());
     EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("PicListLogs"))->isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessivar 2006 精簡版 V1.0"));
@@ -203,16 +203,16 @@ TEST_F(MainWindowRunsTest, TheRunningCommandStopsTheRunAndNoFurtherJobStarts) {
     ASSERT_EQ(List("lstLog")->topLevelItemCount(), 1);
     EXPECT_EQ(List("lstLog")->topLevelItem(0)->text(1), QStringLiteral("備份中斷"));
     EXPECT_TRUE(JobsInFile()[1].LastRun.IsZero());
-    EXPECT_EQ(Toolbar(), "e----eeeeeee");
+    EXPECT_EQ(Toolbar(), "e--eeeeeeeee");
 }
 
 TEST_F(MainWindowRunsTest, TheSelectedJobAndItsRestoreLockTheirOwnCommands) {
     WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
     faults_.Fail(FaultPoint::Open, Folder() + "/src-b/file.txt", EBUSY);
     Start();
-    EXPECT_EQ(Toolbar(), "e----eeeeeee");
+    EXPECT_EQ(Toolbar(), "e--eeeeeeeee");
     SelectJob(1);
-    EXPECT_EQ(Toolbar(), "eee--eeeeeee");
+    EXPECT_EQ(Toolbar(), "eeeeeeeeeeee");
 
     Click(2);
     WaitUntilTheRunWaits();
@@ -327,7 +327,7 @@ TEST_F(MainWindowRunsTest, TheSchedulerButtonPausesTheScheduler) {
 
 TEST_F(MainWindowRunsTest, EmptyJobListOffersNoRun) {
     FrmMain& window = Start();
-    EXPECT_EQ(Toolbar(), "-----eeeeeee");
+    EXPECT_EQ(Toolbar(), "---eeeeeeeee");
     window.RunAllJobs();
     window.RunSelectedJob();
     EXPECT_FALSE(window.Runs().Running());

@@ -204,8 +204,8 @@ TEST_F(MainWindowTest, BuildsListsStatusStripAndToolbar) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->toolTip(), tips[number - 1]);
         EXPECT_FALSE(button->icon().isNull());
-        // No job yet: the run commands wait for one; the editors are still to come.
-        EXPECT_EQ(button->isEnabled(), number >= 6);
+        // No job yet: the run commands wait for one.
+        EXPECT_EQ(button->isEnabled(), number >= 4);
     }
 }
 

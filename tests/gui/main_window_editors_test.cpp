@@ -1,0 +1,182 @@
+// The main window and its editors: the toolbar and the job menu open them, the window takes
+// the job file back afterwards, and no editor opens while a run is under way.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/app_services.h"
+#include "app/run_controller.h"
+#include "app/scripted_message_service.h"
+#include "jobs/job_file.h"
+#include "platform/fault_plan.h"
+#include "ui/frm_main.h"
+
+namespace tessivar::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+DateTime At(int year, int month, int day, int hour = 0) {
+    return *DateTime::FromCivil(year, month, day, hour, 0, 0);
+}
+
+class MainWindowEditorsTest : public ::testing::Test {
+protected:
+    std::string Folder() const { return QFile::encodeName(dir_.path()).toStdString(); }
+
+    JobRecord Job(const std::string& name) {
+        const std::string source = Folder() + "/src-" + name + "/";
+        std::filesystem::create_directories(source);
+        std::ofstream(source + "file.txt") << name;
+        JobRecord job;
+        job.Name = name;
+        job.Source.Path = source;
+        job.Destination.Path = Folder() + "/out/";
+        job.Filter = "*.*";
+        job.IntervalDays = 1;
+        job.NextRun = At(2024, 3, 7, 9);
+        return job;
+    }
+    void WriteJobs(const std::vector<JobRecord>& jobs) {
+        JobTable table;
+        table.Jobs = jobs;
+        ASSERT_TRUE(SaveJobFile(table, Folder()).Ok());
+    }
+
+    FrmMain& Start() {
+        app::AppServices services;
+        services.AppFolder = Folder();
+        services.clock = &clock_;
+        services.messages = &messages_;
+        services.trayAvailable = [] { return false; };
+        services.quit = [] {};
+        services.beep = [] {};
+        services.playSound = [] {};
+        window_ = std::make_unique<FrmMain>(std::move(services));
+        window_->StartUp();
+        window_->show();
+        return *window_;
+    }
+    QToolButton* Button(int number) const {
+        return window_->findChild<QToolButton*>(QStringLiteral("btnTool%1").arg(number));
+    }
+    QTreeWidget* JobList() const {
+        return window_->findChild<QTreeWidget*>(QStringLiteral("lstJob"));
+    }
+
+    // Runs `inside` once the modal dialog of that name shows, then closes it. A timer
+    // looks for it, so that the dialog's own event loop runs undisturbed meanwhile.
+    void WhenDialogOpens(const QString& name, std::function<void(QDialog&)> inside) {
+        opened_ = false;
+        watcher_ = std::make_unique<QTimer>();
+        watcher_->setInterval(10);
+        QObject::connect(watcher_.get(), &QTimer::timeout, [this, name, inside] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(widget);
+                if (dialog != nullptr && widget->objectName() == name && widget->isVisible()) {
+                    watcher_->stop();
+                    opened_ = true;
+                    inside(*dialog);
+                    dialog->done(QDialog::Rejected);
+                    return;
+                }
+            }
+        });
+        watcher_->start();
+    }
+
+    QTemporaryDir dir_;
+    ManualClock clock_{At(2024, 3, 6, 10)};
+    app::ScriptedMessageService messages_;
+    bool opened_ = false;
+    std::unique_ptr<QTimer> watcher_;
+    std::unique_ptr<FrmMain> window_;
+};
+
+TEST_F(MainWindowEditorsTest, AfterTheJobEditorTheListShowsTheJobFileAndTheSchedulerRuns) {
+    WriteJobs({Job("a")});
+    FrmMain& window = Start();
+    QTest::mouseClick(Button(7), Qt::LeftButton);  // the scheduler off
+    const auto* timJob = window.findChild<QTimer*>(QStringLiteral("timJob"));
+    ASSERT_FALSE(timJob->isActive());
+
+    // What the editor wrote is what the window shows afterwards.
+    WhenDialogOpens(QStringLiteral("FrmSet"), [this](QDialog&) {
+        WriteJobs({Job("a"), Job("b")});
+    });
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    EXPECT_TRUE(opened_);
+    ASSERT_EQ(JobList()->topLevelItemCount(), 2);
+    EXPECT_EQ(JobList()->topLevelItem(1)->text(0), QStringLiteral("b"));
+    EXPECT_EQ(window.Jobs().Jobs.size(), 2u);
+    // Running again, while the button still shows "off".
+    EXPECT_TRUE(timJob->isActive());
+    EXPECT_EQ(timJob->interval(), 1000);
+    EXPECT_TRUE(Button(7)->isChecked());
+}
+
+TEST_F(MainWindowEditorsTest, TheFileTypeEditorOpensFromTheToolbarAndTheSetsAreReloaded) {
+    FrmMain& window = Start();
+    WhenDialogOpens(QStringLiteral("frmFFEdit"), [this](QDialog&) {
+        std::ofstream(Folder() + "/FileType.txt", std::ios::binary | std::ios::trunc)
+            << "Photos\t*.jpg;*.png\r\n";
+    });
+    QTest::mouseClick(Button(5), Qt::LeftButton);
+    EXPECT_TRUE(opened_);
+    ASSERT_EQ(window.FilterSets().Sets.size(), 2u);
+    EXPECT_EQ(window.FilterSets().Sets[1].SetName, "Photos");
+}
+
+TEST_F(MainWindowEditorsTest, NoEditorOpensWhileARunIsUnderWay) {
+    WriteJobs({Job("a")});
+    FrmMain& window = Start();
+    FaultPlan faults;
+    faults.Fail(FaultPoint::Open, Folder() + "/src-a/file.txt", EBUSY);
+    std::atomic<bool> waiting{false};
+    window.Runs().SetTestHooks(&faults, [&] {
+        waiting = true;
+        while (!window.Runs().StopRequested()) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    });
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    while (!waiting) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(Button(4)->isEnabled());
+    EXPECT_FALSE(Button(5)->isEnabled());
+    window.OpenJobEditor(0);  // the job menu's edit item, had it been reachable
+    window.EditFileTypes();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(widget->isVisible() && (widget->objectName() == QStringLiteral("FrmSet") ||
+                                             widget->objectName() == QStringLiteral("frmFFEdit")));
+    }
+    window.Runs().RequestStop();
+    QElapsedTimer timer;
+    timer.start();
+    while (window.Runs().Running() && timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_FALSE(window.Runs().Running());
+}
+
+}  // namespace
+}  // namespace tessivar::ui
