@@ -5,11 +5,13 @@ press action and reads the rows of the lists.
 
   window_atspi.py wait-ready             the window is up and button 1 can be pressed
   window_atspi.py press NAME             presses the button whose accessible name is NAME
-  window_atspi.py wait-running           the run has started: the progress panel shows a path
+  window_atspi.py wait-running           a run's progress shows in the status strip
   window_atspi.py wait-last-run JOB      the job list shows a last-run time for JOB
   window_atspi.py wait-idle              no run goes on: the log-list command can be used
   window_atspi.py log-rows               prints the rows the log list shows, one a line,
                                          cells separated by TAB
+  window_atspi.py geometry               prints the main window's place on the screen as
+                                         WIDTHxHEIGHT+X+Y
   window_atspi.py dump                   prints the accessible tree (for debugging)
 
 Every wait gives up after TESSIVAR_ATSPI_TIMEOUT seconds (default 20) with exit status 1.
@@ -25,7 +27,6 @@ import pyatspi
 APP_NAME = "quillmere"
 RUN_ALL = "備份所有的專案"
 LOG_PANE = "顯示 / 關閉備份日誌"
-SOURCE_PROGRESS = "來源進度"
 LOG_FIRST_CAPTION = "備份專案名稱"
 JOB_FIRST_CAPTION = "專案名稱"
 JOB_LAST_RUN_CAPTION = "最後備份時間"
@@ -108,13 +109,18 @@ def press(name):
     fail(f"{name!r} has no press action, only {names}")
 
 
-def progress_text():
+def progress():
+    """The status strip's progress bar while it shows a run's progress, as a percentage."""
     app = application()
-    label = find_named(app, SOURCE_PROGRESS) if app else None
-    if label is None:
+    if app is None:
         return None
-    text = label.queryText()
-    return text.getText(0, -1) if text.characterCount > 0 else None
+    for node in descendants(app):
+        if node.getRole() == pyatspi.ROLE_PROGRESS_BAR:
+            value = node.queryValue()
+            span = value.maximumValue - value.minimumValue
+            if value.currentValue > value.minimumValue and span > 0:
+                return 100 * (value.currentValue - value.minimumValue) / span
+    return None
 
 
 def table_rows(table):
@@ -176,7 +182,7 @@ def dump():
 def main():
     if len(sys.argv) < 2:
         fail("usage: window_atspi.py wait-ready | press NAME | wait-running"
-             " | wait-last-run JOB | wait-idle | log-rows | dump")
+             " | wait-last-run JOB | wait-idle | log-rows | geometry | dump")
     command = sys.argv[1]
     if command == "wait-ready":
         node = wait_for("the run-all button", lambda: button(RUN_ALL))
@@ -184,7 +190,7 @@ def main():
     elif command == "press" and len(sys.argv) == 3:
         press(sys.argv[2])
     elif command == "wait-running":
-        print(wait_for("the progress panel to show a path", progress_text))
+        print(f"{wait_for('the progress bar to move', progress):.0f} %")
     elif command == "wait-last-run" and len(sys.argv) == 3:
         print(wait_for(f"a last-run time of {sys.argv[2]!r}", lambda: last_run(sys.argv[2])))
     elif command == "wait-idle":
@@ -194,6 +200,11 @@ def main():
         table = wait_for("the log list to show", lambda: showing_table(LOG_FIRST_CAPTION))
         for row in table_rows(table):
             print("\t".join(row))
+    elif command == "geometry":
+        app = wait_for("the program on the accessibility bus", application)
+        frame = wait_for("the main window", lambda: app.getChildAtIndex(0))
+        box = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(f"{box.width}x{box.height}+{box.x}+{box.y}")
     elif command == "dump":
         dump()
     else:
