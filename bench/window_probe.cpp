@@ -1,13 +1,15 @@
 // The main window's event loop during a run, seen from inside. Builds the real FrmMain on
 // Qt's offscreen platform in an application folder of its own, writes a job file with one
-// full backup job, starts up, clicks "back up every job" (btnTool1) and lets a 10 ms timer
+// full backup job, starts up, shows the window, a second later clicks "back up every job"
+// (btnTool1) and lets a 10 ms timer
 // on the window's thread note the longest gap between its ticks until the run has ended.
 //
 //   window_probe APP_FOLDER SOURCE DESTINATION
 //
-// Prints one line of JSON: the run's wall time from the click to the window's handling of
-// its end, the longest gap between ticks, the number of ticks and of gaps over 100 ms, and
-// what the run reports (files copied and failed). Exit status 0 when the run ended without
+// Prints one line of JSON: the run's wall time and processor time (all threads) from the
+// click to the window's handling of its end, the longest gap between ticks and when it
+// ended (seconds after the click), the number of ticks and of gaps over 100 ms, and what
+// the run reports (files copied and failed). Exit status 0 when the run ended without
 // a message box, 1 otherwise, 2 on bad usage. bench/window.sh runs it.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +32,8 @@
 namespace {
 
 constexpr int kProbeInterval = 10;  // ms
+// The window is shown this long before the click.
+constexpr int kSettle = 1000;  // ms
 // After the run's end the probe goes on this long, so a slow end of the run is seen too.
 constexpr int kTail = 300;  // ms
 // A run that takes longer is given up.
@@ -39,6 +44,16 @@ constexpr const char* kJobName = "window-bench";
 // refuses to close unless its exit command runs.
 void Leave() {
     QCoreApplication::exit(0);
+}
+
+// Processor time of the whole process (all its threads) so far, in seconds.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::string WithSlash(std::string path) {
@@ -97,6 +112,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer since;
     qint64 lastTick = -1;
     qint64 longestGap = 0;
+    qint64 longestGapEnd = 0;
     long ticks = 0;
     long slowGaps = 0;
     QTimer probe;
@@ -106,7 +122,10 @@ int main(int argc, char* argv[]) {
         const qint64 now = since.nsecsElapsed();
         if (lastTick >= 0) {
             const qint64 gap = now - lastTick;
-            longestGap = std::max(longestGap, gap);
+            if (gap > longestGap) {
+                longestGap = gap;
+                longestGapEnd = now;
+            }
             if (gap > 100'000'000) {
                 ++slowGaps;
             }
@@ -116,11 +135,14 @@ int main(int argc, char* argv[]) {
     });
 
     qint64 runNanoseconds = -1;
+    double cpuAtClick = 0;
+    double runCpu = -1;
     bool stopped = false;
     // Connected after the window's own handler, so the run's time includes its end.
     QObject::connect(&window.Runs(), &tessivar::app::RunController::RunFinished,
                      [&](bool wasStopped) {
                          runNanoseconds = since.nsecsElapsed();
+                         runCpu = CpuSeconds() - cpuAtClick;
                          stopped = wasStopped;
                          QTimer::singleShot(kTail, &application, Leave);
                      });
@@ -131,9 +153,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "window_probe: btnTool1 is missing or disabled\n");
         return 1;
     }
-    // Click once the event loop runs, with the probe already ticking.
-    QTimer::singleShot(0, [&] {
+    // Click once the window has been on the screen for a while (painted, its fonts loaded),
+    // as a user would, with the probe already ticking.
+    QTimer::singleShot(kSettle, [&] {
         probe.start();
+        cpuAtClick = CpuSeconds();
         since.start();
         lastTick = 0;
         runAll->click();
@@ -143,11 +167,12 @@ int main(int argc, char* argv[]) {
 
     const tessivar::JobRecord& ran = window.Jobs().Jobs.front();
     std::printf(
-        "{\"run_seconds\": %.6f, \"longest_gap_ms\": %.3f, \"ticks\": %ld, "
-        "\"gaps_over_100ms\": %ld, \"files_copied\": %d, \"files_failed\": %d, "
-        "\"log_rows\": %d, \"messages\": %zu, \"stopped\": %s}\n",
-        static_cast<double>(runNanoseconds) / 1e9, static_cast<double>(longestGap) / 1e6, ticks,
-        slowGaps, ran.FilesCopied, ran.FilesFailed, window.LogRowCount(),
+        "{\"run_seconds\": %.6f, \"cpu_seconds\": %.6f, \"longest_gap_ms\": %.3f, "
+        "\"longest_gap_end_s\": %.3f, \"ticks\": %ld, \"gaps_over_100ms\": %ld, "
+        "\"files_copied\": %d, \"files_failed\": %d, \"log_rows\": %d, \"messages\": %zu, "
+        "\"stopped\": %s}\n",
+        static_cast<double>(runNanoseconds) / 1e9, runCpu, static_cast<double>(longestGap) / 1e6,
+        static_cast<double>(longestGapEnd) / 1e9, ticks, slowGaps, ran.FilesCopied, ran.FilesFailed, window.LogRowCount(),
         messages.ShownMessages().size(), stopped ? "true" : "false");
     for (const auto& shown : messages.ShownMessages()) {
         std::fprintf(stderr, "window_probe: message box: %s\n", shown.text.toStdString().c_str());
