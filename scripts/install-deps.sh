@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev libgl-dev qt6-translations-l10n qt6-multimedia-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei
+    # the window driven through the accessibility bus (tests/smoke/window_run.sh)
+    dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -206,12 +206,9 @@ void FrmMain::BuildToolbar() {
     onClick(app::kRunAll, &FrmMain::RunAllJobs);
     onClick(app::kRunSelected, &FrmMain::RunSelectedJob);
     onClick(app::kRestoreSelected, &FrmMain::RestoreSelectedJob);
-    onClick(app::kToggleLogPane, &FrmMain::ToggleLogPane);
     connect(toolButtons_[app::kEditJobs - 1], &QToolButton::clicked, this,
             [this] { OpenJobEditor(-1); });
     onClick(app::kEditFileTypes, &FrmMain::EditFileTypes);
-    onClick(app::kToggleScheduler, &FrmMain::ToggleScheduler);
-    onClick(app::kExit, &FrmMain::ExitProgram);
 
     // Button 11 pops up the help menu below itself.
     helpMenu_ = new HelpMenu(services_.AppFolder, services_.openUrl, services_.messages, this);
@@ -219,6 +216,22 @@ void FrmMain::BuildToolbar() {
     connect(helpButton, &QToolButton::clicked, this, [this, helpButton] {
         helpMenu_->exec(helpButton->mapToGlobal(QPoint(0, helpButton->height())));
     });
+
+    onClick(app::kExit, &FrmMain::ExitProgram);
+    // The two checkable buttons follow their check mark, however it changes: a click, or
+    // the "Toggle" action of a screen reader, which checks the button without a click.
+    // When the window itself sets the mark to match its state, nothing is left to do.
+    const auto onToggle = [this](int number, bool (FrmMain::*shown)() const,
+                                 void (FrmMain::*command)()) {
+        QToolButton* button = toolButtons_[static_cast<std::size_t>(number - 1)];
+        connect(button, &QToolButton::toggled, this, [this, shown, command](bool checked) {
+            if (checked != (this->*shown)()) {
+                (this->*command)();
+            }
+        });
+    };
+    onToggle(app::kToggleLogPane, &FrmMain::LogPaneShown, &FrmMain::ToggleLogPane);
+    onToggle(app::kToggleScheduler, &FrmMain::SchedulerPaused, &FrmMain::ToggleScheduler);
     addToolBar(Qt::TopToolBarArea, toolbar);
 }
 

@@ -3,6 +3,7 @@
 // the log index, and the exit.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -323,6 +324,36 @@ TEST_F(MainWindowRunsTest, TheSchedulerButtonPausesTheScheduler) {
     Click(7);
     EXPECT_TRUE(timJob->isActive());
     EXPECT_FALSE(Button(7)->isChecked());
+}
+
+// A screen reader offers the checkable buttons a "Toggle" action, which checks them without
+// a click: the command must follow all the same, and the check mark must match the window.
+TEST_F(MainWindowRunsTest, TheToggleActionOfAScreenReaderRunsTheCheckableCommands) {
+    FrmMain& window = Start();
+    const auto toggle = [this](int number) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Button(number));
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->actionInterface(), nullptr);
+        ASSERT_TRUE(button->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(6);
+    EXPECT_TRUE(window.LogPaneShown());
+    EXPECT_TRUE(List("lstLog")->isVisible());
+    EXPECT_TRUE(Button(6)->isChecked());
+    toggle(6);
+    EXPECT_FALSE(window.LogPaneShown());
+    EXPECT_TRUE(List("lstJob")->isVisible());
+    EXPECT_FALSE(Button(6)->isChecked());
+
+    const auto* timJob = window.findChild<QTimer*>(QStringLiteral("timJob"));
+    toggle(7);
+    EXPECT_TRUE(window.SchedulerPaused());
+    EXPECT_FALSE(timJob->isActive());
+    toggle(7);
+    EXPECT_FALSE(window.SchedulerPaused());
+    EXPECT_TRUE(timJob->isActive());
 }
 
 TEST_F(MainWindowRunsTest, EmptyJobListOffersNoRun) {

@@ -1,0 +1,358 @@
+#!/usr/bin/env bash
+# The window program's bars, measured on the real window. Run from anywhere:
+#
+#   bench/window.sh [--runs N] [--dir FOLDER] [--idle-seconds S] [--large-only]
+#
+#   --runs N           timed runs per case and program (default 5)
+#   --dir FOLDER       where the trees, destinations and results go (default
+#                      /tmp/tessivar-bench, shared with engine.sh); the trees are reused
+#   --idle-seconds S   how long the idle program is watched (default 60)
+#   --large-only       the 2 GiB tree alone, not the 100,000 small files as well
+#
+# Cases and bars (medians of the timed runs):
+#   the window's event loop during a full backup (longest gap of a 10 ms timer)  < 100 ms
+#   a full backup started from the window against quillmere-cli run     <= 1.05 x command line
+#   the idle window program's processor time over S seconds             < 0.5 % of a core
+#
+# Exit status: 0 every bar met, 1 a bar missed, 2 bad usage, 3 the benchmark could not run.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+
+runs=5
+dir=/tmp/tessivar-bench
+idle_seconds=60
+large_only=0
+
+usage() {
+    echo "usage:" >&2
+    sed -n '5,10p' "$repo/bench/window.sh" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+die() {
+    echo "window.sh: $*" >&2
+    exit 3
+}
+
+while (($# > 0)); do
+    case $1 in
+    --runs)
+        [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage
+        runs=$2
+        shift 2
+        ;;
+    --dir)
+        [[ $# -ge 2 && -n $2 ]] || usage
+        dir=$2
+        shift 2
+        ;;
+    --idle-seconds)
+        [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage
+        idle_seconds=$2
+        shift 2
+        ;;
+    --large-only)
+        large_only=1
+        shift
+        ;;
+    *) usage ;;
+    esac
+done
+
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+bin=$dir/window-bin          # our own copies of the three programs
+app=$dir/window-app          # the application folder of the timed runs
+dst=$dir/window-dst          # their destination
+idle_app=$dir/window-idle    # the application folder of the idle program
+results=$dir/window-results
+trees_py=(python3 "$repo/bench/make_trees.py")
+
+# --- tools, build, trees -----------------------------------------------------------
+
+install_tools() {
+    local missing=()
+    command -v python3 >/dev/null 2>&1 || missing+=(python3)
+    command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb xauth)
+    if ((${#missing[@]} > 0)); then
+        local sudo=""
+        [[ $(id -u) -eq 0 ]] || sudo=sudo
+        echo "Installing: ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+            "${missing[@]}" >/dev/null
+    fi
+    scripts/install-deps.sh
+}
+
+build() {
+    local log
+    echo "Building quillmere, quillmere-cli and window_probe (bench-window preset, Release)"
+    if ! log=$( (cmake --preset bench-window >/dev/null &&
+        cmake --build --preset bench-window -j2 --target quillmere quillmere-cli window_probe) 2>&1); then
+        echo "$log" >&2
+        die "the programs did not build"
+    fi
+    # Our own copies: a rebuild in the work tree during the timings changes nothing.
+    rm -rf "$bin"
+    mkdir -p "$bin"
+    cp build/bench-window/bin/quillmere build/bench-window/bin/quillmere-cli \
+        build/bench-window/bench/window_probe "$bin/"
+}
+
+check_space() {
+    local need=0 free
+    [[ -d $dir/large ]] || need=$((need + 2200000))
+    ((large_only)) || [[ -d $dir/small ]] || need=$((need + 2000000))
+    # One destination at a time, the largest 2.1 GiB, and 1 GiB to spare.
+    need=$((need + 2200000 + 1048576))
+    free=$(df -Pk "$dir" | awk 'NR == 2 { print $4 }')
+    ((free >= need)) || die "not enough disk space in $dir: $((need / 1048576 + 1)) GiB needed," \
+        "$((free / 1048576)) GiB free. Free some space or pass --dir."
+}
+
+make_trees() {
+    "${trees_py[@]}" large "$dir"
+    ((large_only)) || "${trees_py[@]}" small "$dir"
+    echo "Reading the trees into the page cache"
+    find "$dir/large" $( ((large_only)) || echo "$dir/small") -type f -print0 | xargs -0 cat >/dev/null
+}
+
+# Fails when the copy lacks a file or has one of another size or time; "content" compares
+# the bytes as well.
+check_copy() {
+    local source=$1 copy=$2 what=${3:-}
+    python3 - "$source" "$copy" <<'EOF' || die "$copy is not a copy of $source"
+import os, sys
+source, copy = sys.argv[1:3]
+def listing(root):
+    found = {}
+    for folder, _, files in os.walk(root):
+        for name in files:
+            if ".quillmere-partial" in folder:
+                continue
+            st = os.stat(os.path.join(folder, name))
+            found[os.path.relpath(os.path.join(folder, name), root)] = (st.st_size, st.st_mtime)
+    return found
+a, b = listing(source), listing(copy)
+bad = [p for p in a if p not in b or a[p][0] != b[p][0] or abs(a[p][1] - b[p][1]) > 1]
+if bad or len(b) != len(a):
+    print(f"{copy}: {len(bad)} files missing or different, {len(b) - len(a) + len(bad)} extra",
+          file=sys.stderr)
+    sys.exit(1)
+EOF
+    if [[ $what == content ]]; then
+        diff -rq "$source" "$copy" >/dev/null || die "$copy differs in content from $source"
+    fi
+}
+
+# --- one run of each -----------------------------------------------------------------
+
+# The probe writes the job file (job "window-bench"); the command line runs the same file.
+setup_app() {
+    local tree=$1
+    rm -rf "$app" "$dst"
+    mkdir -p "$app" "$dst"
+    cp "$bin/quillmere-cli" "$app/"
+}
+
+prepare() {
+    rm -rf "$dst"/* "$app/Log"
+    sync
+}
+
+# Prints the JSON line of one run from the window.
+window_run() {
+    local tree=$1 line
+    prepare
+    line=$(QT_QPA_PLATFORM=offscreen "$bin/window_probe" "$app" "$dir/$tree" "$dst" 2>"$results/probe.err") ||
+        die "the run from the window failed: $line $(cat "$results/probe.err")"
+    echo "$line"
+}
+
+# Prints one run of the command line as JSON: its wall time and processor time (user and
+# system, from wait4), in seconds.
+cli_run() {
+    prepare
+    python3 - "$app/quillmere-cli" <<'EOF' || die "quillmere-cli run window-bench failed"
+import json, os, subprocess, sys, time
+start = time.monotonic()
+child = subprocess.Popen([sys.argv[1], "run", "window-bench"], stdout=subprocess.DEVNULL)
+_, status, usage = os.wait4(child.pid, 0)
+wall = time.monotonic() - start
+print(json.dumps({"run_seconds": round(wall, 6), "cpu_seconds": round(usage.ru_utime + usage.ru_stime, 6)}))
+sys.exit(os.waitstatus_to_exitcode(status) != 0)
+EOF
+}
+
+# A run on a tiny tree first: the probe must copy it all and report it.
+probe_check() {
+    local probe=$dir/window-probe-check line
+    rm -rf "$probe"
+    mkdir -p "$probe/app" "$probe/src/sub" "$probe/out"
+    echo one >"$probe/src/a.txt"
+    echo two >"$probe/src/sub/b.txt"
+    line=$(QT_QPA_PLATFORM=offscreen "$bin/window_probe" "$probe/app" "$probe/src" "$probe/out") ||
+        die "window_probe failed on a two-file tree: $line"
+    python3 -c 'import json, sys; r = json.loads(sys.argv[1]); sys.exit(r["files_copied"] != 2 or r["log_rows"] != 1)' \
+        "$line" || die "window_probe reported a wrong run on a two-file tree: $line"
+    check_copy "$probe/src" "$probe/out/src" content
+    rm -rf "$probe"
+}
+
+# --- the cases ----------------------------------------------------------------------
+
+# run_case TREE FILES TITLE: N runs from the window and N from the command line, taking
+# turns (which goes first alternates), after one warm-up run of each.
+run_case() {
+    local tree=$1 files=$2 title=$3 i line cli
+    echo
+    echo "== full backup of $title"
+    setup_app "$tree"
+    window_run "$tree" >/dev/null # writes the job file the command line runs too
+    cli_run >/dev/null
+    for ((i = 1; i <= runs; i++)); do
+        if ((i % 2)); then
+            line=$(window_run "$tree")
+            cli=$(cli_run)
+        else
+            cli=$(cli_run)
+            line=$(window_run "$tree")
+        fi
+        printf '%s\twindow\t%s\n' "$tree" "$line" >>"$results/runs.tsv"
+        printf '%s\tcli\t%s\n' "$tree" "$cli" >>"$results/runs.tsv"
+        python3 - "$line" "$cli" "$i" "$files" <<'EOF' || die "a run from the window went wrong: $line"
+import json, sys
+w, c = json.loads(sys.argv[1]), json.loads(sys.argv[2])
+print(f"  run {sys.argv[3]}: window {w['run_seconds']:.3f} s ({w['cpu_seconds']:.3f} s processor;"
+      f" longest event-loop gap {w['longest_gap_ms']:.1f} ms, ending {w['longest_gap_end_s']:.3f} s"
+      f" after the click), command line {c['run_seconds']:.3f} s ({c['cpu_seconds']:.3f} s processor)")
+sys.exit(w["files_copied"] != int(sys.argv[4]) or w["files_failed"] != 0 or w["log_rows"] != 1)
+EOF
+    done
+    check_copy "$dir/$tree" "$dst/$tree" "$([[ $tree == large ]] && echo content)"
+    echo "window: $(command_line QT_QPA_PLATFORM=offscreen "$bin/window_probe" "$app" "$dir/$tree" "$dst")" >>"$results/commands.txt"
+    echo "command line: $(command_line "$app/quillmere-cli" run window-bench)" >>"$results/commands.txt"
+    python3 - "$results/runs.tsv" "$tree" "$title" >>"$results/report.tsv" <<'EOF'
+import json, statistics, sys
+path, tree, title = sys.argv[1:]
+window, cli = [], []
+for line in open(path):
+    name, who, value = line.rstrip("\n").split("\t", 2)
+    if name == tree:
+        (window if who == "window" else cli).append(json.loads(value))
+median = lambda runs, key: statistics.median(r[key] for r in runs)
+gap = median(window, "longest_gap_ms")
+worst = max(r["longest_gap_ms"] for r in window)
+print("\t".join([f"event loop, longest wait, {title}", f"{gap:.1f} ms (worst {worst:.1f})", "-",
+                 "-", "< 100 ms", "pass" if gap < 100 else "FAIL"]))
+w, c = median(window, "run_seconds"), median(cli, "run_seconds")
+print("\t".join([f"run time, {title}", f"{w:.3f} s", f"{c:.3f} s", f"{w / c:.3f} x cli",
+                 "<= 1.05 x cli", "pass" if w / c <= 1.05 else "FAIL"]))
+w, c = median(window, "cpu_seconds"), median(cli, "cpu_seconds")
+print("\t".join([f"processor time, {title}", f"{w:.3f} s", f"{c:.3f} s", f"{w / c:.3f} x cli",
+                 "-", "-"]))
+EOF
+    rm -rf "$dst"
+}
+
+# The real program, idle with one job, on an X display (Xvfb) when there is one; its
+# processor time (user + system, all threads) from /proc over the watched seconds.
+case_idle() {
+    local platform pidfile=$idle_app/pid pid before after ticks i
+    echo
+    echo "== the idle window program over $idle_seconds s"
+    rm -rf "$idle_app"
+    mkdir -p "$idle_app"
+    cp "$bin/quillmere" "$idle_app/"
+    cp "$app/Backup.rtm" "$idle_app/"
+    local start=(sh -c 'echo $$ >"$0"; exec "$1"' "$pidfile" "$idle_app/quillmere")
+    if command -v xvfb-run >/dev/null 2>&1; then
+        platform="xcb (Xvfb)"
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x800x24' "${start[@]}" \
+            >"$idle_app/program.log" 2>&1 &
+    else
+        platform=offscreen
+        QT_QPA_PLATFORM=offscreen "${start[@]}" >"$idle_app/program.log" 2>&1 &
+    fi
+    local launcher=$!
+    for ((i = 0; i < 200; i++)); do
+        [[ -s $pidfile && -e $idle_app/.quillmere.lock ]] && break
+        sleep 0.1
+    done
+    pid=$(cat "$pidfile" 2>/dev/null) || die "the window program did not start: $(cat "$idle_app/program.log")"
+    sleep 5 # start-up is over
+    cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
+    before=$(cpu_ticks) || die "the window program ended: $(cat "$idle_app/program.log")"
+    sleep "$idle_seconds"
+    after=$(cpu_ticks) || die "the window program ended while watched: $(cat "$idle_app/program.log")"
+    kill -TERM "$pid"
+    wait "$launcher" 2>/dev/null || true
+    ticks=$((after - before))
+    echo "idle: $(command_line QT_QPA_PLATFORM="${platform%% *}" "$idle_app/quillmere") ($platform)," \
+        "/proc/PID/stat utime+stime over $idle_seconds s" >>"$results/commands.txt"
+    python3 - "$ticks" "$(getconf CLK_TCK)" "$idle_seconds" "$platform" >>"$results/report.tsv" <<'EOF'
+import sys
+ticks, per_second, seconds, platform = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+share = ticks / per_second / seconds * 100
+print("\t".join([f"idle program, {seconds} s, {platform}", f"{share:.3f} % of a core ({ticks} ticks)",
+                 "-", "-", "< 0.5 %", "pass" if share < 0.5 else "FAIL"]))
+EOF
+}
+
+# --- the report ---------------------------------------------------------------------
+
+q() {
+    if [[ $1 =~ ^[A-Za-z0-9_./:=%@+,-]+$ ]]; then
+        printf '%s' "$1"
+    else
+        printf "'%s'" "${1//\'/\'\\\'\'}"
+    fi
+}
+
+command_line() {
+    local word line=""
+    for word in "$@"; do
+        line+="${line:+ }$(q "$word")"
+    done
+    printf '%s\n' "$line"
+}
+
+print_report() {
+    echo
+    echo "Commands (also in $results/commands.txt):"
+    sed 's/^/  /' "$results/commands.txt"
+    echo
+    python3 - "$results/report.tsv" <<'EOF'
+import sys
+header = ["case", "window", "command line", "ratio", "bar", "result"]
+rows = [header] + [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
+widths = [max(len(row[i]) for row in rows) for i in range(len(header))]
+for n, row in enumerate(rows):
+    print("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
+    if n == 0:
+        print("  ".join("-" * width for width in widths))
+EOF
+    echo "(medians of $runs runs; every run in $results/runs.tsv, the table in $results/report.tsv)"
+}
+
+main() {
+    install_tools
+    rm -rf "$results" "$dst" "$app" "$idle_app"
+    mkdir -p "$results"
+    check_space
+    build
+    probe_check
+    make_trees
+    run_case large 200 "200 files (2 GiB)"
+    ((large_only)) || run_case small 100000 "100,000 files (1.6 GiB)"
+    case_idle
+    print_report
+    if grep -q $'\tFAIL$' "$results/report.tsv"; then
+        exit 1
+    fi
+}
+
+main

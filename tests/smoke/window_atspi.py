@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""Drives the running window program through the accessibility bus (AT-SPI), as a screen
+reader would: finds controls by their accessible names, presses buttons through their
+press action and reads the rows of the lists.
+
+  window_atspi.py wait-ready             the window is up and button 1 can be pressed
+  window_atspi.py press NAME             presses the button whose accessible name is NAME
+  window_atspi.py wait-running           a run's progress shows in the status strip
+  window_atspi.py wait-last-run JOB      the job list shows a last-run time for JOB
+  window_atspi.py wait-idle              no run goes on: the log-list command can be used
+  window_atspi.py log-rows               prints the rows the log list shows, one a line,
+                                         cells separated by TAB
+  window_atspi.py geometry               prints the main window's place on the screen as
+                                         WIDTHxHEIGHT+X+Y
+  window_atspi.py dump                   prints the accessible tree (for debugging)
+
+Every wait gives up after TESSIVAR_ATSPI_TIMEOUT seconds (default 20) with exit status 1.
+The program is found by its name on the bus, "quillmere".
+"""
+
+import os
+import sys
+import time
+
+import pyatspi
+
+APP_NAME = "quillmere"
+RUN_ALL = "備份所有的專案"
+LOG_PANE = "顯示 / 關閉備份日誌"
+LOG_FIRST_CAPTION = "備份專案名稱"
+JOB_FIRST_CAPTION = "專案名稱"
+JOB_LAST_RUN_CAPTION = "最後備份時間"
+TIMEOUT = float(os.environ.get("TESSIVAR_ATSPI_TIMEOUT", "20"))
+
+
+def fail(message):
+    print(f"window_atspi: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, probe):
+    """Calls probe until it returns something true; that value, or exit 1 at the time-out."""
+    deadline = time.monotonic() + TIMEOUT
+    last_error = None
+    while time.monotonic() < deadline:
+        try:
+            value = probe()
+            if value:
+                return value
+        except Exception as error:  # a bus call into a window that is changing
+            last_error = error
+        time.sleep(0.1)
+    fail(f"gave up after {TIMEOUT:.0f} s waiting for {what}"
+         + (f" (last error: {last_error})" if last_error else ""))
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        app = desktop.getChildAtIndex(index)
+        if app is not None and app.name == APP_NAME:
+            return app
+    return None
+
+
+def descendants(node):
+    """Every node under node, depth first."""
+    stack = [node]
+    while stack:
+        current = stack.pop()
+        yield current
+        for index in range(current.childCount - 1, -1, -1):
+            child = current.getChildAtIndex(index)
+            if child is not None:
+                stack.append(child)
+
+
+def find_named(app, name):
+    for node in descendants(app):
+        if node.name == name:
+            return node
+    return None
+
+
+def has_state(node, state):
+    return node.getState().contains(state)
+
+
+def enabled(node):
+    return has_state(node, pyatspi.STATE_ENABLED) and has_state(node, pyatspi.STATE_SENSITIVE)
+
+
+def button(name):
+    app = application()
+    return find_named(app, name) if app else None
+
+
+def press(name):
+    node = wait_for(f"a button named {name!r}", lambda: button(name))
+    wait_for(f"{name!r} to be enabled", lambda: enabled(node))
+    action = node.queryAction()
+    names = [action.getName(index) for index in range(action.nActions)]
+    # A checkable tool button offers "Toggle" instead of "Press".
+    for wanted in ("Press", "Toggle"):
+        if wanted in names:
+            if not action.doAction(names.index(wanted)):
+                fail(f"the press action of {name!r} was refused")
+            return
+    fail(f"{name!r} has no press action, only {names}")
+
+
+def progress():
+    """The status strip's progress bar while it shows a run's progress, as a percentage."""
+    app = application()
+    if app is None:
+        return None
+    for node in descendants(app):
+        if node.getRole() == pyatspi.ROLE_PROGRESS_BAR:
+            value = node.queryValue()
+            span = value.maximumValue - value.minimumValue
+            if value.currentValue > value.minimumValue and span > 0:
+                return 100 * (value.currentValue - value.minimumValue) / span
+    return None
+
+
+def table_rows(table):
+    grid = table.queryTable()
+    rows = []
+    for row in range(grid.nRows):
+        cells = []
+        for column in range(grid.nColumns):
+            cell = grid.getAccessibleAt(row, column)
+            cells.append(cell.name if cell is not None else "")
+        rows.append(cells)
+    return rows
+
+
+def showing_table(first_caption):
+    """The list that shows and whose first column has that caption."""
+    app = application()
+    if app is None:
+        return None
+    for node in descendants(app):
+        if not has_state(node, pyatspi.STATE_SHOWING):
+            continue
+        try:
+            grid = node.queryTable()
+        except NotImplementedError:
+            continue
+        header = grid.getColumnHeader(0) if grid.nColumns > 0 else None
+        if header is not None and header.name == first_caption:
+            return node
+    return None
+
+
+def last_run(job):
+    """The job list's last-run cell of the job, when it is not empty."""
+    table = showing_table(JOB_FIRST_CAPTION)
+    if table is None:
+        return None
+    grid = table.queryTable()
+    captions = [grid.getColumnHeader(column).name for column in range(grid.nColumns)]
+    column = captions.index(JOB_LAST_RUN_CAPTION)
+    for row in range(grid.nRows):
+        if grid.getAccessibleAt(row, 0).name == job:
+            return grid.getAccessibleAt(row, column).name or None
+    return None
+
+
+def dump():
+    app = wait_for("the program on the accessibility bus", application)
+    for node in descendants(app):
+        depth = 0
+        parent = node.parent
+        while parent is not None and parent != app and depth < 40:
+            depth += 1
+            parent = parent.parent
+        states = [str(s).replace("STATE_", "").lower() for s in node.getState().getStates()]
+        print(f"{'  ' * depth}{node.getRoleName()} {node.name!r} {' '.join(states)}")
+
+
+def main():
+    if len(sys.argv) < 2:
+        fail("usage: window_atspi.py wait-ready | press NAME | wait-running"
+             " | wait-last-run JOB | wait-idle | log-rows | geometry | dump")
+    command = sys.argv[1]
+    if command == "wait-ready":
+        node = wait_for("the run-all button", lambda: button(RUN_ALL))
+        wait_for("the run-all button to be enabled", lambda: enabled(node))
+    elif command == "press" and len(sys.argv) == 3:
+        press(sys.argv[2])
+    elif command == "wait-running":
+        print(f"{wait_for('the progress bar to move', progress):.0f} %")
+    elif command == "wait-last-run" and len(sys.argv) == 3:
+        print(wait_for(f"a last-run time of {sys.argv[2]!r}", lambda: last_run(sys.argv[2])))
+    elif command == "wait-idle":
+        node = wait_for("the log-list button", lambda: button(LOG_PANE))
+        wait_for("the end of the run (the log-list button enabled)", lambda: enabled(node))
+    elif command == "log-rows":
+        table = wait_for("the log list to show", lambda: showing_table(LOG_FIRST_CAPTION))
+        for row in table_rows(table):
+            print("\t".join(row))
+    elif command == "geometry":
+        app = wait_for("the program on the accessibility bus", application)
+        frame = wait_for("the main window", lambda: app.getChildAtIndex(0))
+        box = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(f"{box.width}x{box.height}+{box.x}+{box.y}")
+    elif command == "dump":
+        dump()
+    else:
+        fail(f"unknown command {command!r}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Runs a job from the real window program as a user would, under Xvfb: presses "back up
+# every job" on the toolbar, waits for the run's end, opens the log list and reads the
+# run's row from the window itself, then ends the program with its exit button. The
+# program must end by itself with status 0, and the backup must match the source.
+#
+# The window is driven through the accessibility bus (AT-SPI) on a private D-Bus session:
+# buttons are found by their accessible names and pressed through their press action,
+# the list's rows are read as a screen reader reads them (tests/smoke/window_atspi.py).
+# Without xvfb-run the test is skipped.
+set -uo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+[[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
+exe=$(readlink -f "$1")
+script=$(readlink -f "$0")
+here=$(dirname "$script")
+driver=$here/window_atspi.py
+
+if [[ -z ${TESSIVAR_SMOKE_SESSION:-} ]]; then
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        echo "skipped: xvfb-run is not installed, so there is no X display for the window"
+        exit 0
+    fi
+    command -v dbus-run-session >/dev/null 2>&1 ||
+        fail "dbus-run-session is missing (scripts/install-deps.sh installs it)"
+    [[ -x /usr/libexec/at-spi-bus-launcher ]] ||
+        fail "at-spi2-core is missing (scripts/install-deps.sh installs it)"
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+        fail "python3-pyatspi is missing (scripts/install-deps.sh installs it)"
+    # One X server and one private session bus (with its own accessibility bus) for the
+    # whole test; both end with it.
+    TESSIVAR_SMOKE_SESSION=1 exec xvfb-run -a -s '-screen 0 1280x800x24' \
+        dbus-run-session -- "$script" "$exe"
+fi
+
+export QT_QPA_PLATFORM=xcb
+# Qt speaks to the accessibility bus only when asked to.
+export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export TESSIVAR_ATSPI_TIMEOUT=20
+
+folder=$(mktemp -d)
+program=
+cleanup() {
+    if [[ -n $program ]] && kill -0 "$program" 2>/dev/null; then
+        kill -TERM "$program" 2>/dev/null
+        wait "$program" 2>/dev/null
+    fi
+    rm -rf "$folder"
+}
+trap cleanup EXIT
+
+# The program's settings and runtime files stay in the test's folder.
+export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+app=$folder/app
+mkdir -p "$app" "$folder/src/子目錄" "$folder/out"
+cp "$exe" "$app/quillmere"
+echo one >"$folder/src/a.txt"
+echo 二 >"$folder/src/子目錄/說明.txt"
+head -c 300000 /dev/urandom >"$folder/src/子目錄/b.bin"
+
+# One full backup job named in Chinese; the job file is code page 950, fields end in TAB,
+# lines in CR LF. Next run far ahead, so the scheduler leaves it alone.
+job=文件備份
+{
+    printf '0\t%s\t1\t0\t%s/src/\t%s/out/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' \
+        "$job" "$folder" "$folder"
+} | iconv -f UTF-8 -t CP950 >"$app/Backup.rtm" || fail "could not write the job file"
+
+"$app/quillmere" >"$folder/program.log" 2>&1 &
+program=$!
+
+step() {
+    "$driver" "$@" >/dev/null || fail "$* ($(kill -0 "$program" 2>/dev/null && echo "the program runs" ||
+        echo "the program has ended")): $(cat "$folder/program.log")"
+}
+
+step wait-ready
+step press 備份所有的專案
+# The job's row gets its last-run time when its result reaches the window; the toolbar
+# is free again once the whole run has ended.
+step wait-last-run "$job"
+step wait-idle
+[[ -z $(ls -A "$folder/out") ]] && fail "the run left no backup in $folder/out"
+step press '顯示 / 關閉備份日誌'
+rows=$("$driver" log-rows) || fail "could not read the log list"
+
+# One row: the job's name, a finished backup, 3 files copied, none unchanged, none failed.
+[[ $(wc -l <<<"$rows") -eq 1 ]] || fail "the log list shows $(wc -l <<<"$rows") rows: $rows"
+IFS=$'\t' read -r name state copied unchanged failed _ <<<"$rows"
+[[ $name == "$job" ]] || fail "the log row names '$name', not '$job': $rows"
+[[ $state == 備份完成 ]] || fail "the log row's state is '$state': $rows"
+[[ $copied == 3 && $unchanged == 0 && $failed == 0 ]] ||
+    fail "the log row counts $copied copied, $unchanged unchanged, $failed failed: $rows"
+
+step press 結束Tessivar
+status=
+for ((i = 0; i < 150; i++)); do
+    if ! kill -0 "$program" 2>/dev/null; then
+        wait "$program"
+        status=$?
+        break
+    fi
+    sleep 0.1
+done
+[[ -n $status ]] || fail "the program was still running 15 s after its exit button"
+program=
+[[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$folder/program.log")"
+
+diff -r "$folder/src" "$folder/out/src" || fail "the backup differs from the source"
+[[ -s $app/Log/SPFlog.log ]] || fail "no log index after the run"
+[[ ! -e $app/.quillmere.lock ]] || [[ $(flock -n "$app/.quillmere.lock" echo free) == free ]] ||
+    fail "the instance lock is still held"
+echo "window run smoke test passed (row: ${rows//$'\t'/ | })"
