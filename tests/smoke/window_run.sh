@@ -31,7 +31,9 @@ if [[ -z ${TESSIVAR_SMOKE_SESSION:-} ]]; then
         fail "python3-pyatspi is missing (scripts/install-deps.sh installs it)"
     # One X server and one private session bus (with its own accessibility bus) for the
     # whole test; both end with it.
-    TESSIVAR_SMOKE_SESSION=1 exec xvfb-run -a -s '-screen 0 1280x800x24' \
+    # Display numbers from 150 on: the other window test's server (from 99 on) may still be
+    # shutting down on its number when this one starts.
+    TESSIVAR_SMOKE_SESSION=1 exec xvfb-run -a -n 150 -s '-screen 0 1280x800x24' \
         dbus-run-session -- "$script" "$exe"
 fi
 
