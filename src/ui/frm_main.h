@@ -129,6 +129,8 @@ private:
 
     // Runs: starting, each job's result, the end, and what the window shows meanwhile.
     void StartRun(app::RunState state, RunKind kind, std::vector<std::size_t> indexes);
+    // Commands 2 and 3: the selected job's run, or the stop of the run under way.
+    void RunOrStopSelected(app::RunState state, RunKind kind);
     void OnJobStarted(std::size_t index);
     void OnJobFinished(std::size_t index, const RunResult& result);
     void OnRunFinished(bool stopped);

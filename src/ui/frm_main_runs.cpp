@@ -82,27 +82,22 @@ void FrmMain::RunAllJobs() {
 }
 
 void FrmMain::RunSelectedJob() {
-    if (runs_->Running()) {
-        runs_->RequestStop();
-        return;
-    }
-    const int selected = SelectedIndex();
-    if (selected < 0) {
-        return;
-    }
-    StartRun(app::RunState::RunningSelected, RunKind::Backup, {static_cast<std::size_t>(selected)});
+    RunOrStopSelected(app::RunState::RunningSelected, RunKind::Backup);
 }
 
 void FrmMain::RestoreSelectedJob() {
+    RunOrStopSelected(app::RunState::Restoring, RunKind::Restore);
+}
+
+void FrmMain::RunOrStopSelected(app::RunState state, RunKind kind) {
     if (runs_->Running()) {
         runs_->RequestStop();
         return;
     }
     const int selected = SelectedIndex();
-    if (selected < 0) {
-        return;
+    if (selected >= 0) {
+        StartRun(state, kind, {static_cast<std::size_t>(selected)});
     }
-    StartRun(app::RunState::Restoring, RunKind::Restore, {static_cast<std::size_t>(selected)});
 }
 
 void FrmMain::SchedulerTick() {
