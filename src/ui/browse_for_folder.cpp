@@ -91,7 +91,13 @@ FrmBrowseForFolder::FrmBrowseForFolder(const std::string& title, const std::stri
             [this](const QModelIndex& index) { Populate(model_->itemFromIndex(index)); });
     connect(tvwFolders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnHighlight(current); });
-    connect(txtFolder_, &QLineEdit::textEdited, this, &FrmBrowseForFolder::OnTyped);
+    // Any change the program did not make itself is the user's: typed keys, and the edits of
+    // a screen reader, which change the text without keystrokes.
+    connect(txtFolder_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!showingHighlight_) {
+            OnTyped(text);
+        }
+    });
     // OK closes the dialog only for a folder the rules accept.
     connect(btnOK_, &QPushButton::clicked, this, &FrmBrowseForFolder::OnOk);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -172,7 +178,9 @@ void FrmBrowseForFolder::OnHighlight(const QModelIndex& index) {
     const QStandardItem* item = model_->itemFromIndex(index);
     const std::string path = item != nullptr ? PathOf(item) : std::string();
     rules_.Highlight(path);
+    showingHighlight_ = true;
     txtFolder_->setText(Shown(rules_.Highlighted()));
+    showingHighlight_ = false;
     Refresh();
 }
 

@@ -50,6 +50,8 @@ private:
     app::FolderPickerRules rules_;
     std::string chosen_;
     bool confirmed_ = false;
+    // True while the name box shows the highlighted folder: that change is not typed.
+    bool showingHighlight_ = false;
     QStandardItemModel* model_;
     QLabel* lblTitle_;
     QTreeView* tvwFolders_;

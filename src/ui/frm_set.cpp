@@ -75,6 +75,14 @@ QString Spoken(const char* caption) {
     return text;
 }
 
+// Calls onChange with the new state whenever the box changes. Bound to toggled rather
+// than clicked: a screen reader's Toggle action checks a box without clicking it. The
+// program's own changes happen during a refresh, which the handlers ignore.
+template <typename Handler>
+void OnToggled(QAbstractButton* box, QObject* context, Handler onChange) {
+    QObject::connect(box, &QAbstractButton::toggled, context, onChange);
+}
+
 void SetLineText(QLineEdit* edit, const std::string& utf8) {
     const QString text = Text(utf8);
     if (edit->text() != text) {
@@ -143,8 +151,12 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
         image1_[static_cast<std::size_t>(page)] = button;
     }
     stripLayout->addStretch();
-    connect(pageGroup, &QButtonGroup::idClicked, this,
-            [this](int page) { Do([&] { rules_.ShowPage(page); }); });
+    // idToggled rather than idClicked: a screen reader's Toggle action does not click.
+    connect(pageGroup, &QButtonGroup::idToggled, this, [this](int page, bool checked) {
+        if (checked) {
+            Do([&] { rules_.ShowPage(page); });
+        }
+    });
 
     // The content area: one panel at a time, the two button slots below.
     auto* content = new QWidget(this);
@@ -309,8 +321,8 @@ QWidget* FrmSet::BuildJobPage() {
     typeRow->addWidget(group(chkType_));
     grid->addLayout(typeRow, 0, 1);
     grid->addWidget(group(HelpButton(5, "專案類型說明", page)), 0, 2);
-    connect(chkType_, &QCheckBox::clicked, this,
-            [this](bool checked) { Do([&] { rules_.ClickJobTypeBox(checked); }); });
+    OnToggled(chkType_, this,
+              [this](bool checked) { Do([&] { rules_.ClickJobTypeBox(checked); }); });
     connect(comJobType_, qOverload<int>(&QComboBox::activated), this,
             [this](int entry) { Do([&] { rules_.ChooseJobType(entry); }); });
 
@@ -386,10 +398,9 @@ QWidget* FrmSet::BuildJobPage() {
     boxes->addWidget(group(chkSubDirs_));
     boxes->addWidget(group(HelpButton(8, "備份子目錄說明", page)));
     grid->addLayout(boxes, 5, 0, 1, 3);
-    connect(chkExc_, &QCheckBox::clicked, this,
-            [this](bool checked) { Do([&] { rules_.ClickExclude(checked); }); });
-    connect(chkSubDirs_, &QCheckBox::clicked, this,
-            [this](bool checked) { Do([&] { rules_.ClickSubFolders(checked); }); });
+    OnToggled(chkExc_, this, [this](bool checked) { Do([&] { rules_.ClickExclude(checked); }); });
+    OnToggled(chkSubDirs_, this,
+              [this](bool checked) { Do([&] { rules_.ClickSubFolders(checked); }); });
 
     // Row 7: the backup mode.
     auto* frame = Named(new QFrame(page), QStringLiteral("PicBackupType"), Spoken("備份模式"));
@@ -419,8 +430,11 @@ QWidget* FrmSet::BuildJobPage() {
         modes->addWidget(picture, line, 0);
         modes->addWidget(group(radio), line, 1, 1, 2);
         ++line;
-        connect(radio, &QRadioButton::clicked, this,
-                [this, option] { Do([&] { rules_.ChooseOption(option); }); });
+        OnToggled(radio, this, [this, option](bool checked) {
+            if (checked) {
+                Do([&] { rules_.ChooseOption(option); });
+            }
+        });
         if (option == app::kOptionIncremental) {
             modes->addWidget(chkDateTime_, line, 1);
             modes->addWidget(chkSize_, line, 2);
@@ -430,14 +444,14 @@ QWidget* FrmSet::BuildJobPage() {
             modes->addWidget(chkRecycle_, line++, 1, 1, 2);
         }
     }
-    connect(chkDateTime_, &QCheckBox::clicked, this,
-            [this](bool checked) { Do([&] { rules_.ClickCompareTime(checked); }); });
-    connect(chkSize_, &QCheckBox::clicked, this,
-            [this](bool checked) { Do([&] { rules_.ClickCompareSize(checked); }); });
-    connect(chkNewerOnly_, &QCheckBox::clicked, this,
-            [this](bool checked) { Do([&] { rules_.ClickNewerOnly(checked); }); });
-    connect(chkRecycle_, &QCheckBox::clicked, this,
-            [this](bool checked) { Do([&] { rules_.ClickRecycle(checked); }); });
+    OnToggled(chkDateTime_, this,
+              [this](bool checked) { Do([&] { rules_.ClickCompareTime(checked); }); });
+    OnToggled(chkSize_, this,
+              [this](bool checked) { Do([&] { rules_.ClickCompareSize(checked); }); });
+    OnToggled(chkNewerOnly_, this,
+              [this](bool checked) { Do([&] { rules_.ClickNewerOnly(checked); }); });
+    OnToggled(chkRecycle_, this,
+              [this](bool checked) { Do([&] { rules_.ClickRecycle(checked); }); });
     grid->addWidget(group(frame), 6, 0, 1, 2);
     grid->addWidget(group(HelpButton(9, "備份模式說明", page)), 6, 2, Qt::AlignTop);
     grid->setRowStretch(7, 1);
@@ -538,7 +552,7 @@ QWidget* FrmSet::BuildSchedulePage() {
                           QStringLiteral("chkDOW(%1)").arg(weekday), Text(names[weekday - 1]));
         weekdays->addWidget(group(box), (weekday - 1) / 4, (weekday - 1) % 4);
         chkDow_[static_cast<std::size_t>(weekday - 1)] = box;
-        connect(box, &QCheckBox::clicked, this, [this, weekday](bool checked) {
+        OnToggled(box, this, [this, weekday](bool checked) {
             Do([&] { rules_.Schedule().SetWeekday(weekday, checked); });
         });
     }
@@ -572,6 +586,8 @@ void FrmSet::Refresh() {
     btnCancelJob_->setVisible(!listMode);
     btnSaveJob_->setVisible(!listMode);
     btnSave_->setText(Text(state.SaveCaption));
+    // A screen reader must hear what the button says now ("關　閉" or "儲 存 變 更").
+    btnSave_->setAccessibleName(btnSave_->text());
     btnSave_->setEnabled(state.SaveEnabled);
     btnCancel_->setEnabled(state.CancelEnabled);
     btnSaveJob_->setEnabled(state.ApplyEnabled);

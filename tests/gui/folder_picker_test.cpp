@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -348,6 +350,25 @@ TEST(BrowseForFolderTest, TypedFolderIsReturnedThroughTheEntryPoint) {
     });
     DialogFolderPicker picker;
     EXPECT_EQ(picker.Browse(nullptr, QStringLiteral("目的資料夾"), "/"), typed + "/");
+}
+
+// A screen reader edits the name box through its accessible text, not through keystrokes;
+// the picker must take that name as typed.
+TEST(BrowseForFolderTest, NameEditedByAScreenReaderIsTakenAsTyped) {
+    PickerFolder folder;
+    const std::string start = folder.MakeFolder("start");
+    const std::string spoken = folder.MakeFolder("spoken");
+    FrmBrowseForFolder dialog("來源資料夾", start, nullptr, [] {});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtFolder"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(name);
+    ASSERT_TRUE(accessible != nullptr && accessible->editableTextInterface() != nullptr);
+    accessible->editableTextInterface()->replaceText(0, static_cast<int>(name->text().size()),
+                                                     QString::fromStdString(spoken));
+    QTest::mouseClick(Button(dialog, "btnOK"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Result(), spoken + "/");
 }
 
 }  // namespace

@@ -162,7 +162,31 @@ TEST_F(FrmSetTest, TheModeOptionsAndTheDateTimeBoxDriveTheCompareBoxes) {
     Click("btnSaveJob");
     EXPECT_TRUE(dialog_->Rules().Table().Jobs[0].SyncMode);
     EXPECT_EQ(Button("btnSave")->text(), QStringLiteral("儲 存 變 更"));
+    // A screen reader hears what the button now says.
+    EXPECT_EQ(Button("btnSave")->accessibleName(), QStringLiteral("儲 存 變 更"));
     EXPECT_TRUE(Button("btnCancel")->isEnabled());
+}
+
+// A screen reader changes a box through its Toggle action, which checks it without a click.
+TEST_F(FrmSetTest, AScreenReadersToggleActionWorksLikeAClick) {
+    Open({Job("文件")}, 0);
+    Click("btnEdit");
+    const auto toggle = [this](const char* name) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Find(name));
+        ASSERT_TRUE(accessible != nullptr && accessible->actionInterface() != nullptr) << name;
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    const app::JobEditorState& state = dialog_->Rules().State();
+    ASSERT_FALSE(state.SubFolders || state.Exclude);
+    toggle("chkSubDirs");
+    EXPECT_TRUE(state.SubFolders);
+    toggle("chkExc");
+    EXPECT_TRUE(state.Exclude);
+    toggle("OptType(2)");
+    EXPECT_EQ(state.Option, app::kOptionSync);
+    toggle("Image1(2)");
+    EXPECT_EQ(state.Page, 2);
+    EXPECT_TRUE(Shown("IE3"));
 }
 
 TEST_F(FrmSetTest, TypedTextIsCheckedAsItIsTyped) {

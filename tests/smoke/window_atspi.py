@@ -5,9 +5,15 @@ press action and reads the rows of the lists.
 
   window_atspi.py wait-ready             the window is up and button 1 can be pressed
   window_atspi.py press NAME             presses the button whose accessible name is NAME
+  window_atspi.py open NAME              presses a button that opens a modal dialog: the
+                                         press answers only when the dialog closes, so the
+                                         driver does not wait for that answer
   window_atspi.py wait-running           a run's progress shows in the status strip
   window_atspi.py wait-last-run JOB      the job list shows a last-run time for JOB
   window_atspi.py wait-idle              no run goes on: the log-list command can be used
+  window_atspi.py set-text NAME TEXT     replaces the text of the edit box named NAME, as a
+                                         screen reader's edit command does
+  window_atspi.py wait-job JOB           the job list shows a row for JOB
   window_atspi.py log-rows               prints the rows the log list shows, one a line,
                                          cells separated by TAB
   window_atspi.py geometry               prints the main window's place on the screen as
@@ -23,6 +29,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import Atspi, GLib
 
 APP_NAME = "quillmere"
 RUN_ALL = "備份所有的專案"
@@ -76,10 +83,15 @@ def descendants(node):
 
 
 def find_named(app, name):
+    """The control of that name that shows, else one that does not (a dialog keeps hidden
+    buttons of the same name in its other mode)."""
+    hidden = None
     for node in descendants(app):
         if node.name == name:
-            return node
-    return None
+            if has_state(node, pyatspi.STATE_SHOWING):
+                return node
+            hidden = hidden or node
+    return hidden
 
 
 def has_state(node, state):
@@ -95,18 +107,51 @@ def button(name):
     return find_named(app, name) if app else None
 
 
-def press(name):
+def press(name, opens_dialog=False):
     node = wait_for(f"a button named {name!r}", lambda: button(name))
     wait_for(f"{name!r} to be enabled", lambda: enabled(node))
     action = node.queryAction()
     names = [action.getName(index) for index in range(action.nActions)]
     # A checkable tool button offers "Toggle" instead of "Press".
-    for wanted in ("Press", "Toggle"):
-        if wanted in names:
-            if not action.doAction(names.index(wanted)):
-                fail(f"the press action of {name!r} was refused")
-            return
-    fail(f"{name!r} has no press action, only {names}")
+    wanted = next((n for n in ("Press", "Toggle") if n in names), None)
+    if wanted is None:
+        fail(f"{name!r} has no press action, only {names}")
+    if opens_dialog:
+        # The program answers once the dialog's own event loop ends; a short time-out
+        # lets the driver go on while the dialog is open.
+        Atspi.set_timeout(1000, 15000)
+        try:
+            action.doAction(names.index(wanted))
+        except GLib.GError as error:
+            if "reply" not in str(error):
+                raise
+        return
+    if not action.doAction(names.index(wanted)):
+        fail(f"the press action of {name!r} was refused")
+
+
+def edit_box(name):
+    """The editable text control with that accessible name (a list's column may share it)."""
+    app = application()
+    if app is None:
+        return None
+    for node in descendants(app):
+        if node.name != name or not has_state(node, pyatspi.STATE_SHOWING):
+            continue
+        try:
+            node.queryEditableText()
+        except NotImplementedError:
+            continue
+        return node
+    return None
+
+
+def set_text(name, text):
+    node = wait_for(f"an edit box named {name!r}", lambda: edit_box(name))
+    wait_for(f"{name!r} to be enabled", lambda: enabled(node))
+    if not node.queryEditableText().setTextContents(text):
+        fail(f"the text of {name!r} could not be set")
+    wait_for(f"{name!r} to show {text!r}", lambda: node.queryText().getText(0, -1) == text)
 
 
 def progress():
@@ -167,6 +212,14 @@ def last_run(job):
     return None
 
 
+def job_row(job):
+    table = showing_table(JOB_FIRST_CAPTION)
+    if table is None:
+        return False
+    grid = table.queryTable()
+    return any(grid.getAccessibleAt(row, 0).name == job for row in range(grid.nRows))
+
+
 def dump():
     app = wait_for("the program on the accessibility bus", application)
     for node in descendants(app):
@@ -175,20 +228,23 @@ def dump():
         while parent is not None and parent != app and depth < 40:
             depth += 1
             parent = parent.parent
-        states = [str(s).replace("STATE_", "").lower() for s in node.getState().getStates()]
+        states = [pyatspi.stateToString(s) for s in node.getState().getStates()]
         print(f"{'  ' * depth}{node.getRoleName()} {node.name!r} {' '.join(states)}")
 
 
 def main():
     if len(sys.argv) < 2:
         fail("usage: window_atspi.py wait-ready | press NAME | wait-running"
-             " | wait-last-run JOB | wait-idle | log-rows | geometry | dump")
+             " | open NAME | wait-last-run JOB | wait-idle | set-text NAME TEXT"
+             " | wait-job JOB | log-rows | geometry | dump")
     command = sys.argv[1]
     if command == "wait-ready":
         node = wait_for("the run-all button", lambda: button(RUN_ALL))
         wait_for("the run-all button to be enabled", lambda: enabled(node))
     elif command == "press" and len(sys.argv) == 3:
         press(sys.argv[2])
+    elif command == "open" and len(sys.argv) == 3:
+        press(sys.argv[2], opens_dialog=True)
     elif command == "wait-running":
         print(f"{wait_for('the progress bar to move', progress):.0f} %")
     elif command == "wait-last-run" and len(sys.argv) == 3:
@@ -196,6 +252,10 @@ def main():
     elif command == "wait-idle":
         node = wait_for("the log-list button", lambda: button(LOG_PANE))
         wait_for("the end of the run (the log-list button enabled)", lambda: enabled(node))
+    elif command == "set-text" and len(sys.argv) == 4:
+        set_text(sys.argv[2], sys.argv[3])
+    elif command == "wait-job" and len(sys.argv) == 3:
+        wait_for(f"a row for {sys.argv[2]!r} in the job list", lambda: job_row(sys.argv[2]))
     elif command == "log-rows":
         table = wait_for("the log list to show", lambda: showing_table(LOG_FIRST_CAPTION))
         for row in table_rows(table):
