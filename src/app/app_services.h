@@ -16,6 +16,7 @@
 #include "app/file_dialog_service.h"
 #include "app/folder_picker.h"
 #include "app/message_service.h"
+#include "app/run_notice.h"
 #include "platform/clock.h"
 
 namespace tessivar::app {
@@ -48,6 +49,9 @@ struct AppServices {
     QString settingsFile;
     // The program the autostart entry starts; empty: this process's executable.
     QString executablePath;
+    // Tells the user about a scheduled run that failed; none given: the tray's balloons or
+    // the desktop's notification service.
+    Notifier* notifier = nullptr;
 };
 
 }  // namespace tessivar::app

@@ -49,17 +49,21 @@ std::optional<std::string> LogListModel::OpenableLogFile(std::size_t row) const 
     if (row >= list_.Rows.size()) {
         return std::nullopt;
     }
-    const fs::path named(list_.Rows[row][7]);
+    return app::OpenableLogFile(list_.Rows[row][kLogRowLogFile], appFolder_);
+}
+
+std::optional<std::string> OpenableLogFile(const std::string& named, const std::string& appFolder) {
+    const fs::path path(named);
     // A relative name would depend on the current folder.
-    if (!named.is_absolute()) {
+    if (!path.is_absolute()) {
         return std::nullopt;
     }
     std::error_code error;
-    const fs::path file = fs::canonical(named, error);
+    const fs::path file = fs::canonical(path, error);
     if (error || !fs::is_regular_file(file, error) || error) {
         return std::nullopt;
     }
-    const fs::path folder = fs::canonical(fs::path(LogFolderPath(appFolder_)), error);
+    const fs::path folder = fs::canonical(fs::path(LogFolderPath(appFolder)), error);
     if (error || file.parent_path() != folder) {
         return std::nullopt;
     }

@@ -16,6 +16,11 @@ namespace tessivar::app {
 // The window title while the log list is shown: the program title and the row count.
 QString LogPaneTitle(std::size_t rows);
 
+// The log file a row may open: an existing file directly in the application folder's Log
+// folder once links are resolved (a row's path comes from the index file, which anyone
+// may edit).
+std::optional<std::string> OpenableLogFile(const std::string& named, const std::string& appFolder);
+
 class LogListModel {
 public:
     explicit LogListModel(std::string appFolder);

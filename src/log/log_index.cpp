@@ -188,7 +188,7 @@ void DeleteLogRows(LogList& list, const std::vector<std::size_t>& rows,
     // that anyone can edit, and a row must not be able to name any other file.
     const std::string logFolder = LogFolderPath(appFolder) + "/";
     for (std::size_t i = list.Rows.size(); i-- > 0;) {
-        const std::string& path = list.Rows[i][7];
+        const std::string& path = list.Rows[i][kLogRowLogFile];
         if (chosen[i] && path.compare(0, logFolder.size(), logFolder) == 0 &&
             path.find('/', logFolder.size()) == std::string::npos) {
             DeleteFilePath(path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@ inline constexpr const char* kLogIndexFileName = "SPFlog.log";
 // Job name, status word, files copied, files unchanged, failures (grouped numbers), run
 // start and next run (general date texts), full path of the run's log file.
 using LogRow = std::array<std::string, 8>;
+inline constexpr std::size_t kLogRowLogFile = 7;
 
 struct LogList {
     std::vector<LogRow> Rows;

@@ -17,6 +17,8 @@
 
 #include "app/command_state.h"
 #include "app/completion_sound.h"
+#include "app/desktop_notifier.h"
+#include "app/log_list_model.h"
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
 #include "app/run_controller.h"
@@ -165,6 +167,17 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     exitAction->setObjectName(QStringLiteral("mnuTrayExit"));
     connect(exitAction, &QAction::triggered, this, &FrmMain::ExitProgram);
     tray_->setContextMenu(trayMenu);
+    notifier_ = services_.notifier;
+    if (notifier_ == nullptr) {
+        notifier_ = new app::DesktopNotifier(tray_, QDBusConnection::sessionBus(), this);
+    }
+    notifier_->SetActivated([this](const std::string& logFile) {
+        if (const auto file = app::OpenableLogFile(logFile, services_.AppFolder);
+            file && services_.openUrl) {
+            services_.openUrl(
+                QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(*file))));
+        }
+    });
     // The session's end saves like the exit command, and the window then lets the session
     // close it instead of holding the log-out up.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {

@@ -158,6 +158,7 @@ private:
     QTimer* timer1_ = nullptr;
     QTimer* progressTimer_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    app::Notifier* notifier_ = nullptr;
     QWidget* picListLogs_ = nullptr;
     QLabel* lbBackup_ = nullptr;
     QLabel* label1_ = nullptr;

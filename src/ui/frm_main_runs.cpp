@@ -12,6 +12,7 @@
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
 #include "app/run_controller.h"
+#include "app/run_notice.h"
 #include "app/scheduler_rules.h"
 #include "engine/progress_text.h"
 #include "jobs/job_file.h"
@@ -155,6 +156,9 @@ void FrmMain::OnJobFinished(std::size_t index, const RunResult& result) {
         return;
     }
     AddLogRow(result.Row);
+    if (const auto notice = app::NoticeForRun(result, runState_ == app::RunState::Scheduled)) {
+        notifier_->Show(*notice);
+    }
     if (result.Kind == RunKind::Restore || index >= jobs_.Jobs.size()) {
         return;
     }

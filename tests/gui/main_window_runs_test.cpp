@@ -23,6 +23,7 @@
 
 #include "app/app_services.h"
 #include "app/run_controller.h"
+#include "app/run_notice.h"
 #include "app/scheduler_rules.h"
 #include "app/scripted_message_service.h"
 #include "jobs/job_file.h"
@@ -40,6 +41,13 @@ using namespace std::chrono_literals;
 DateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
     return *DateTime::FromCivil(year, month, day, hour, minute, second);
 }
+
+// Keeps the notices the window asks for, and activates one as the user would.
+struct RecordingNotifier final : app::Notifier {
+    void Show(const app::RunNotice& notice) override { shown.push_back(notice); }
+    void Click(std::size_t index) const { Activate(shown.at(index).LogFile); }
+    std::vector<app::RunNotice> shown;
+};
 
 class MainWindowRunsTest : public ::testing::Test {
 protected:
@@ -78,6 +86,11 @@ protected:
         services.beep = [this] { ++beeps_; };
         services.playSound = [this] { ++sounds_; };
         services.settingsFile = settingsFile_;
+        services.notifier = &notifier_;
+        services.openUrl = [this](const QUrl& url) {
+            opened_.push_back(url.toLocalFile());
+            return true;
+        };
         window_ = std::make_unique<FrmMain>(std::move(services));
         window_->Runs().SetTestHooks(&faults_, [this] {
             // A source that would not open: hold the run here until the test stops it.
@@ -148,6 +161,8 @@ protected:
     int quits_ = 0;
     int beeps_ = 0;
     int sounds_ = 0;
+    RecordingNotifier notifier_;
+    QStringList opened_;
     std::unique_ptr<FrmMain> window_;
 };
 
@@ -290,6 +305,31 @@ TEST_F(MainWindowRunsTest, AStopDuringAScheduledRunLeavesTheNextDueJobForTheNext
     window.SchedulerTick();
     WaitForTheRunToEnd();
     EXPECT_TRUE(std::filesystem::exists(Backup("b") + "/file.txt"));
+}
+
+// Nobody watches a scheduled run: one that fails files says so on the desktop, and the
+// notice opens its log. A run the user started shows its result in the window instead.
+TEST_F(MainWindowRunsTest, AScheduledRunThatFailedFilesIsNotifiedAndOpensItsLog) {
+    JobRecord gone = Job("gone", At(2024, 3, 6, 9));
+    std::filesystem::remove_all(gone.Source.Path);
+    WriteJobs({Job("fine", At(2024, 3, 6, 9)), gone});
+    FrmMain& window = Start();
+    window.SchedulerTick();
+    WaitForTheRunToEnd();
+    ASSERT_EQ(notifier_.shown.size(), 1u);
+    const app::RunNotice& notice = notifier_.shown[0];
+    EXPECT_TRUE(notice.Text.contains(QStringLiteral("「gone」有 1 個檔案備份失敗")))
+        << notice.Text.toStdString();
+    ASSERT_EQ(Index().size(), 2u);
+    EXPECT_EQ(notice.LogFile, Index()[1][kLogRowLogFile]);
+
+    notifier_.Click(0);
+    ASSERT_EQ(opened_.size(), 1);
+    EXPECT_EQ(opened_[0].toStdString(), std::filesystem::canonical(notice.LogFile).string());
+
+    Click(1);
+    WaitForTheRunToEnd();
+    EXPECT_EQ(notifier_.shown.size(), 1u);
 }
 
 TEST_F(MainWindowRunsTest, TheLogPaneToggledTwiceRestoresTheExactTitle) {

@@ -1,0 +1,47 @@
+// The desktop notification a finished run asks for. Only a run the scheduler started says
+// anything: the user was not watching it. It speaks up when files failed or the run was
+// refused (a missing source, an ftp address, a sync that would not delete), all of which
+// count as failures.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/run_driver.h"
+
+namespace tessivar::app {
+
+struct RunNotice {
+    QString Title;
+    QString Text;
+    // The run's log file, opened when the user activates the notification.
+    std::string LogFile;
+};
+
+std::optional<RunNotice> NoticeForRun(const RunResult& result, bool startedByScheduler);
+
+// Shows run notices on the desktop and reports which one the user activated. Tests hand
+// in one that records; the program uses the tray's messages or the desktop's
+// notification service.
+class Notifier {
+public:
+    using Activated = std::function<void(const std::string& logFile)>;
+
+    virtual ~Notifier() = default;
+    virtual void Show(const RunNotice& notice) = 0;
+    void SetActivated(Activated activated) { activated_ = std::move(activated); }
+
+protected:
+    void Activate(const std::string& logFile) const {
+        if (activated_) {
+            activated_(logFile);
+        }
+    }
+
+private:
+    Activated activated_;
+};
+
+}  // namespace tessivar::app
