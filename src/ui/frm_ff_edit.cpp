@@ -212,7 +212,9 @@ FrmFFEdit::FrmFFEdit(const std::string& appFolder, FilterSetTable table,
     });
     // A refused text leaves the box as it was, the cursor where the typing began.
     const auto bindBox = [this](QLineEdit* box, bool (app::FileTypeEditor::*type)(const QString&)) {
-        connect(box, &QLineEdit::textEdited, this, [this, box, type](const QString& text) {
+        // textChanged, not textEdited: a screen reader's edit changes the text without a key.
+        // The program's own changes are made with the box's signals blocked.
+        connect(box, &QLineEdit::textChanged, this, [this, box, type](const QString& text) {
             const int cursor = box->cursorPosition();
             bool accepted = true;
             Do([this, type, &text, &accepted] { accepted = (editor_.*type)(text); });

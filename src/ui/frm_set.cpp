@@ -377,9 +377,12 @@ QWidget* FrmSet::BuildJobPage() {
     textRow(4, "檔 案 類 型 ：", "lblFF", cboFF_);
     grid->addWidget(group(cboFF_), 4, 1);
     grid->addWidget(group(HelpButton(6, "檔案類型說明", page)), 4, 2);
-    // Only typing counts here: choosing an item also sets the text, and is its own action.
-    connect(cboFF_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!refreshing_) {
+    // Typed text counts here, by keys or by a screen reader (which changes the text without
+    // a key, so textEdited would miss it). Choosing an item also sets the text to the item's,
+    // and is its own action.
+    connect(cboFF_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        const int item = cboFF_->currentIndex();
+        if (!refreshing_ && (item < 0 || text != cboFF_->itemText(item))) {
             Do([&] { rules_.SetText(app::TypedField::Filter, text.toStdString()); });
         }
     });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -26,7 +28,21 @@ void Type(QWidget* box, const QString& text) {
     }
 }
 
-TEST(FrmFFEditTest, ANewSetWithTwoMasksIsStoredAndWritten) {
+// A screen reader edits through the box's accessible text: the selection, or nothing at the
+// cursor, replaced by the text, without a key event.
+void SpeakInto(QLineEdit* box, const QString& text) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(accessible != nullptr && accessible->editableTextInterface() != nullptr);
+    const int start = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    accessible->editableTextInterface()->replaceText(
+        start, start + static_cast<int>(box->selectedText().size()), text);
+}
+
+using TypingWay = void (*)(QLineEdit*, const QString&);
+class FrmFFEditTest : public ::testing::TestWithParam<TypingWay> {};
+
+TEST_P(FrmFFEditTest, ANewSetWithTwoMasksIsStoredAndWritten) {
+    const TypingWay type = GetParam();
     QTemporaryDir dir;
     const std::string folder = QFile::encodeName(dir.path()).toStdString();
     const QString path = dir.filePath(QStringLiteral("FileType.txt"));
@@ -79,10 +95,10 @@ TEST(FrmFFEditTest, ANewSetWithTwoMasksIsStoredAndWritten) {
     EXPECT_TRUE(find("fraFF")->isEnabled());
     EXPECT_EQ(name->text(), QStringLiteral("請輸入新的副檔名專案名稱"));
     name->selectAll();
-    Type(name, QStringLiteral("相片"));
-    Type(mask, QStringLiteral("*.jpg"));
+    type(name, QStringLiteral("相片"));
+    type(mask, QStringLiteral("*.jpg"));
     click("btnExtAdd");
-    Type(mask, QStringLiteral("*.png"));
+    type(mask, QStringLiteral("*.png"));
     click("btnExtAdd");
     ASSERT_EQ(masks->topLevelItemCount(), 2);
     EXPECT_EQ(masks->topLevelItem(1)->text(0), QStringLiteral("*.png"));
@@ -101,6 +117,12 @@ TEST(FrmFFEditTest, ANewSetWithTwoMasksIsStoredAndWritten) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), *EncodeCp950("文書\t*.txt\r\n相片\t*.jpg;*.png\r\n"));
 }
+
+INSTANTIATE_TEST_SUITE_P(KeyboardAndScreenReader, FrmFFEditTest,
+                         ::testing::Values(TypingWay{[](QLineEdit* box, const QString& text) {
+                                               Type(box, text);
+                                           }},
+                                           TypingWay{SpeakInto}));
 
 }  // namespace
 }  // namespace tessivar::ui

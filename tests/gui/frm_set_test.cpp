@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,8 +168,9 @@ TEST_F(FrmSetTest, TheModeOptionsAndTheDateTimeBoxDriveTheCompareBoxes) {
     EXPECT_TRUE(Button("btnCancel")->isEnabled());
 }
 
-// A screen reader changes a box through its Toggle action, which checks it without a click.
-TEST_F(FrmSetTest, AScreenReadersToggleActionWorksLikeAClick) {
+// A screen reader changes a box through its Toggle action, which checks it without a click,
+// and a text through the accessible text, without a key.
+TEST_F(FrmSetTest, AScreenReaderCanChangeEveryControl) {
     Open({Job("文件")}, 0);
     Click("btnEdit");
     const auto toggle = [this](const char* name) {
@@ -184,6 +186,15 @@ TEST_F(FrmSetTest, AScreenReadersToggleActionWorksLikeAClick) {
     EXPECT_TRUE(state.Exclude);
     toggle("OptType(2)");
     EXPECT_EQ(state.Option, app::kOptionSync);
+
+    auto* masks = Find<QComboBox>("cboFF");
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(masks->lineEdit());
+    ASSERT_TRUE(text != nullptr && text->editableTextInterface() != nullptr);
+    text->editableTextInterface()->replaceText(0, static_cast<int>(masks->currentText().size()),
+                                               QStringLiteral("*.odt"));
+    EXPECT_EQ(state.FilterText, "*.odt");
+    EXPECT_EQ(state.FilterSet, -1);
+
     toggle("Image1(2)");
     EXPECT_EQ(state.Page, 2);
     EXPECT_TRUE(Shown("IE3"));
