@@ -18,14 +18,17 @@ std::string_view ModeWord(BackupMode mode) {
 }
 
 std::string_view VerifyStatusWord(const VerifyResult& result) {
-    const VerifyCounts& c = result.Counts;
-    if (result.Stopped) {
-        return "cancelled";
+    switch (result.Verdict()) {
+        case VerifyResult::Status::Match:
+            return "match";
+        case VerifyResult::Status::Differ:
+            return "differ";
+        case VerifyResult::Status::Unreadable:
+            return "unreadable";
+        case VerifyResult::Status::Cancelled:
+            return "cancelled";
     }
-    if (c.Missing > 0 || c.Extra > 0 || c.Differing > 0) {
-        return "differ";
-    }
-    return c.Unreadable > 0 ? "unreadable" : "match";
+    return {};
 }
 
 }  // namespace

@@ -80,10 +80,22 @@ struct VerifyResult {
     DateTime Start;
     DateTime End;
 
-    bool Matches() const {
-        return !Stopped && Counts.Missing == 0 && Counts.Extra == 0 && Counts.Differing == 0 &&
-               Counts.Unreadable == 0;
+    enum class Status {
+        Match,       // nothing differs, everything was read
+        Differ,      // something is missing, extra or different
+        Unreadable,  // nothing differs, but something could not be read
+        Cancelled,   // stopped before the end
+    };
+    Status Verdict() const {
+        if (Stopped) {
+            return Status::Cancelled;
+        }
+        if (Counts.Missing > 0 || Counts.Extra > 0 || Counts.Differing > 0) {
+            return Status::Differ;
+        }
+        return Counts.Unreadable > 0 ? Status::Unreadable : Status::Match;
     }
+    bool Matches() const { return Verdict() == Status::Match; }
 };
 
 struct VerifyOptions {

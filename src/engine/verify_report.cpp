@@ -52,14 +52,17 @@ void VerifyLog::OnItem(const VerifyItem& item) {
 }
 
 std::string_view VerifyStatusText(const VerifyResult& result) {
-    const VerifyCounts& c = result.Counts;
-    if (result.Stopped) {
-        return "驗證中斷";
+    switch (result.Verdict()) {
+        case VerifyResult::Status::Match:
+            return "備份與來源相同";
+        case VerifyResult::Status::Differ:
+            return "備份與來源不同";
+        case VerifyResult::Status::Unreadable:
+            return "部分項目無法讀取";
+        case VerifyResult::Status::Cancelled:
+            return "驗證中斷";
     }
-    if (c.Missing > 0 || c.Extra > 0 || c.Differing > 0) {
-        return "備份與來源不同";
-    }
-    return c.Unreadable > 0 ? "部分項目無法讀取" : "備份與來源相同";
+    return {};
 }
 
 std::string VerifySummaryBlock(std::string_view jobName, const VerifyResult& result) {
