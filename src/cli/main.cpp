@@ -4,13 +4,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/json_output.h"
 #include "cli/terminal_progress.h"
+#include "cli/verify_command.h"
 #include "engine/run_driver.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
@@ -40,15 +44,24 @@ extern "C" void RequestStop(int) {
 void PrintUsage() {
     std::fputs(
         "用法：\n"
-        "  quillmere-cli list                列出所有備份專案\n"
-        "  quillmere-cli run 專案名稱 ...     依序執行指定的備份專案\n"
-        "  quillmere-cli run --all           依序執行所有的備份專案\n"
-        "  quillmere-cli run --due           執行已到排程時間的備份專案\n"
+        "  quillmere-cli list [--json]       列出所有備份專案\n"
+        "  quillmere-cli run 專案名稱 ... [--json]\n"
+        "                                    依序執行指定的備份專案\n"
+        "  quillmere-cli run --all [--json]  依序執行所有的備份專案\n"
+        "  quillmere-cli run --due [--json]  執行已到排程時間的備份專案\n"
         "  quillmere-cli restore 專案名稱 [--mode 0|1|2]\n"
         "                                    還原備份到來源資料夾（0 完整還原，1 比對檔案大小，\n"
         "                                    2 比對檔案時間；預設 0）\n"
+        "  quillmere-cli verify 專案名稱 [--content] [--json]\n"
+        "                                    比對備份與來源的檔案大小與時間（--content 另比對\n"
+        "                                    檔案內容）\n"
         "  quillmere-cli expand 範本         以目前時間展開目標資料夾的日期標記\n"
-        "結束代碼：0 成功，1 有檔案備份失敗，2 用法錯誤或找不到專案，3 Tessivar 正在執行\n",
+        "選項：\n"
+        "  --json                            以 JSON Lines 輸出，每個專案一行\n"
+        "  --quiet-if-window-runs            放在指令之前：Tessivar 正在執行時不顯示訊息\n"
+        "                                    （仍以結束代碼 3 結束）\n"
+        "結束代碼：0 成功（verify：備份與來源相同），1 有檔案備份失敗（verify：有差異或\n"
+        "無法讀取），2 用法錯誤或找不到專案，3 Tessivar 正在執行\n",
         stderr);
 }
 
@@ -88,11 +101,17 @@ bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table)
     return true;
 }
 
-int List(const std::string& appFolder) {
+int List(const std::string& appFolder, bool json) {
     JobTable table;
     SystemClock clock;
     if (!LoadJobs(appFolder, clock, table)) {
         return kSomeFailed;
+    }
+    if (json) {
+        for (const JobRecord& job : table.Jobs) {
+            std::printf("%s\n", JobJson(job).c_str());
+        }
+        return kOk;
     }
     if (table.Jobs.empty()) {
         std::puts("尚未建立備份工作");
@@ -141,13 +160,14 @@ public:
 // flag wired to Ctrl-C and the progress line.
 class CliSession {
 public:
-    CliSession(const std::string& appFolder, const Clock& clock)
+    CliSession(const std::string& appFolder, const Clock& clock, bool json = false)
         : appFolder_(appFolder),
           clock_(clock),
           log_(appFolder, clock),
           stopOnSignal_(stop_),
           showProgress_(::isatty(STDERR_FILENO) != 0),
-          terminal_(progress_, showProgress_) {
+          terminal_(progress_, showProgress_),
+          json_(json) {
         RaiseOpenFileLimit();
         LoadLog(logList_, appFolder);
     }
@@ -165,7 +185,11 @@ public:
         logList_.Rows.push_back(result.Row);
         anyFailed_ = anyFailed_ || result.Stats.FilesFailed > 0;
         terminal_.Clear();
-        std::printf("%s\n\n", WithLineFeeds(result.SummaryBlock).c_str());
+        if (json_) {
+            std::printf("%s\n", RunJson(result).c_str());
+        } else {
+            std::printf("%s\n\n", WithLineFeeds(result.SummaryBlock).c_str());
+        }
         std::fflush(stdout);
     }
     void NoteFailure() { anyFailed_ = true; }
@@ -199,6 +223,7 @@ private:
     ProgressSnapshot progress_;
     bool showProgress_;
     TerminalProgress terminal_;
+    bool json_;
     bool anyFailed_ = false;
 };
 
@@ -242,7 +267,17 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
     return session.End();
 }
 
-int Run(const std::string& appFolder, const std::vector<std::string_view>& what) {
+int Run(const std::string& appFolder, std::vector<std::string_view> what) {
+    // In JSON mode stdout holds one object per run and nothing else.
+    const auto jsonFlag = std::find(what.begin(), what.end(), "--json");
+    const bool json = jsonFlag != what.end();
+    if (json) {
+        what.erase(jsonFlag);
+    }
+    if (what.empty()) {
+        PrintUsage();
+        return kBadUsage;
+    }
     SystemClock clock;
     JobTable table;
     if (!LoadJobs(appFolder, clock, table)) {
@@ -271,16 +306,20 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
         }
     }
     if (indexes.empty()) {
-        std::puts("沒有需要執行的備份專案");
+        if (!json) {
+            std::puts("沒有需要執行的備份專案");
+        }
         return kOk;
     }
 
-    CliSession session(appFolder, clock);
+    CliSession session(appFolder, clock, json);
     for (const std::size_t index : indexes) {
         if (session.Stopped()) {
             break;
         }
-        AnnounceJob("備份", table.Jobs[index]);
+        if (!json) {
+            AnnounceJob("備份", table.Jobs[index]);
+        }
         const RunResult result = RunJob(table.Jobs[index], session.Environment());
         ApplyRunResult(table.Jobs[index], result);
         // Its next run must reach the job file, or the job would run again and again.
@@ -292,7 +331,26 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
     return session.End();
 }
 
-int Main(const std::vector<std::string_view>& args) {
+int Verify(const std::string& appFolder, const VerifyArguments& arguments) {
+    SystemClock clock;
+    JobTable table;
+    if (!LoadJobs(appFolder, clock, table)) {
+        return kSomeFailed;
+    }
+    const std::size_t index = FindJob(table, arguments.Name);
+    if (index == table.Jobs.size()) {
+        ReportUnknownJob(arguments.Name);
+        return kBadUsage;
+    }
+    return VerifyJobBackup(appFolder, table.Jobs[index], arguments, clock) ? kOk : kSomeFailed;
+}
+
+int Main(std::vector<std::string_view> args) {
+    // For timers: a refusal because the window program runs is expected there, not news.
+    const bool quietIfWindowRuns = !args.empty() && args[0] == "--quiet-if-window-runs";
+    if (quietIfWindowRuns) {
+        args.erase(args.begin());
+    }
     if (args.empty()) {
         PrintUsage();
         return kBadUsage;
@@ -302,17 +360,22 @@ int Main(const std::vector<std::string_view>& args) {
         std::printf("%s\n", ExpandPathTemplate(args[1], clock).c_str());
         return kOk;
     }
-    const bool list = args[0] == "list" && args.size() == 1;
+    const bool list =
+        args[0] == "list" && (args.size() == 1 || (args.size() == 2 && args[1] == "--json"));
     const bool run = args[0] == "run" && args.size() >= 2;
     const bool restore = args[0] == "restore" && args.size() >= 2;
-    if (!list && !run && !restore) {
+    const std::optional<VerifyArguments> verify =
+        args[0] == "verify" ? ParseVerifyArguments({args.begin() + 1, args.end()}) : std::nullopt;
+    if (!list && !run && !restore && !verify) {
         PrintUsage();
         return kBadUsage;
     }
     const std::string appFolder = ExecutableFolder();
     InstanceLock lock;
     if (!lock.TryAcquire(appFolder)) {
-        std::fputs("Tessivar 正在執行中，請先結束視窗程式再使用命令列。\n", stderr);
+        if (!quietIfWindowRuns) {
+            std::fputs("Tessivar 正在執行中，請先結束視窗程式再使用命令列。\n", stderr);
+        }
         return kProgramRunning;
     }
     // Relative paths in jobs mean the same as in the window program: relative to the
@@ -322,7 +385,10 @@ int Main(const std::vector<std::string_view>& args) {
         return kSomeFailed;
     }
     if (list) {
-        return List(appFolder);
+        return List(appFolder, args.size() == 2);
+    }
+    if (verify) {
+        return Verify(appFolder, *verify);
     }
     if (restore) {
         return Restore(appFolder, std::vector<std::string_view>(args.begin() + 1, args.end()));

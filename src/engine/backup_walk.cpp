@@ -8,29 +8,11 @@
 
 #include "engine/compare.h"
 #include "engine/summary.h"
-#include "platform/mask_match.h"
 #include "platform/path_rules.h"
 #include "platform/volume_info.h"
 
 namespace tessivar {
 namespace {
-
-FolderIdentity IdentityOf(int fd) {
-    EntryStat stat;
-    if (fd < 0 || StatOpen(fd, stat) != 0) {
-        return {};
-    }
-    return FolderIdentity{stat.Device, stat.Inode, true};
-}
-
-FolderIdentity IdentityOfPath(const std::string& path) {
-    const int fd = OpenFolderPath(path);
-    if (fd < 0) {
-        return {};
-    }
-    const UniqueFd folder(fd);
-    return IdentityOf(fd);
-}
 
 // The path with every link, "." and ".." resolved and a trailing "/"; empty when it cannot
 // be resolved.
@@ -81,6 +63,7 @@ BackupWalk::BackupWalk(const JobRecord& job, RunStats& stats, WalkServices servi
       services_(std::move(services)),
       reporter_(services_.Reporter),
       rules_(rules),
+      filter_(job, rules.TakeEveryFile),
       sync_(job.RecycleDeleted, reporter_, services_.Stop, services_.Faults),
       copier_(services_.Stop, services_.RetryWait, services_.Faults),
       progress_(std::make_unique<Progress>(reporter_, services_.Log)) {}
@@ -90,9 +73,6 @@ BackupWalk::~BackupWalk() = default;
 void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& destinationRoot) {
     const std::string source = AddBackslash(sourceRoot);
     destinationRoot_ = AddBackslash(destinationRoot);
-    masks_ = SplitMaskList(job_.Filter);
-    takesEverything_ =
-        rules_.TakeEveryFile || (!job_.ExcludeFilter && masks_.size() == 1 && masks_[0] == "*.*");
 
     // The destination root is made first, so that the walk knows it by identity as well as
     // by name: a source reached through a link, "." or ".." must not walk into its backup.
@@ -275,25 +255,13 @@ void BackupWalk::OrderFiles(const FolderListing& listing) {
         if (entry.StatError == 0 && entry.Stat.Kind == EntryKind::Folder) {
             continue;
         }
-        const std::string_view name = listing.Name(entry);
-        if (takesEverything_) {
-            order_.emplace_back(0, i);
-        } else if (job_.ExcludeFilter) {
-            if (!ApiTextMatch(name, job_.Filter)) {
-                order_.emplace_back(0, i);
-            }
-        } else {
-            // Mask by mask, as the find layer lists them; a name that several masks match
-            // is taken once, for the first of them.
-            for (std::size_t m = 0; m < masks_.size(); ++m) {
-                if (MatchesFindMask(name, masks_[m])) {
-                    order_.emplace_back(m, i);
-                    break;
-                }
-            }
+        // Mask by mask, as the find layer lists them.
+        const std::size_t mask = filter_.MaskOf(listing.Name(entry));
+        if (mask != FileFilter::kNotTaken) {
+            order_.emplace_back(mask, i);
         }
     }
-    if (masks_.size() > 1 && !job_.ExcludeFilter && !takesEverything_) {
+    if (filter_.OrdersByMask()) {
         std::stable_sort(order_.begin(), order_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }

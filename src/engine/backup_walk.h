@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_filter.h"
 #include "engine/run_reporter.h"
 #include "engine/run_stats.h"
 #include "engine/sync_deletion.h"
@@ -92,11 +93,10 @@ private:
     WalkServices services_;
     RunReporter& reporter_;
     WalkRules rules_;
+    FileFilter filter_;
     SyncDeletion sync_;
     FileCopier copier_;
     bool syncAllowed_ = true;
-    std::vector<std::string_view> masks_;
-    bool takesEverything_ = false;
     std::string destinationRoot_;
     std::vector<Frame> frames_;
     std::vector<std::pair<std::size_t, std::size_t>> order_;  // (mask, entry)

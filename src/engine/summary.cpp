@@ -75,6 +75,29 @@ std::string TwoDecimals(double value) {
     return GroupDigits(digits);
 }
 
+std::string_view BackupStatus(const JobRecord& job) {
+    return job.RunCancelled ? "備份中斷" : "備份完成";
+}
+
+std::string_view RestoreStatus(const JobRecord& job) {
+    return job.RunCancelled ? "還原中斷" : "還原完成";
+}
+
+LogRow WriteSummary(const JobRecord& job, std::string_view status, std::string_view folderLabel,
+                    const std::string& block, RunLog& log, const Clock& clock) {
+    WriteSummaryFrame(log, job.Source.Path, folderLabel, BackupFolder(job, clock), block);
+    return LogRow{job.Name,
+                  std::string(status),
+                  GroupedNumber(job.FilesCopied),
+                  GroupedNumber(job.FilesUnchanged),
+                  GroupedNumber(job.FilesFailed),
+                  GeneralDateText(job.RunStart),
+                  GeneralDateText(job.NextRun),
+                  log.Path()};
+}
+
+}  // namespace
+
 std::string ElapsedText(DateTime start, DateTime end) {
     // A clock set back during the run would give a negative span; it shows as none.
     const std::int64_t seconds = std::max<std::int64_t>(0, end.Seconds() - start.Seconds());
@@ -84,12 +107,7 @@ std::string ElapsedText(DateTime start, DateTime end) {
     return text;
 }
 
-struct BlockLine {
-    std::string_view Label;
-    std::string Value;
-};
-
-std::string JoinBlock(const std::vector<BlockLine>& lines) {
+std::string JoinSummaryLines(const std::vector<SummaryLine>& lines) {
     std::string block;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) {
@@ -109,16 +127,8 @@ std::string JoinBlock(const std::vector<BlockLine>& lines) {
     return doubled;
 }
 
-std::string_view BackupStatus(const JobRecord& job) {
-    return job.RunCancelled ? "備份中斷" : "備份完成";
-}
-
-std::string_view RestoreStatus(const JobRecord& job) {
-    return job.RunCancelled ? "還原中斷" : "還原完成";
-}
-
-LogRow WriteSummary(const JobRecord& job, std::string_view status, std::string_view folderLabel,
-                    const std::string& block, RunLog& log, const Clock& clock) {
+void WriteSummaryFrame(RunLog& log, std::string_view sourcePath, std::string_view folderLabel,
+                       std::string_view folder, const std::string& block) {
     const std::string separator = [] {
         std::string text;
         for (int i = 0; i < 49; ++i) {
@@ -128,24 +138,14 @@ LogRow WriteSummary(const JobRecord& job, std::string_view status, std::string_v
     }();
     log.Add("");
     log.Add(separator);
-    log.Add(std::string(kSourceFolderLabel) + job.Source.Path);
-    log.Add(std::string(folderLabel) + BackupFolder(job, clock));
+    log.Add(std::string(kSourceFolderLabel).append(sourcePath));
+    log.Add(std::string(folderLabel).append(folder));
     for (const std::string& line : SplitTextLines(block)) {
         log.Add(line);
     }
     log.Add(separator);
     log.Add("");
-    return LogRow{job.Name,
-                  std::string(status),
-                  GroupedNumber(job.FilesCopied),
-                  GroupedNumber(job.FilesUnchanged),
-                  GroupedNumber(job.FilesFailed),
-                  GeneralDateText(job.RunStart),
-                  GeneralDateText(job.NextRun),
-                  log.Path()};
 }
-
-}  // namespace
 
 std::string GroupedNumber(std::int64_t value) {
     char text[32];
@@ -175,7 +175,7 @@ std::string SizeText(std::int64_t value, SizeTextMode mode) {
 }
 
 std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats) {
-    return JoinBlock({
+    return JoinSummaryLines({
         {"備份專案名稱　　　：", job.Name},
         {"本次執行備份時間　：", LongDateTimeText(job.RunStart)},
         {"下次執行備份時間　：", LongDateTimeText(job.NextRun)},
@@ -196,7 +196,7 @@ std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats) {
 }
 
 std::string RestoreSummaryBlock(const JobRecord& job, const RunStats& stats) {
-    return JoinBlock({
+    return JoinSummaryLines({
         {"還原專案名稱　　　：", job.Name},
         {"還原執行狀態　　　：", std::string(RestoreStatus(job))},
         {"來源檔案總計　　　：", GroupedNumber(stats.SourceFiles)},

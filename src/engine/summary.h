@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/run_stats.h"
 #include "jobs/job_record.h"
@@ -25,6 +26,20 @@ std::string SizeText(std::int64_t value, SizeTextMode mode);
 // CR LF, "&" doubled.
 std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats);
 std::string RestoreSummaryBlock(const JobRecord& job, const RunStats& stats);
+
+// One line of a summary block: its label and its value.
+struct SummaryLine {
+    std::string_view Label;
+    std::string Value;
+};
+// The lines joined by CR LF, "&" doubled.
+std::string JoinSummaryLines(const std::vector<SummaryLine>& lines);
+// Writes a summary block into the log: empty line, separator, the source folder line, the
+// second folder line (its label and folder), the block, separator, empty line.
+void WriteSummaryFrame(RunLog& log, std::string_view sourcePath, std::string_view folderLabel,
+                       std::string_view folder, const std::string& block);
+// "1 分 05 秒": the time from start to end, none when the clock went back.
+std::string ElapsedText(DateTime start, DateTime end);
 
 // Writes the summary into the log (empty line, separator, the two folder lines with the
 // destination expanded anew, the block, separator, empty line) and returns the log-list row.

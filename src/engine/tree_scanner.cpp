@@ -25,6 +25,23 @@ void CollectSubFolders(const FolderListing& listing, std::vector<std::string>& o
 
 }  // namespace
 
+FolderIdentity IdentityOf(int fd) {
+    EntryStat stat;
+    if (fd < 0 || StatOpen(fd, stat) != 0) {
+        return {};
+    }
+    return FolderIdentity{stat.Device, stat.Inode, true};
+}
+
+FolderIdentity IdentityOfPath(const std::string& path) {
+    const int fd = OpenFolderPath(path);
+    if (fd < 0) {
+        return {};
+    }
+    const UniqueFd folder(fd);
+    return IdentityOf(fd);
+}
+
 TreeScanner::TreeScanner(Options options, const StopFlag& stop)
     : options_(std::move(options)), stop_(stop) {
     if (options_.ScanMode == Mode::Background) {

@@ -43,6 +43,11 @@ struct FolderIdentity {
     bool operator==(const FolderIdentity&) const = default;
 };
 
+// The identity of an open folder, or of the folder at the path (a final link followed);
+// unknown when it cannot be read.
+FolderIdentity IdentityOf(int fd);
+FolderIdentity IdentityOfPath(const std::string& path);
+
 // A folder whose sub-folders could not be listed a second time (on the consumer's thread).
 struct ListingFailure {
     std::string Path;

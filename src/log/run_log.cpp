@@ -225,8 +225,11 @@ struct RunLog::State {
     }
 };
 
-RunLog::RunLog(std::string appFolder, const Clock& clock)
-    : appFolder_(std::move(appFolder)), clock_(clock), state_(new State) {}
+RunLog::RunLog(std::string appFolder, const Clock& clock, std::string fileNamePrefix)
+    : appFolder_(std::move(appFolder)),
+      clock_(clock),
+      fileNamePrefix_(std::move(fileNamePrefix)),
+      state_(new State) {}
 
 RunLog::~RunLog() {
     Close();
@@ -239,7 +242,7 @@ void RunLog::Open() {
         return;
     }
     const DateTime now = clock_.Now();
-    path_ = LogFolderPath(appFolder_) + "/" + FileName(now);
+    path_ = LogFolderPath(appFolder_) + "/" + fileNamePrefix_ + FileName(now);
     if (s.file.Open(path_) != 0) {
         s.disabled = true;
         return;

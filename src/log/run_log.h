@@ -16,7 +16,9 @@ namespace tessivar {
 
 class RunLog {
 public:
-    RunLog(std::string appFolder, const Clock& clock);
+    // fileNamePrefix goes before the minute in the file's name: a log of another kind of
+    // work ("驗證") never shares a run's file.
+    RunLog(std::string appFolder, const Clock& clock, std::string fileNamePrefix = {});
     // Closes a log that is still open, footer included.
     ~RunLog();
     RunLog(const RunLog&) = delete;
@@ -52,6 +54,7 @@ private:
     bool ReadyToWrite();
     std::string appFolder_;
     const Clock& clock_;
+    std::string fileNamePrefix_;
     std::string path_;
     State* state_;
 };

@@ -49,6 +49,90 @@ cmp -s "$folder/src/a.txt" "$folder/a.backup" || fail "restore did not bring the
 status=0; "$cli" restore inc --mode 7 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "a bad restore mode gave $status"
 
+# JSON for scripts: one object per line, nothing else on stdout, the same counts as the row
+# the run adds to the list of runs.
+"$cli" run full --json >"$folder/run.json" || fail "run full --json"
+python3 - "$folder/run.json" "$folder/Log/SPFlog.log" "$folder/src" <<'EOF' ||
+import csv, json, os, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+assert len(lines) == 1, lines
+run = json.loads(lines[0])
+row = list(csv.reader([open(sys.argv[2], encoding="cp950").read().splitlines()[-1]]))[0]
+number = lambda text: int(text.replace(",", ""))
+assert run["job"] == row[0] == "full", (run, row)
+assert (run["status"], row[1]) == ("ok", "備份完成"), (run, row)
+assert [run["copied"], run["unchanged"], run["failed"]] == [number(t) for t in row[2:5]], (run, row)
+size = sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(sys.argv[3]) for f in files)
+assert run["copied"] == 2 and run["bytes_copied"] == size and run["log"] == row[7], run
+assert run["started"] <= run["ended"] and len(run["started"]) == 19, run
+EOF
+    fail "run --json: $(cat "$folder/run.json")"
+"$cli" run --all --json >"$folder/run.json" || fail "run --all --json"
+"$cli" list --json >"$folder/list.json" || fail "list --json"
+python3 - "$folder/run.json" "$folder/list.json" <<'EOF' || fail "run --all / list --json"
+import json, sys
+runs = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+jobs = [json.loads(line) for line in open(sys.argv[2], encoding="utf-8")]
+assert [r["job"] for r in runs] == ["full", "inc"], runs
+assert [(j["position"], j["name"], j["mode"]) for j in jobs] == [(1, "full", "full"), (2, "inc", "incremental")], jobs
+assert jobs[0]["next_run"] == "2030-01-01T00:00:00" and jobs[0]["interval"]["days"] == 1, jobs[0]
+EOF
+
+# Verification reads both trees and writes a log of its own, never a row of the list of runs.
+index_before=$(md5sum <"$folder/Log/SPFlog.log")
+"$cli" verify full >"$folder/verify.out" || fail "verify after a run: $(cat "$folder/verify.out")"
+grep -q "驗證結果　　　　　：備份與來源相同" "$folder/verify.out" || fail "verify: $(cat "$folder/verify.out")"
+"$cli" verify full --content --json >"$folder/verify.json" || fail "verify --content --json"
+# One byte changed, size and time kept: only the content comparison sees it.
+python3 - "$folder/out/src/sub/b.bin" <<'EOF'
+import os, sys
+st = os.stat(sys.argv[1])
+with open(sys.argv[1], "r+b") as f:
+    f.seek(500)
+    byte = f.read(1)
+    f.seek(500)
+    f.write(bytes([byte[0] ^ 0xFF]))
+os.utime(sys.argv[1], ns=(st.st_atime_ns, st.st_mtime_ns))
+EOF
+"$cli" verify full >/dev/null || fail "verify without --content looked at the bytes"
+status=0; "$cli" verify full --content >"$folder/verify.out" || status=$?
+[[ $status -eq 1 ]] || fail "verify --content of a changed byte gave $status"
+grep -q "不同檔案總計　　　：1" "$folder/verify.out" || fail "verify --content: $(cat "$folder/verify.out")"
+status=0; "$cli" verify full --content --json >>"$folder/verify.json" || status=$?
+[[ $status -eq 1 ]] || fail "verify --content --json of a changed byte gave $status"
+python3 - "$folder/verify.json" <<'EOF' || fail "verify --json: $(cat "$folder/verify.json")"
+import json, sys
+same, changed = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+assert (same["status"], same["compared"], same["identical"]) == ("match", 2, 2), same
+assert (changed["status"], changed["differing"], changed["identical"]) == ("differ", 1, 1), changed
+assert changed["content"] is True and changed["log"].split("/")[-1].startswith("驗證"), changed
+EOF
+ls "$folder/Log/"驗證*.Txt >/dev/null || fail "no verification log"
+cat "$folder/Log/"驗證*.Txt | iconv -f CP950 -t UTF-8 | grep -q "驗證檔案 (不同)：$folder/src/sub/b.bin" ||
+    fail "the verification log does not name the changed file"
+[[ $(md5sum <"$folder/Log/SPFlog.log") == "$index_before" ]] || fail "verify changed the list of runs"
+for args in "verify" "verify full --bogus" "verify full other" "list --bogus"; do
+    status=0; "$cli" $args >/dev/null 2>&1 || status=$?
+    [[ $status -eq 2 ]] || fail "'$args' gave $status"
+done
+status=0; "$cli" verify nosuchjob 2>/dev/null || status=$?
+[[ $status -eq 2 ]] || fail "verify of an unknown job gave $status"
+
+# A name that is not UTF-8 still gives valid JSON, with the run log's escape for the byte.
+cp "$folder/Backup.rtm" "$folder/Backup.rtm.saved"
+python3 - "$folder/Backup.rtm" <<'EOF'
+import sys
+name = 'q\\'.encode("cp950") + b"\xff" + "檔".encode("cp950")
+fields = [b"0", name, b"1", b"0", b"/src/", b"/dst/", b"0", b"*.*", b"2030/1/1"] + [b"0"] * 7 + [b""]
+open(sys.argv[1], "wb").write(b"\t".join(fields) + b"\t\r\n")
+EOF
+"$cli" list --json >"$folder/list.json" || fail "list --json of an odd name"
+python3 - "$folder/list.json" <<'EOF' || fail "list --json of an odd name: $(cat "$folder/list.json")"
+import json, sys
+assert json.loads(open(sys.argv[1], encoding="utf-8").read())["name"] == 'q\\\\x{FF}檔'
+EOF
+mv "$folder/Backup.rtm.saved" "$folder/Backup.rtm"
+
 # Relative paths in a job mean the application folder's, wherever the command is run from.
 printf '0\trel\t1\t0\t./src/\tout-rel/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' > "$folder/Backup.rtm"
 elsewhere=$(mktemp -d)
@@ -64,6 +148,13 @@ status=0; "$cli" run nosuchjob 2>/dev/null || status=$?
 exec 9>"$folder/.quillmere.lock"
 flock -n 9 || fail "could not take the lock for the test"
 status=0; "$cli" list >/dev/null 2>&1 || status=$?
-exec 9>&-
 [[ $status -eq 3 ]] || fail "list while locked gave $status"
+status=0; "$cli" verify full >/dev/null 2>&1 || status=$?
+[[ $status -eq 3 ]] || fail "verify while locked gave $status"
+# The timer's form: the same refusal, without a word.
+status=0; refusal=$("$cli" --quiet-if-window-runs run --due 2>&1) || status=$?
+[[ $status -eq 3 && -z $refusal ]] || fail "--quiet-if-window-runs gave $status and '$refusal'"
+refusal=$("$cli" run --due 2>&1) && fail "run --due while locked succeeded"
+[[ -n $refusal ]] || fail "the refusal without --quiet-if-window-runs is silent"
+exec 9>&-
 echo "command line smoke test passed"

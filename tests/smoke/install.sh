@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix with cmake --install and checks what the desktop
-# needs: both programs, the menu entry, its icon and the help page the program opens.
+# needs: both programs, the menu entry, its icon and the help page the program opens, and the
+# systemd user units that run the due jobs without the window.
 set -uo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -39,5 +40,45 @@ fi
 
 # The window program finds its help page in share/tessivar/help of its prefix.
 grep -q 'Tessivar' "$prefix/share/tessivar/help/index.html" || fail "no help page"
+
+# The systemd user units: the service starts the quillmere-cli of this prefix, quietly
+# refused (status 3, a success for systemd) while the window program holds the lock.
+units=$prefix/share/systemd/user
+service=$units/quillmere-cli.service
+timer=$units/quillmere-cli.timer
+[[ -f $service && -f $timer ]] || fail "no systemd units in $units"
+key() { sed -n "s/^$1=//p" "$2"; }
+[[ $(key ExecStart "$service") == "$prefix/bin/quillmere-cli --quiet-if-window-runs run --due" ]] ||
+    fail "ExecStart is '$(key ExecStart "$service")'"
+[[ $(key Type "$service") == oneshot && $(key SuccessExitStatus "$service") == 3 ]] ||
+    fail "the service is not a oneshot that takes status 3 as success"
+[[ $(key OnCalendar "$timer") == minutely && $(key WantedBy "$timer") == timers.target ]] ||
+    fail "the timer does not run every minute from timers.target"
+exec 9>"$prefix/bin/.quillmere.lock"
+flock -n 9 || fail "could not take the lock for the test"
+status=0; out=$(eval "$(key ExecStart "$service")" 2>&1) || status=$?
+exec 9>&-
+[[ $status -eq 3 && -z $out ]] || fail "the service's command while locked: $status, '$out'"
+
+# A prefix with a blank: the path is one quoted word.
+spaced="$prefix/with blank"
+cmake --install "$1" --prefix "$spaced" >/dev/null 2>&1 || fail "cmake --install into '$spaced' failed"
+[[ $(key ExecStart "$spaced/share/systemd/user/quillmere-cli.service") == \
+    "\"$spaced/bin/quillmere-cli\" --quiet-if-window-runs run --due" ]] ||
+    fail "ExecStart for a prefix with a blank: $(key ExecStart "$spaced/share/systemd/user/quillmere-cli.service")"
+
+# systemd's own check, where it can run without a user session (it needs a runtime folder).
+if command -v systemd-analyze >/dev/null 2>&1; then
+    runtime=$(mktemp -d)
+    analyze() { XDG_RUNTIME_DIR=$runtime systemd-analyze verify --user "$@" 2>&1; }
+    printf '[Service]\nType=oneshot\nExecStart=/bin/true\n' >"$runtime/probe.service"
+    if analyze "$runtime/probe.service" >/dev/null; then
+        report=$(analyze "$service" "$timer") || fail "systemd-analyze verify: $report"
+        report=$(analyze "$spaced/share/systemd/user/"*) || fail "systemd-analyze verify: $report"
+    else
+        echo "skipped: systemd-analyze verify cannot run here"
+    fi
+    rm -rf "$runtime"
+fi
 
 echo "install: ok"
