@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/dry_run.h"
 #include "cli/terminal_progress.h"
 #include "engine/run_driver.h"
 #include "jobs/job_file.h"
@@ -44,6 +45,9 @@ void PrintUsage() {
         "  quillmere-cli run 專案名稱 ...     依序執行指定的備份專案\n"
         "  quillmere-cli run --all           依序執行所有的備份專案\n"
         "  quillmere-cli run --due           執行已到排程時間的備份專案\n"
+        "  quillmere-cli run --dry-run 專案名稱 ...|--all|--due\n"
+        "                                    預覽備份：列出會備份（及原因）與同步刪除的項目\n"
+        "                                    和總計，不寫入任何檔案\n"
         "  quillmere-cli restore 專案名稱 [--mode 0|1|2]\n"
         "                                    還原備份到來源資料夾（0 完整還原，1 比對檔案大小，\n"
         "                                    2 比對檔案時間；預設 0）\n"
@@ -242,7 +246,12 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
     return session.End();
 }
 
-int Run(const std::string& appFolder, const std::vector<std::string_view>& what) {
+int Run(const std::string& appFolder, std::vector<std::string_view> what) {
+    const bool dryRun = TakeDryRunFlag(what);
+    if (what.empty()) {
+        PrintUsage();
+        return kBadUsage;
+    }
     SystemClock clock;
     JobTable table;
     if (!LoadJobs(appFolder, clock, table)) {
@@ -273,6 +282,9 @@ int Run(const std::string& appFolder, const std::vector<std::string_view>& what)
     if (indexes.empty()) {
         std::puts("沒有需要執行的備份專案");
         return kOk;
+    }
+    if (dryRun) {
+        return PreviewJobs(table, indexes, clock) ? kSomeFailed : kOk;
     }
 
     CliSession session(appFolder, clock);

@@ -27,12 +27,37 @@ head -c 100000 /dev/urandom > "$folder/src/sub/b.bin"
 {
     printf '0\tfull\t1\t0\t%s/src/\t%s/out/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
     printf '0\tinc\t1\t0\t%s/src/\t%s/out/\t1\t*.*\t2000/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
+    printf '0\tfresh\t1\t0\t%s/src/\t%s/nowhere/<yyyy>/\t1\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
+    printf '0\tgone\t1\t0\t%s/nosuch/\t%s/out/\t1\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
 } > "$folder/Backup.rtm"
 "$cli" run full >"$folder/run.out" || fail "run full: $(cat "$folder/run.out")"
 grep -q "已完成檔案總計　　：2" "$folder/run.out" || fail "summary: $(cat "$folder/run.out")"
 diff -r "$folder/src" "$folder/out/src" || fail "the backup differs from the source"
 echo changed > "$folder/src/a.txt"
 touch -d '2001-01-01' "$folder/out/src/a.txt"
+
+# A dry run lists what the run would copy and why, and writes nothing at all (it takes the
+# instance lock, whose file holds the process id, like every command).
+state() (
+    cd "$folder" && find . ! -name .quillmere.lock -printf '%p %s %T@ %m\n' | sort &&
+        find . -type f ! -name .quillmere.lock -exec md5sum {} + | sort
+)
+dry=$(mktemp)
+trap 'rm -rf "$folder" "$dry"' EXIT
+before=$(state)
+"$cli" run inc --dry-run >"$dry" || fail "dry run: $(cat "$dry")"
+grep -q "^時間不同：$folder/src/a.txt$" "$dry" || fail "dry run item: $(cat "$dry")"
+grep -q "^需要備份檔案總計　：1$" "$dry" || fail "dry run summary: $(cat "$dry")"
+grep -q "^備份已存在檔案總計：1$" "$dry" || fail "dry run summary: $(cat "$dry")"
+"$cli" run --dry-run fresh >"$dry" || fail "dry run into a new folder"
+grep -q "^新檔案：$folder/src/sub/b.bin$" "$dry" || fail "dry run new: $(cat "$dry")"
+status=0; "$cli" run --dry-run gone >"$dry" || status=$?
+[[ $status -eq 1 ]] || fail "a dry run with an unreadable source gave $status"
+grep -q "^無法讀取資料夾：$folder/nosuch/$" "$dry" || fail "dry run failure: $(cat "$dry")"
+
+[[ $(state) == "$before" ]] || fail "a dry run changed the application folder or a backup"
+status=0; "$cli" run --dry-run 2>/dev/null || status=$?
+[[ $status -eq 2 ]] || fail "a dry run of nothing gave $status"
 "$cli" run --due >"$folder/run.out" || fail "run --due"
 grep -q "備份專案名稱　　　：inc" "$folder/run.out" || fail "--due did not run the due job"
 grep -q "備份專案名稱　　　：full" "$folder/run.out" && fail "--due ran a job that is not due"
