@@ -13,6 +13,7 @@ struct ListedItems final : ItemSink {
             items.push_back(report);
         }
     }
+    bool TakesUnchanged() const override { return false; }
     std::vector<ItemReport> items;
 };
 

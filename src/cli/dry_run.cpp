@@ -18,6 +18,7 @@ public:
             ++listed_;
         }
     }
+    bool TakesUnchanged() const override { return false; }
     int Listed() const { return listed_; }
 
 private:

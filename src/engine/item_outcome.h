@@ -57,6 +57,9 @@ class ItemSink {
 public:
     virtual ~ItemSink() = default;
     virtual void OnItem(const ItemReport& report) = 0;
+    // False: the run builds no report of a file that stays as it is (a preview that lists
+    // only what would change need not pay for the rest of the tree).
+    virtual bool TakesUnchanged() const { return true; }
 };
 
 }  // namespace tessivar

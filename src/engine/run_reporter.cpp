@@ -21,11 +21,12 @@ void RunReporter::Labels(std::string_view sourceLabel, std::string_view sourcePa
 void RunReporter::Send(ItemOutcome outcome, bool folder, std::string_view sourcePath,
                        std::string_view destinationPath, int error, std::int64_t bytes,
                        CopyReason reason, std::string_view detail) {
-    if (sink_ == nullptr) {
+    ItemSink* sink = outcome == ItemOutcome::Unchanged ? unchangedSink_ : sink_;
+    if (sink == nullptr) {
         return;
     }
-    sink_->OnItem(ItemReport{outcome, folder, std::string(sourcePath), std::string(destinationPath),
-                             error, bytes, reason, std::string(detail)});
+    sink->OnItem(ItemReport{outcome, folder, std::string(sourcePath), std::string(destinationPath),
+                            error, bytes, reason, std::string(detail)});
 }
 
 void RunReporter::Log(std::string_view literal, std::string_view path, std::string_view trailing) {

@@ -52,7 +52,12 @@ public:
     // log: nullptr for a preview.
     RunReporter(RunStats& stats, RunLog* log, ProgressSnapshot* progress, ItemSink* sink,
                 bool restore)
-        : stats_(stats), log_(log), progress_(progress), sink_(sink), restore_(restore) {}
+        : stats_(stats),
+          log_(log),
+          progress_(progress),
+          sink_(sink),
+          unchangedSink_(sink != nullptr && sink->TakesUnchanged() ? sink : nullptr),
+          restore_(restore) {}
 
     // A file the walk took: Copied, CopiedWithWarning, Unchanged, Failed, EntryUnreadable,
     // SkippedSpecial or WouldCopy. sourcePath is what the log names.
@@ -94,6 +99,7 @@ private:
     RunLog* log_;
     ProgressSnapshot* progress_;
     ItemSink* sink_;
+    ItemSink* unchangedSink_;  // the sink, when it takes Unchanged files
     bool restore_;
     int beeps_ = 0;
 };

@@ -91,7 +91,7 @@ void SyncDeletion::SyncDeleteEntries(const FolderBatch& source, int destinationF
             SyncDeleteFolder(destinationFd, destination.NameZ(entry), path + "/");
             continue;
         }
-        const int error = RemoveFile(destinationFd, destination.NameZ(entry), path);
+        const int error = Remove(destinationFd, destination.NameZ(entry), path, false);
         reporter_.Removal(RemovalOutcome(error), recycle_, false, path, name, true, error);
     }
 }
@@ -106,24 +106,14 @@ ItemOutcome SyncDeletion::RemovalOutcome(int error) const {
     return recycle_ ? ItemOutcome::Trashed : ItemOutcome::Deleted;
 }
 
-int SyncDeletion::RemoveFile(int folderFd, const char* name, const std::string& path) {
+int SyncDeletion::Remove(int folderFd, const char* name, const std::string& path, bool folder) {
     if (preview_) {
         return 0;
     }
     if (recycle_) {
-        return ApiFileRecycle(path) ? 0 : EIO;
+        return (folder ? ApiFolderRecycle(path) : ApiFileRecycle(path)) ? 0 : EIO;
     }
-    return DeleteEntryAt(folderFd, name);
-}
-
-int SyncDeletion::RemoveFolder(int parentFd, const char* name, const std::string& path) {
-    if (preview_) {
-        return 0;
-    }
-    if (recycle_) {
-        return ApiFolderRecycle(path) ? 0 : EIO;
-    }
-    return RemoveFolderAt(parentFd, name);
+    return folder ? RemoveFolderAt(folderFd, name) : DeleteEntryAt(folderFd, name);
 }
 
 void SyncDeletion::SyncDeleteFolder(int parentFd, const char* name, const std::string& path) {
@@ -148,13 +138,13 @@ void SyncDeletion::SyncDeleteFolder(int parentFd, const char* name, const std::s
             if (entry.StatError == 0 && entry.Stat.Kind == EntryKind::Folder) {
                 SyncDeleteFolder(fd, listing.NameZ(entry), child + "/");
             } else {
-                const int error = RemoveFile(fd, listing.NameZ(entry), child);
+                const int error = Remove(fd, listing.NameZ(entry), child, false);
                 reporter_.Removal(RemovalOutcome(error), recycle_, false, child, std::string_view(),
                                   false, error);
             }
         }
     }
-    const int error = RemoveFolder(parentFd, name, path);
+    const int error = Remove(parentFd, name, path, true);
     reporter_.Removal(RemovalOutcome(error), recycle_, true, path, path, true, error);
 }
 

@@ -44,9 +44,9 @@ public:
 
 private:
     void SyncDeleteFolder(int parentFd, const char* name, const std::string& path);
-    // Removes one file or link; the errno of a failure, or 0. A preview removes nothing.
-    int RemoveFile(int folderFd, const char* name, const std::string& path);
-    int RemoveFolder(int parentFd, const char* name, const std::string& path);
+    // Removes one file or link, or one emptied folder, below the folder; the errno of a
+    // failure, or 0. A preview removes nothing.
+    int Remove(int folderFd, const char* name, const std::string& path, bool folder);
     ItemOutcome RemovalOutcome(int error) const;
     // The destination folder's entries; false when it cannot be listed.
     bool ListDestination(int folderFd, const std::string& path, FolderListing& listing);
