@@ -83,7 +83,7 @@ public:
     void OpenJobEditor(int jobIndex);
     // The job menu's preview item: the dialog frmPreview on the job at jobIndex, never
     // while a run goes on. The preview runs on a thread of its own; the window stays live.
-    void PreviewJob(int jobIndex);
+    void OpenPreview(int jobIndex);
     // Toolbar command 5: the file-type editor; the filter sets are reloaded afterwards.
     void EditFileTypes();
     // timJob: runs the jobs whose next run has come, in list order.

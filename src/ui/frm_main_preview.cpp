@@ -6,7 +6,7 @@
 
 namespace tessivar::ui {
 
-void FrmMain::PreviewJob(int jobIndex) {
+void FrmMain::OpenPreview(int jobIndex) {
     if (runs_->Running() || jobIndex < 0 ||
         static_cast<std::size_t>(jobIndex) >= jobs_.Jobs.size()) {
         return;
