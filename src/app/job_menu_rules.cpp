@@ -24,6 +24,7 @@ JobMenu JobMenuFor(const JobListSelection& selection) {
             QStringLiteral("編輯「") + selection.SelectedName + QStringLiteral("」備份設定");
         menu.Row = static_cast<int>(*selection.SelectedRow);
         menu.FoldersEnabled = true;
+        menu.PreviewEnabled = !selection.Running;
     } else {
         menu.RunCaption = QStringLiteral("執行指定備份工作");
         menu.EditCaption = QStringLiteral("建立新的備份工作");

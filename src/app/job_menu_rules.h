@@ -18,8 +18,10 @@ struct JobMenu {
     bool RunEnabled = false;
     QString EditCaption;
     bool EditEnabled = false;
-    int Row = -1;  // carried by the run and edit items: the selected row, -1 for none
+    int Row = -1;  // carried by the run, edit and preview items: the selected row, or -1
     bool FoldersEnabled = false;
+    // The preview of the selected job: never while a run goes on.
+    bool PreviewEnabled = false;
 };
 
 struct JobListSelection {
@@ -28,6 +30,8 @@ struct JobListSelection {
     QString SelectedName;
     // The job editor exists, so the edit item can open it.
     bool EditorAvailable = false;
+    // A run or restore goes on.
+    bool Running = false;
 };
 
 JobMenu JobMenuFor(const JobListSelection& selection);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/json_output.h"
+#include "cli/dry_run.h"
 #include "cli/terminal_progress.h"
 #include "cli/verify_command.h"
 #include "engine/run_driver.h"
@@ -49,6 +50,9 @@ void PrintUsage() {
         "                                    依序執行指定的備份專案\n"
         "  quillmere-cli run --all [--json]  依序執行所有的備份專案\n"
         "  quillmere-cli run --due [--json]  執行已到排程時間的備份專案\n"
+        "  quillmere-cli run --dry-run 專案名稱 ...|--all|--due\n"
+        "                                    預覽備份：列出會備份（及原因）與同步刪除的項目\n"
+        "                                    和總計，不寫入任何檔案\n"
         "  quillmere-cli restore 專案名稱 [--mode 0|1|2]\n"
         "                                    還原備份到來源資料夾（0 完整還原，1 比對檔案大小，\n"
         "                                    2 比對檔案時間；預設 0）\n"
@@ -274,6 +278,11 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
     if (json) {
         what.erase(jsonFlag);
     }
+    const bool dryRun = TakeDryRunFlag(what);
+    if (dryRun && json) {
+        std::fputs("預覽備份（--dry-run）沒有 JSON 輸出\n", stderr);
+        return kBadUsage;
+    }
     if (what.empty()) {
         PrintUsage();
         return kBadUsage;
@@ -310,6 +319,9 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
             std::puts("沒有需要執行的備份專案");
         }
         return kOk;
+    }
+    if (dryRun) {
+        return PreviewJobs(table, indexes, clock) ? kSomeFailed : kOk;
     }
 
     CliSession session(appFolder, clock, json);

@@ -8,6 +8,7 @@
 
 #include "engine/compare.h"
 #include "engine/summary.h"
+#include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "platform/volume_info.h"
 
@@ -34,6 +35,10 @@ struct BackupWalk::Frame {
     int Depth = 0;
     SharedFd Destination;  // empty when the folder could not be made or opened
     std::string DestinationPath;
+    // A preview: the folder does not exist yet (a run would make it).
+    bool Missing = false;
+    // A preview: the names the sync pass would remove from the folder, sorted.
+    std::vector<std::string> WouldRemove;
     bool SetMode = false;
     mode_t Mode = 0;
     bool SetOwner = false;
@@ -44,17 +49,28 @@ struct BackupWalk::Frame {
 // Hands the copy's progress to the snapshot and keeps the log flushed during long copies.
 class BackupWalk::Progress final : public CopyProgress {
 public:
-    Progress(RunReporter& reporter, RunLog& log) : reporter_(reporter), log_(log) {}
+    Progress(RunReporter& reporter, RunLog* log) : reporter_(reporter), log_(log) {}
     void OnCopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum, std::int64_t bytesDone,
                         std::int64_t totalBytes) override {
         reporter_.CopyProgress(blocksDone, blockMaximum, bytesDone, totalBytes);
-        log_.MaybeFlush();
+        if (log_ != nullptr) {
+            log_->MaybeFlush();
+        }
     }
 
 private:
     RunReporter& reporter_;
-    RunLog& log_;
+    RunLog* log_;
 };
+
+namespace {
+
+bool Holds(const std::vector<std::string>& sortedNames, std::string_view name) {
+    return !sortedNames.empty() &&
+           std::binary_search(sortedNames.begin(), sortedNames.end(), name, std::less<>());
+}
+
+}  // namespace
 
 BackupWalk::BackupWalk(const JobRecord& job, RunStats& stats, WalkServices services,
                        WalkRules rules)
@@ -64,7 +80,7 @@ BackupWalk::BackupWalk(const JobRecord& job, RunStats& stats, WalkServices servi
       reporter_(services_.Reporter),
       rules_(rules),
       filter_(job, rules.TakeEveryFile),
-      sync_(job.RecycleDeleted, reporter_, services_.Stop, services_.Faults),
+      sync_(job.RecycleDeleted, rules.Preview, reporter_, services_.Stop, services_.Faults),
       copier_(services_.Stop, services_.RetryWait, services_.Faults),
       progress_(std::make_unique<Progress>(reporter_, services_.Log)) {}
 
@@ -76,9 +92,11 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
 
     // The destination root is made first, so that the walk knows it by identity as well as
     // by name: a source reached through a link, "." or ".." must not walk into its backup.
+    // A preview counts the levels a run would make.
     for (std::size_t slash = destinationRoot_.find('/', 1); slash != std::string::npos;
          slash = destinationRoot_.find('/', slash + 1)) {
-        if (MakeFolderLevel(destinationRoot_.substr(0, slash)) == 0) {
+        const std::string level = destinationRoot_.substr(0, slash);
+        if (rules_.Preview ? !FolderExists(level) : MakeFolderLevel(level) == 0) {
             ++stats_.FoldersTotal;
         }
     }
@@ -124,7 +142,7 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
                 continue;
             }
             EnsureFolderTree(*batch);
-            const Frame& frame = frames_.back();
+            Frame& frame = frames_.back();
             if (job_.SyncMode && frame.Destination) {
                 if (batch->Depth == 0) {
                     CheckSyncAllowed(*batch, frame);
@@ -134,6 +152,10 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
                                             batch->Depth == 0
                                                 ? std::string_view(FileCopier::kStagingFolderName)
                                                 : std::string_view());
+                    if (rules_.Preview) {
+                        frame.WouldRemove = sync_.WouldRemove();
+                        std::sort(frame.WouldRemove.begin(), frame.WouldRemove.end());
+                    }
                 }
                 if (services_.Stop.load(std::memory_order_relaxed)) {
                     break;
@@ -149,7 +171,9 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
     while (!frames_.empty()) {
         FinishFrame();
     }
-    services_.Log.MaybeFlush();
+    if (services_.Log != nullptr) {
+        services_.Log->MaybeFlush();
+    }
 }
 
 void BackupWalk::CheckSyncAllowed(const FolderBatch& root, const Frame& frame) {
@@ -176,17 +200,21 @@ void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
     } else {
         const Frame& parent = frames_.back();
         frame.DestinationPath = parent.DestinationPath + batch.Name + "/";
-        if (parent.Destination) {
+        const bool preview = rules_.Preview;
+        if (parent.Missing || Holds(parent.WouldRemove, batch.Name)) {
+            // A preview: nothing is there, or the sync pass would have removed what is.
+        } else if (parent.Destination) {
             const int parentFd = parent.Destination->Get();
             fd = OpenFolderAt(parentFd, batch.Name.c_str());
-            if (fd == -ENOENT && MakeFolderAt(parentFd, batch.Name.c_str(), 0700) == 0) {
+            if (fd == -ENOENT && !preview &&
+                MakeFolderAt(parentFd, batch.Name.c_str(), 0700) == 0) {
                 ++stats_.FoldersTotal;
                 fd = OpenFolderAt(parentFd, batch.Name.c_str());
             }
         } else {
             // The parent could not be opened; its sub-folders may still be reachable.
             fd = OpenFolderPath(frame.DestinationPath);
-            if (fd == -ENOENT && MakeFolderLevel(frame.DestinationPath) == 0) {
+            if (fd == -ENOENT && !preview && MakeFolderLevel(frame.DestinationPath) == 0) {
                 ++stats_.FoldersTotal;
                 fd = OpenFolderPath(frame.DestinationPath);
             }
@@ -198,12 +226,24 @@ void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
         UniqueFd discard(fd);
         fd = -injected;
     }
+    if (rules_.Preview && fd == -ENOENT) {
+        // A run makes it here (the root before the walk, where the preview counted it).
+        frame.Missing = true;
+        stats_.FoldersTotal += batch.Depth == 0 ? 0 : 1;
+        frames_.push_back(std::move(frame));
+        return;
+    }
     if (fd < 0) {
         reporter_.Folder(ItemOutcome::FolderNotMade, frame.DestinationPath, -fd);
         frames_.push_back(std::move(frame));
         return;
     }
     frame.Destination = std::make_shared<const UniqueFd>(fd);
+    if (rules_.Preview) {
+        // Read only: no permissions to change, no temporary folder.
+        frames_.push_back(std::move(frame));
+        return;
+    }
 
     // The copy takes the source folder's permissions once its contents are written; until
     // then the walk needs to write into it. Only what differs is changed.
@@ -303,7 +343,7 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
                        entry.StatError);
         return;
     }
-    if (!frame.Destination) {
+    if (!frame.Destination && !frame.Missing) {
         // Its folder could not be made or opened: the file cannot be copied.
         reporter_.File(ItemOutcome::Failed, sourcePath_, destinationPath_, ENOENT);
         return;
@@ -311,11 +351,18 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
 
     EntryStat destination;
     bool haveDestination = false;
-    if (rules_.CompareFlags != 0) {
+    if (rules_.CompareFlags != 0 && frame.Destination && !Holds(frame.WouldRemove, name)) {
         haveDestination = StatAt(frame.Destination->Get(), nameZ, destination) == 0;
     }
-    if (IsUpToDate(entry.Stat, haveDestination ? &destination : nullptr, rules_.CompareFlags)) {
+    const CopyReason reason =
+        ReasonToCopy(entry.Stat, haveDestination ? &destination : nullptr, rules_.CompareFlags);
+    if (reason == CopyReason::None) {
         reporter_.File(ItemOutcome::Unchanged, sourcePath_, destinationPath_);
+        return;
+    }
+    if (rules_.Preview) {
+        reporter_.File(ItemOutcome::WouldCopy, sourcePath_, destinationPath_, 0, entry.Stat.Size,
+                       reason);
         return;
     }
 
@@ -324,36 +371,45 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
     const CopyResult result =
         copier_.CopyFileChunked(batch.Folder->Get(), nameZ, entry.Stat, frame.Destination, nameZ,
                                 replacing, sourcePath_, destinationPath_, *progress_);
-    CountCopy(result);
+    CountCopy(result, reason);
 }
 
-void BackupWalk::CountCopy(const CopyResult& result) {
+void BackupWalk::CountCopy(const CopyResult& result, CopyReason reason) {
     if (result.Stopped) {
         // Not copied, and not a failure: the run was stopped.
         return;
     }
     if (result.Failed) {
-        reporter_.File(ItemOutcome::Failed, sourcePath_, destinationPath_, result.Error);
+        reporter_.File(ItemOutcome::Failed, sourcePath_, destinationPath_, result.Error, 0, reason);
     } else if (result.Deferred) {
         // It replaces the old copy at the next flush; its outcome is known only then.
+        deferredReasons_.push_back(reason);
     } else if (result.Warning) {
         reporter_.File(ItemOutcome::CopiedWithWarning, sourcePath_, destinationPath_, 0,
-                       result.Bytes);
+                       result.Bytes, reason);
     } else {
-        reporter_.File(ItemOutcome::Copied, sourcePath_, destinationPath_, 0, result.Bytes);
+        reporter_.File(ItemOutcome::Copied, sourcePath_, destinationPath_, 0, result.Bytes, reason);
     }
     RefreshFreeSpace(false);
 }
 
 void BackupWalk::ReportPlaced(std::vector<DeferredCopy> placed) {
-    for (const DeferredCopy& copy : placed) {
+    // The copier hands back every waiting copy, in the order they were deferred.
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const DeferredCopy& copy = placed[i];
+        const CopyReason reason =
+            i < deferredReasons_.size() ? deferredReasons_[i] : CopyReason::None;
         if (copy.Error != 0) {
-            reporter_.File(ItemOutcome::Failed, copy.SourcePath, copy.DestinationPath, copy.Error);
+            reporter_.File(ItemOutcome::Failed, copy.SourcePath, copy.DestinationPath, copy.Error,
+                           0, reason);
         } else {
             reporter_.File(copy.Warning ? ItemOutcome::CopiedWithWarning : ItemOutcome::Copied,
-                           copy.SourcePath, copy.DestinationPath, 0, copy.Bytes);
+                           copy.SourcePath, copy.DestinationPath, 0, copy.Bytes, reason);
         }
     }
+    deferredReasons_.erase(deferredReasons_.begin(),
+                           deferredReasons_.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                          placed.size(), deferredReasons_.size())));
 }
 
 void BackupWalk::RefreshFreeSpace(bool force) {

@@ -1,6 +1,11 @@
 // One job's walk of its source tree: make each destination folder, take the files the
 // filter takes, compare them with their copies, copy what the mode asks for, and give
 // every item its outcome.
+//
+// A preview walks the same way and takes the same decisions, but changes nothing: it opens
+// the destination folders that exist and makes none, copies nothing and removes nothing,
+// and reports what a run would do (WouldCopy, WouldDelete, WouldTrash). A folder that does
+// not exist yet holds nothing: everything below it is new.
 #pragma once
 
 #include <chrono>
@@ -24,12 +29,16 @@ namespace tessivar {
 // How a restore's comparison works: every file, sizes, or times.
 enum RestoreMode : int { RestoreModeFull = 0, RestoreModeSize = 1, RestoreModeTime = 2 };
 
-// What a restore does differently from a backup on the same walk.
+// What a restore or a preview does differently from a backup on the same walk.
 struct WalkRules {
     int CompareFlags = 0;
     bool TakeEveryFile = false;  // no file-type filter
+    bool Preview = false;        // decide and report only: nothing is written
 
     static WalkRules ForBackup(const JobRecord& job) { return WalkRules{job.CompareFlags}; }
+    static WalkRules ForPreview(const JobRecord& job) {
+        return WalkRules{job.CompareFlags, false, true};
+    }
     static WalkRules ForRestore(RestoreMode mode) {
         switch (mode) {
             case RestoreModeFull:
@@ -46,7 +55,7 @@ struct WalkRules {
 struct WalkServices {
     RunReporter& Reporter;
     const StopFlag& Stop;
-    RunLog& Log;
+    RunLog* Log;  // nullptr in a preview
     // Waits before a source that could not be opened is tried again; false when stopped.
     std::function<bool()> RetryWait;
     // Free space shown at most this often while files are copied.
@@ -81,7 +90,7 @@ private:
     void FinishFrame();
     void BackupFolderFiles(const FolderBatch& batch);
     void BackupOneFile(const FolderBatch& batch, const ListedEntry& entry);
-    void CountCopy(const CopyResult& result);
+    void CountCopy(const CopyResult& result, CopyReason reason);
     void ReportPlaced(std::vector<DeferredCopy> placed);
     void RefreshFreeSpace(bool force);
     void OrderFiles(const FolderListing& listing);
@@ -100,8 +109,10 @@ private:
     std::string destinationRoot_;
     std::vector<Frame> frames_;
     std::vector<std::pair<std::size_t, std::size_t>> order_;  // (mask, entry)
-    std::string sourcePath_;                                  // reused for every file
-    std::string destinationPath_;                             // reused for every file
+    // Why each copy that waits for the copier's flush is made, in the copier's order.
+    std::vector<CopyReason> deferredReasons_;
+    std::string sourcePath_;       // reused for every file
+    std::string destinationPath_;  // reused for every file
     std::string lastCaption_;
     std::chrono::steady_clock::time_point lastFreeSpace_{};
     std::unique_ptr<Progress> progress_;

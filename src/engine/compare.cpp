@@ -5,9 +5,12 @@
 
 namespace tessivar {
 
-bool IsUpToDate(const EntryStat& source, const EntryStat* destination, int flags) {
-    if (flags == 0 || destination == nullptr) {
-        return false;
+CopyReason ReasonToCopy(const EntryStat& source, const EntryStat* destination, int flags) {
+    if (flags == 0) {
+        return CopyReason::Always;
+    }
+    if (destination == nullptr) {
+        return CopyReason::New;
     }
     if ((flags & kCompareTime) != 0) {
         // Whole seconds: the sub-second part of both times is dropped.
@@ -20,17 +23,17 @@ bool IsUpToDate(const EntryStat& source, const EntryStat* destination, int flags
                                          static_cast<std::int64_t>(destinationSeconds);
             if ((flags & kCompareNewOnly) != 0) {
                 if (days > 0 || seconds > 1) {
-                    return false;
+                    return CopyReason::Newer;
                 }
             } else if (days != 0 || seconds > 1 || seconds < -1) {
-                return false;
+                return CopyReason::TimeDiffers;
             }
         }
     }
     if ((flags & kCompareSize) != 0 && source.Size != destination->Size) {
-        return false;
+        return CopyReason::SizeDiffers;
     }
-    return true;
+    return CopyReason::None;
 }
 
 }  // namespace tessivar

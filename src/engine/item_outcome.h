@@ -1,7 +1,8 @@
 // The final outcome of one item of a run. Every file the walk takes, every entry it skips,
 // every folder it cannot read or make and every item a sync removes ends in exactly one
 // of these, reported once, when it can no longer change: a replacement counts as copied
-// only after it has been renamed over the old copy.
+// only after it has been renamed over the old copy. A preview reports the same items, with
+// Would* in place of what a run would do.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,19 @@ enum class ItemOutcome {
     Trashed,            // a sync moved it to the trash
     RemoveFailed,       // a sync could not remove it
     SyncSkipped,        // a sync removed nothing here (the reason is in Detail)
+    WouldCopy,          // a preview: a run would copy it (the reason is in Reason)
+    WouldDelete,        // a preview: a sync would delete it for good
+    WouldTrash,         // a preview: a sync would move it to the trash
+};
+
+// Why a file is copied; None: its copy is up to date and stays.
+enum class CopyReason {
+    None,
+    Always,       // a full backup copies every file
+    New,          // there is no copy yet
+    TimeDiffers,  // the times differ
+    SizeDiffers,  // the sizes differ
+    Newer,        // the source is newer than its copy (newer-only mode)
 };
 
 struct ItemReport {
@@ -30,7 +44,11 @@ struct ItemReport {
     std::string SourcePath;       // the source item (empty for a sync removal)
     std::string DestinationPath;  // the item in the destination
     int Error = 0;                // errno of a failure, when one is known
-    std::int64_t Bytes = 0;       // bytes copied
+    std::int64_t Bytes = 0;       // bytes copied (a preview: the bytes a run would copy)
+    // Why the walk copies the file (Copied, CopiedWithWarning, WouldCopy, and Failed when
+    // the copy was tried); None for everything else.
+    CopyReason Reason = CopyReason::None;
+    std::string Detail;  // why a sync removed nothing (SyncSkipped), else empty
 };
 
 // Receives every item's report on the run's thread. Optional: a run without a sink builds
@@ -39,6 +57,9 @@ class ItemSink {
 public:
     virtual ~ItemSink() = default;
     virtual void OnItem(const ItemReport& report) = 0;
+    // False: the run builds no report of a file that stays as it is (a preview that lists
+    // only what would change need not pay for the rest of the tree).
+    virtual bool TakesUnchanged() const { return true; }
 };
 
 }  // namespace tessivar

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
+#include "engine/job_walk.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
 #include "platform/file_system.h"
-#include "platform/path_rules.h"
 #include "platform/path_template.h"
 #include "platform/volume_info.h"
 #include "schedule/next_run.h"
@@ -54,7 +54,7 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
         job.RunStart = env.RunClock.Now();
     }
     ZeroJobCounters(job);
-    RunReporter reporter(stats, env.Log, env.Progress, env.Items, restore);
+    RunReporter reporter(stats, &env.Log, env.Progress, env.Items, restore);
     if (env.Progress != nullptr) {
         env.Progress->Update([&](ProgressState& state) {
             state = ProgressState{};
@@ -83,34 +83,13 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
         retryWait = [&stop] { return !WaitSeconds(3, stop); };
     }
 
-    if (PathKindOf(original.Source.Path) == PathKind::Ftp ||
-        PathKindOf(original.Destination.Path) == PathKind::Ftp) {
-        // An ftp address is no local path: nothing is made or read on the local disk.
-        reporter.Beep();
-        reporter.FtpRefused(PathKindOf(original.Source.Path) == PathKind::Ftp
-                                ? original.Source.Path
-                                : original.Destination.Path);
-    } else if (FolderExists(job.Source.WorkPath)) {
-        WalkServices services{
-            reporter,
-            env.Stop,
-            env.Log,
-            retryWait,
-            kFreeSpaceInterval,
-            freeSpacePath,
-            destinationTotal,
-            restore ? std::string() : ExpandPathTemplate(job.Destination.Path, env.RunClock),
-            env.Faults};
-        BackupWalk walk(job, stats, std::move(services),
-                        restore ? WalkRules::ForRestore(mode) : WalkRules::ForBackup(job));
-        walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);
-    } else {
-        reporter.Beep();
-        if (!restore) {
-            // A missing source is a failure of the backup; a missing backup restores nothing.
-            reporter.Folder(ItemOutcome::FolderUnreadable, job.Source.WorkPath, ENOENT);
-        }
-    }
+    WalkJob(job, stats,
+            WalkServices{
+                reporter, env.Stop, &env.Log, retryWait, kFreeSpaceInterval, freeSpacePath,
+                destinationTotal,
+                restore ? std::string() : ExpandPathTemplate(job.Destination.Path, env.RunClock),
+                env.Faults},
+            restore ? WalkRules::ForRestore(mode) : WalkRules::ForBackup(job));
 
     CopyCounters(stats, job);
     job.RunCancelled = env.Stop.load();

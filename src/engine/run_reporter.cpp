@@ -19,21 +19,30 @@ void RunReporter::Labels(std::string_view sourceLabel, std::string_view sourcePa
 }
 
 void RunReporter::Send(ItemOutcome outcome, bool folder, std::string_view sourcePath,
-                       std::string_view destinationPath, int error, std::int64_t bytes) {
-    if (sink_ == nullptr) {
+                       std::string_view destinationPath, int error, std::int64_t bytes,
+                       CopyReason reason, std::string_view detail) {
+    ItemSink* sink = outcome == ItemOutcome::Unchanged ? unchangedSink_ : sink_;
+    if (sink == nullptr) {
         return;
     }
-    sink_->OnItem(ItemReport{outcome, folder, std::string(sourcePath), std::string(destinationPath),
-                             error, bytes});
+    sink->OnItem(ItemReport{outcome, folder, std::string(sourcePath), std::string(destinationPath),
+                            error, bytes, reason, std::string(detail)});
+}
+
+void RunReporter::Log(std::string_view literal, std::string_view path, std::string_view trailing) {
+    if (log_ != nullptr) {
+        log_->AddAction(literal, path, trailing);
+    }
 }
 
 void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
-                       std::string_view destinationPath, int error, std::int64_t bytes) {
+                       std::string_view destinationPath, int error, std::int64_t bytes,
+                       CopyReason reason) {
     switch (outcome) {
         case ItemOutcome::Copied:
             ++stats_.FilesCopied;
             stats_.BytesCopied += bytes;
-            log_.AddAction(restore_ ? walk_text::kRestored : walk_text::kCopied, sourcePath);
+            Log(restore_ ? walk_text::kRestored : walk_text::kCopied, sourcePath);
             Labels("檢查來源：", sourcePath, restore_ ? "還原目標 (成功)：" : "備份目標 (成功)：",
                    destinationPath);
             break;
@@ -44,24 +53,30 @@ void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
             break;
         case ItemOutcome::Unchanged:
             ++stats_.FilesUnchanged;
-            log_.AddAction(walk_text::kUnchanged, sourcePath);
+            Log(walk_text::kUnchanged, sourcePath);
             Labels("比對來源：", sourcePath, "比對目標 (成功)：", destinationPath);
             break;
         case ItemOutcome::Failed:
             ++stats_.FilesFailed;
-            log_.AddAction(restore_ ? walk_text::kRestoreFailed : walk_text::kCopyFailed,
-                           sourcePath, walk_text::kCopyFailedTrailer);
+            Log(restore_ ? walk_text::kRestoreFailed : walk_text::kCopyFailed, sourcePath,
+                walk_text::kCopyFailedTrailer);
             Labels("檢查來源：", sourcePath, restore_ ? "還原目標 (錯誤)：" : "備份目標 (錯誤)：",
                    destinationPath);
             break;
         case ItemOutcome::EntryUnreadable:
             ++stats_.FilesFailed;
-            log_.AddAction(walk_text::kEntryUnreadable, sourcePath);
+            Log(walk_text::kEntryUnreadable, sourcePath);
             Labels("檢查來源：", sourcePath, restore_ ? "還原目標 (錯誤)：" : "備份目標 (錯誤)：",
                    destinationPath);
             break;
         case ItemOutcome::SkippedSpecial:
-            log_.AddAction(walk_text::kSpecialSkipped, sourcePath);
+            Log(walk_text::kSpecialSkipped, sourcePath);
+            break;
+        case ItemOutcome::WouldCopy:
+            // Counted as a run would count the copy; a preview has no log and no labels.
+            ++stats_.FilesCopied;
+            stats_.BytesCopied += bytes;
+            StatsChanged();
             break;
         case ItemOutcome::FolderUnreadable:
         case ItemOutcome::FolderNotMade:
@@ -69,16 +84,18 @@ void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
         case ItemOutcome::Trashed:
         case ItemOutcome::RemoveFailed:
         case ItemOutcome::SyncSkipped:
+        case ItemOutcome::WouldDelete:
+        case ItemOutcome::WouldTrash:
             // Not outcomes of a file the walk took: reported through their own calls.
             return;
     }
-    Send(outcome, false, sourcePath, destinationPath, error, bytes);
+    Send(outcome, false, sourcePath, destinationPath, error, bytes, reason);
 }
 
 void RunReporter::Folder(ItemOutcome outcome, std::string_view path, int error) {
     ++stats_.FilesFailed;
     const bool unreadable = outcome == ItemOutcome::FolderUnreadable;
-    log_.AddAction(unreadable ? walk_text::kFolderUnreadable : walk_text::kFolderNotMade, path);
+    Log(unreadable ? walk_text::kFolderUnreadable : walk_text::kFolderNotMade, path);
     StatsChanged();
     Send(outcome, true, unreadable ? path : std::string_view(),
          unreadable ? std::string_view() : path, error, 0);
@@ -87,14 +104,14 @@ void RunReporter::Folder(ItemOutcome outcome, std::string_view path, int error) 
 void RunReporter::Removal(ItemOutcome outcome, bool recycle, bool folder, std::string_view path,
                           std::string_view logItem, bool logged, int error) {
     const bool removed = outcome != ItemOutcome::RemoveFailed;
-    if (outcome == ItemOutcome::Deleted) {
+    if (outcome == ItemOutcome::Deleted || outcome == ItemOutcome::WouldDelete) {
         ++(folder ? stats_.SyncFoldersDeleted : stats_.SyncFilesDeleted);
-    } else if (outcome == ItemOutcome::Trashed) {
+    } else if (outcome == ItemOutcome::Trashed || outcome == ItemOutcome::WouldTrash) {
         ++(folder ? stats_.FoldersRecycled : stats_.FilesRecycled);
     } else {
         ++stats_.FilesFailed;
     }
-    if (logged) {
+    if (logged && log_ != nullptr) {
         std::string_view literal;
         if (recycle) {
             literal = removed ? sync_text::kRecycled : sync_text::kRecycleFailed;
@@ -106,7 +123,7 @@ void RunReporter::Removal(ItemOutcome outcome, bool recycle, bool folder, std::s
         const std::string_view trailer =
             removed ? std::string_view()
                     : (folder ? sync_text::kFolderInUse : sync_text::kFileInUse);
-        log_.AddAction(literal, logItem, trailer);
+        Log(literal, logItem, trailer);
         if (progress_ != nullptr) {
             // The label shows the log's literal without the ": " that follows the time stamp.
             progress_->Update([&](ProgressState& state) {
@@ -122,14 +139,15 @@ void RunReporter::Removal(ItemOutcome outcome, bool recycle, bool folder, std::s
 
 void RunReporter::SyncSkipped(std::string_view folder, std::string_view reason) {
     ++stats_.FilesFailed;
-    log_.AddAction(sync_text::kSkipped, folder, reason);
+    Log(sync_text::kSkipped, folder, reason);
     StatsChanged();
-    Send(ItemOutcome::SyncSkipped, true, folder, std::string_view(), 0, 0);
+    Send(ItemOutcome::SyncSkipped, true, folder, std::string_view(), 0, 0, CopyReason::None,
+         reason);
 }
 
 void RunReporter::FtpRefused(std::string_view path) {
     ++stats_.FilesFailed;
-    log_.AddAction(walk_text::kFtpRefused, path);
+    Log(walk_text::kFtpRefused, path);
     StatsChanged();
     Send(ItemOutcome::FolderUnreadable, true, path, std::string_view(), 0, 0);
 }

@@ -1,6 +1,7 @@
 // The one place where an item's outcome becomes what the run shows of it: the counters,
 // the run log's line, the progress labels of the snapshot and the report to the caller's
-// sink. The walk and the sync pass decide; the reporter records.
+// sink. The walk and the sync pass decide; the reporter records. A preview has no run log:
+// it counts and reports, and writes nothing.
 #pragma once
 
 #include <cstdint>
@@ -48,17 +49,24 @@ inline constexpr std::string_view kDestinationRoot =
 
 class RunReporter {
 public:
-    RunReporter(RunStats& stats, RunLog& log, ProgressSnapshot* progress, ItemSink* sink,
+    // log: nullptr for a preview.
+    RunReporter(RunStats& stats, RunLog* log, ProgressSnapshot* progress, ItemSink* sink,
                 bool restore)
-        : stats_(stats), log_(log), progress_(progress), sink_(sink), restore_(restore) {}
+        : stats_(stats),
+          log_(log),
+          progress_(progress),
+          sink_(sink),
+          unchangedSink_(sink != nullptr && sink->TakesUnchanged() ? sink : nullptr),
+          restore_(restore) {}
 
-    // A file the walk took: Copied, CopiedWithWarning, Unchanged, Failed, EntryUnreadable or
-    // SkippedSpecial. sourcePath is what the log names.
+    // A file the walk took: Copied, CopiedWithWarning, Unchanged, Failed, EntryUnreadable,
+    // SkippedSpecial or WouldCopy. sourcePath is what the log names.
     void File(ItemOutcome outcome, std::string_view sourcePath, std::string_view destinationPath,
-              int error = 0, std::int64_t bytes = 0);
+              int error = 0, std::int64_t bytes = 0, CopyReason reason = CopyReason::None);
     // A folder the walk could not read (FolderUnreadable) or make (FolderNotMade).
     void Folder(ItemOutcome outcome, std::string_view path, int error);
-    // A sync removal (Deleted, Trashed or RemoveFailed; recycle: into the trash). Only the
+    // A sync removal (Deleted, Trashed, RemoveFailed, WouldDelete or WouldTrash; recycle:
+    // into the trash). Only the
     // items the pass meets directly are logged and shown, logItem naming them (a file's
     // name, a folder's path); what goes with a removed folder is counted only.
     void Removal(ItemOutcome outcome, bool recycle, bool folder, std::string_view path,
@@ -83,12 +91,15 @@ private:
     void Labels(std::string_view sourceLabel, std::string_view sourcePath,
                 std::string_view destinationLabel, std::string_view destinationPath);
     void Send(ItemOutcome outcome, bool folder, std::string_view sourcePath,
-              std::string_view destinationPath, int error, std::int64_t bytes);
+              std::string_view destinationPath, int error, std::int64_t bytes,
+              CopyReason reason = CopyReason::None, std::string_view detail = {});
+    void Log(std::string_view literal, std::string_view path, std::string_view trailing = {});
 
     RunStats& stats_;
-    RunLog& log_;
+    RunLog* log_;
     ProgressSnapshot* progress_;
     ItemSink* sink_;
+    ItemSink* unchangedSink_;  // the sink, when it takes Unchanged files
     bool restore_;
     int beeps_ = 0;
 };

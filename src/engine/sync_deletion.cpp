@@ -44,6 +44,7 @@ bool SyncDeletion::SourceLooksAbsent(const FolderBatch& sourceRoot, int destinat
 
 void SyncDeletion::SyncDeleteEntries(const FolderBatch& source, int destinationFd,
                                      const std::string& destinationPath, std::string_view keep) {
+    wouldRemove_.clear();
     if (stop_.load(std::memory_order_relaxed)) {
         return;
     }
@@ -83,23 +84,36 @@ void SyncDeletion::SyncDeleteEntries(const FolderBatch& source, int destinationF
             continue;
         }
         const std::string path = destinationPath + std::string(name);
+        if (preview_) {
+            wouldRemove_.emplace_back(name);
+        }
         if (isFolder) {
             SyncDeleteFolder(destinationFd, destination.NameZ(entry), path + "/");
             continue;
         }
-        const int error = RemoveFile(destinationFd, destination.NameZ(entry), path);
-        reporter_.Removal(error != 0 ? ItemOutcome::RemoveFailed
-                          : recycle_ ? ItemOutcome::Trashed
-                                     : ItemOutcome::Deleted,
-                          recycle_, false, path, name, true, error);
+        const int error = Remove(destinationFd, destination.NameZ(entry), path, false);
+        reporter_.Removal(RemovalOutcome(error), recycle_, false, path, name, true, error);
     }
 }
 
-int SyncDeletion::RemoveFile(int folderFd, const char* name, const std::string& path) {
-    if (recycle_) {
-        return ApiFileRecycle(path) ? 0 : EIO;
+ItemOutcome SyncDeletion::RemovalOutcome(int error) const {
+    if (error != 0) {
+        return ItemOutcome::RemoveFailed;
     }
-    return DeleteEntryAt(folderFd, name);
+    if (preview_) {
+        return recycle_ ? ItemOutcome::WouldTrash : ItemOutcome::WouldDelete;
+    }
+    return recycle_ ? ItemOutcome::Trashed : ItemOutcome::Deleted;
+}
+
+int SyncDeletion::Remove(int folderFd, const char* name, const std::string& path, bool folder) {
+    if (preview_) {
+        return 0;
+    }
+    if (recycle_) {
+        return (folder ? ApiFolderRecycle(path) : ApiFileRecycle(path)) ? 0 : EIO;
+    }
+    return folder ? RemoveFolderAt(folderFd, name) : DeleteEntryAt(folderFd, name);
 }
 
 void SyncDeletion::SyncDeleteFolder(int parentFd, const char* name, const std::string& path) {
@@ -124,24 +138,14 @@ void SyncDeletion::SyncDeleteFolder(int parentFd, const char* name, const std::s
             if (entry.StatError == 0 && entry.Stat.Kind == EntryKind::Folder) {
                 SyncDeleteFolder(fd, listing.NameZ(entry), child + "/");
             } else {
-                const int error = RemoveFile(fd, listing.NameZ(entry), child);
-                reporter_.Removal(error != 0 ? ItemOutcome::RemoveFailed
-                                  : recycle_ ? ItemOutcome::Trashed
-                                             : ItemOutcome::Deleted,
-                                  recycle_, false, child, std::string_view(), false, error);
+                const int error = Remove(fd, listing.NameZ(entry), child, false);
+                reporter_.Removal(RemovalOutcome(error), recycle_, false, child, std::string_view(),
+                                  false, error);
             }
         }
     }
-    int error = 0;
-    if (recycle_) {
-        error = ApiFolderRecycle(path) ? 0 : EIO;
-    } else {
-        error = RemoveFolderAt(parentFd, name);
-    }
-    reporter_.Removal(error != 0 ? ItemOutcome::RemoveFailed
-                      : recycle_ ? ItemOutcome::Trashed
-                                 : ItemOutcome::Deleted,
-                      recycle_, true, path, path, true, error);
+    const int error = Remove(parentFd, name, path, true);
+    reporter_.Removal(RemovalOutcome(error), recycle_, true, path, path, true, error);
 }
 
 }  // namespace tessivar

@@ -273,6 +273,7 @@ void FrmMain::BuildLists() {
     connect(jobListView_, &JobListView::selectionChanged, this, &FrmMain::jobSelectionChanged);
     connect(jobListView_, &JobListView::runSelectedRequested, this, &FrmMain::runSelectedRequested);
     connect(jobListView_, &JobListView::editRequested, this, &FrmMain::editJobRequested);
+    connect(jobListView_, &JobListView::previewRequested, this, &FrmMain::OpenPreview);
     jobListView_->SetEditorAvailable(true);
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(lstLog_, services_.AppFolder, services_.openUrl,

@@ -81,6 +81,9 @@ public:
     // Toolbar command 4 and the job menu's edit item: the job editor on the job at
     // jobIndex (-1: on its list of jobs). The window reloads the job file afterwards.
     void OpenJobEditor(int jobIndex);
+    // The job menu's preview item: the dialog frmPreview on the job at jobIndex, never
+    // while a run goes on. The preview runs on a thread of its own; the window stays live.
+    void OpenPreview(int jobIndex);
     // Toolbar command 5: the file-type editor; the filter sets are reloaded afterwards.
     void EditFileTypes();
     // timJob: runs the jobs whose next run has come, in list order.

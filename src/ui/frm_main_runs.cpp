@@ -19,6 +19,7 @@
 #include "jobs/job_list_text.h"
 #include "platform/date_text.h"
 #include "ui/frm_main.h"
+#include "ui/job_list_view.h"
 #include "ui/status_strip.h"
 
 namespace tessivar::ui {
@@ -68,6 +69,9 @@ void FrmMain::ApplyCommandState() {
     }
     // While a run goes on, the job list stays as it is and the progress panel shows.
     lstJob_->setEnabled(!commands.AnyRunning());
+    if (jobListView_ != nullptr) {
+        jobListView_->SetRunning(commands.AnyRunning());
+    }
     picListLogs_->setVisible(commands.AnyRunning());
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/message_service.h"
+#include "app/preview_rules.h"
 #include "ui/list_views.h"
 
 namespace tessivar::ui {
@@ -37,6 +38,9 @@ JobListView::JobListView(QTreeWidget* list, std::string appFolder, app::MessageS
     runItem_ = menu_->addAction(QString());
     runItem_->setObjectName(QStringLiteral("mnuJobNow"));
     connect(runItem_, &QAction::triggered, this, &JobListView::runSelectedRequested);
+    previewItem_ = menu_->addAction(QString::fromUtf8(app::kPreviewMenuCaption));
+    previewItem_->setObjectName(QStringLiteral("mnuJobPreview"));
+    connect(previewItem_, &QAction::triggered, this, [this] { emit previewRequested(menuRow_); });
     editItem_ = menu_->addAction(QString());
     editItem_->setObjectName(QStringLiteral("mnuJobEdit"));
     connect(editItem_, &QAction::triggered, this, [this] { emit editRequested(menuRow_); });
@@ -73,6 +77,7 @@ app::JobListSelection JobListView::Selection() const {
         selection.SelectedName = selected[0]->text(0);
     }
     selection.EditorAvailable = editorAvailable_;
+    selection.Running = running_;
     return selection;
 }
 
@@ -87,6 +92,7 @@ void JobListView::PopUp(const QPoint& globalPos) {
     }
     runItem_->setText(menu.RunCaption);
     runItem_->setEnabled(menu.RunEnabled);
+    previewItem_->setEnabled(menu.PreviewEnabled);
     editItem_->setText(menu.EditCaption);
     editItem_->setEnabled(menu.EditEnabled);
     menuRow_ = menu.Row;

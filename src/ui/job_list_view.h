@@ -1,7 +1,7 @@
 // The job list lstJob bound to its events and popup menu: a click or a change of the
 // selection asks the window to re-enable its toolbar, a double click asks whether to run
-// the selected job, and a right click offers the popup menu mnuJob (run, edit, the two
-// folders, the views, grid lines).
+// the selected job, and a right click offers the popup menu mnuJob (run, preview, edit, the
+// two folders, the views, grid lines).
 #pragma once
 
 #include <QObject>
@@ -36,6 +36,8 @@ public:
 
     // Whether the edit item can open the job editor.
     void SetEditorAvailable(bool available) { editorAvailable_ = available; }
+    // Whether a run goes on (no preview is offered meanwhile).
+    void SetRunning(bool running) { running_ = running; }
 
     // The right click: the menu as the rules give it, shown at the global position
     // unless the list is empty.
@@ -53,6 +55,8 @@ signals:
     void runSelectedRequested();
     // The job editor on this row, or on its job list for -1.
     void editRequested(int row);
+    // The preview of the job on this row.
+    void previewRequested(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,10 +71,12 @@ private:
     OpenUrl openUrl_;
     QWidget* dialogParent_;
     bool editorAvailable_ = false;
+    bool running_ = false;
     int menuRow_ = -1;
     ListViews* views_;
     QMenu* menu_;
     QAction* runItem_;
+    QAction* previewItem_;
     QAction* editItem_;
     QAction* sourceItem_;
     QAction* destinationItem_;

@@ -31,35 +31,41 @@ TEST_F(CompareTest, UpToDateRules) {
         int Flags;
         EntryStat Source;
         std::optional<EntryStat> Destination;
-        bool UpToDate;
+        CopyReason Reason;
     };
+    using enum CopyReason;
     const int time = kCompareTime;
     const int newer = kCompareTime | kCompareNewOnly;
     const Case cases[] = {
-        {"full mode copies everything", 0, File(kNoon), File(kNoon), false},
-        {"no copy yet", time, File(kNoon), std::nullopt, false},
-        {"equal times", time, File(kNoon), File(kNoon), true},
-        {"sub-second parts are dropped", time, File(kNoon, 100, 900000000), File(kNoon), true},
-        {"newer only: copy one second older", newer, File(kNoon), File(kNoon - 1), true},
-        {"newer only: copy two seconds older", newer, File(kNoon), File(kNoon - 2), false},
-        {"newer only: copy an hour newer", newer, File(kNoon), File(kNoon + 3600), true},
-        {"time: copy an hour newer", time, File(kNoon), File(kNoon + 3600), false},
-        {"time: copy one second newer", time, File(kNoon), File(kNoon + 1), true},
+        {"full mode copies everything", 0, File(kNoon), File(kNoon), Always},
+        {"full mode without a copy", 0, File(kNoon), std::nullopt, Always},
+        {"no copy yet", time, File(kNoon), std::nullopt, New},
+        {"equal times", time, File(kNoon), File(kNoon), None},
+        {"sub-second parts are dropped", time, File(kNoon, 100, 900000000), File(kNoon), None},
+        {"newer only: copy one second older", newer, File(kNoon), File(kNoon - 1), None},
+        {"newer only: copy two seconds older", newer, File(kNoon), File(kNoon - 2), Newer},
+        {"newer only: copy an hour newer", newer, File(kNoon), File(kNoon + 3600), None},
+        {"time: copy an hour newer", time, File(kNoon), File(kNoon + 3600), TimeDiffers},
+        {"time: copy one second newer", time, File(kNoon), File(kNoon + 1), None},
         {"time: one second apart across midnight", time, File(kLastSecond + 1), File(kLastSecond),
-         false},
+         TimeDiffers},
         {"newer only: copy newer across midnight", newer, File(kLastSecond), File(kLastSecond + 1),
-         true},
-        {"size: equal size, other time", kCompareSize, File(kNoon, 5), File(kNoon + 99, 5), true},
-        {"size: sizes differ", kCompareSize, File(kNoon, 5), File(kNoon, 6), false},
+         None},
+        {"size: equal size, other time", kCompareSize, File(kNoon, 5), File(kNoon + 99, 5), None},
+        {"size: sizes differ", kCompareSize, File(kNoon, 5), File(kNoon, 6), SizeDiffers},
         {"time and size: time equal, size differs", time | kCompareSize, File(kNoon, 5),
-         File(kNoon, 6), false},
+         File(kNoon, 6), SizeDiffers},
+        {"time and size: both differ, the time is named", time | kCompareSize, File(kNoon, 5),
+         File(kNoon - 60, 6), TimeDiffers},
+        {"newer only and size: copy newer, size differs", newer | kCompareSize, File(kNoon, 5),
+         File(kNoon + 60, 6), SizeDiffers},
         {"newer-only bit alone looks at nothing", kCompareNewOnly, File(kNoon, 5),
-         File(kNoon - 999, 6), true},
+         File(kNoon - 999, 6), None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IsUpToDate(c.Source, c.Destination ? &*c.Destination : nullptr, c.Flags),
-                  c.UpToDate)
-            << c.What;
+        const EntryStat* destination = c.Destination ? &*c.Destination : nullptr;
+        EXPECT_EQ(ReasonToCopy(c.Source, destination, c.Flags), c.Reason) << c.What;
+        EXPECT_EQ(IsUpToDate(c.Source, destination, c.Flags), c.Reason == None) << c.What;
     }
 }
 

@@ -83,6 +83,7 @@ TEST_F(JobListTest, RightClickOffersWhatTheSelectionAllows) {
         EXPECT_EQ(menu.menu, QStringLiteral("mnuJob"));
         const std::vector<std::pair<QString, QString>> items = {
             {"mnuJobNow", QString::fromUtf8(c.Run)},
+            {"mnuJobPreview", "預覽備份..."},
             {"mnuJobEdit", QString::fromUtf8(c.Edit)},
             {"mnuJobSource", "開啟來源資料夾"},
             {"mnuJobDestination", "開啟目標資料夾"},
@@ -102,6 +103,7 @@ TEST_F(JobListTest, RightClickOffersWhatTheSelectionAllows) {
             EXPECT_EQ(menu.items[i].caption, items[i].second);
         }
         EXPECT_EQ(menu.Find(QStringLiteral("mnuJobNow"))->enabled, c.RunEnabled);
+        EXPECT_EQ(menu.Find(QStringLiteral("mnuJobPreview"))->enabled, c.RunEnabled);
         // Editing a job, or making a new one, is always offered.
         EXPECT_TRUE(menu.Find(QStringLiteral("mnuJobEdit"))->enabled);
         EXPECT_EQ(menu.Find(QStringLiteral("mnuJobSource"))->enabled, c.FoldersEnabled);

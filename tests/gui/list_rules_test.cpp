@@ -107,6 +107,7 @@ TEST(JobMenuRulesTest, TheMenuFollowsTheRowsTheSelectionAndTheEditor) {
         bool EditEnabled;
         int Row;
         bool Folders;
+        bool Preview = false;
     };
     const QString name = QStringLiteral("文件, <b>照片</b>");
     const Case cases[] = {
@@ -146,6 +147,7 @@ TEST(JobMenuRulesTest, TheMenuFollowsTheRowsTheSelectionAndTheEditor) {
          "編輯「文件, <b>照片</b>」備份設定",
          false,
          2,
+         true,
          true},
         {"row 0 selected, editor there",
          {1, 0, name, true},
@@ -155,7 +157,18 @@ TEST(JobMenuRulesTest, TheMenuFollowsTheRowsTheSelectionAndTheEditor) {
          "編輯「文件, <b>照片</b>」備份設定",
          true,
          0,
+         true,
          true},
+        {"row 1 selected during a run: no preview",
+         {3, 1, name, true, true},
+         true,
+         "執行「文件, <b>照片</b>」備份工作",
+         true,
+         "編輯「文件, <b>照片</b>」備份設定",
+         true,
+         1,
+         true,
+         false},
         {"a selection past the end",
          {2, 5, name, true},
          true,
@@ -179,6 +192,7 @@ TEST(JobMenuRulesTest, TheMenuFollowsTheRowsTheSelectionAndTheEditor) {
         EXPECT_EQ(menu.EditEnabled, c.EditEnabled);
         EXPECT_EQ(menu.Row, c.Row);
         EXPECT_EQ(menu.FoldersEnabled, c.Folders);
+        EXPECT_EQ(menu.PreviewEnabled, c.Preview);
     }
     EXPECT_EQ(RunSelectedQuestion(name),
               QStringLiteral("您確定要執行「文件, <b>照片</b>」備份工作嗎？"));

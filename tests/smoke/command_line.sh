@@ -27,12 +27,39 @@ head -c 100000 /dev/urandom > "$folder/src/sub/b.bin"
 {
     printf '0\tfull\t1\t0\t%s/src/\t%s/out/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
     printf '0\tinc\t1\t0\t%s/src/\t%s/out/\t1\t*.*\t2000/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
+    printf '0\tfresh\t1\t0\t%s/src/\t%s/nowhere/<yyyy>/\t1\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
+    printf '0\tgone\t1\t0\t%s/nosuch/\t%s/out/\t1\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
 } > "$folder/Backup.rtm"
 "$cli" run full >"$folder/run.out" || fail "run full: $(cat "$folder/run.out")"
 grep -q "已完成檔案總計　　：2" "$folder/run.out" || fail "summary: $(cat "$folder/run.out")"
 diff -r "$folder/src" "$folder/out/src" || fail "the backup differs from the source"
 echo changed > "$folder/src/a.txt"
 touch -d '2001-01-01' "$folder/out/src/a.txt"
+
+# A dry run lists what the run would copy and why, and writes nothing at all (it takes the
+# instance lock, whose file holds the process id, like every command).
+state() (
+    cd "$folder" && find . ! -name .quillmere.lock -printf '%p %s %T@ %m\n' | sort &&
+        find . -type f ! -name .quillmere.lock -exec md5sum {} + | sort
+)
+dry=$(mktemp)
+trap 'rm -rf "$folder" "$dry"' EXIT
+before=$(state)
+"$cli" run inc --dry-run >"$dry" || fail "dry run: $(cat "$dry")"
+grep -q "^時間不同：$folder/src/a.txt$" "$dry" || fail "dry run item: $(cat "$dry")"
+grep -q "^需要備份檔案總計　：1$" "$dry" || fail "dry run summary: $(cat "$dry")"
+grep -q "^備份已存在檔案總計：1$" "$dry" || fail "dry run summary: $(cat "$dry")"
+"$cli" run --dry-run fresh >"$dry" || fail "dry run into a new folder"
+grep -q "^新檔案：$folder/src/sub/b.bin$" "$dry" || fail "dry run new: $(cat "$dry")"
+status=0; "$cli" run --dry-run gone >"$dry" || status=$?
+[[ $status -eq 1 ]] || fail "a dry run with an unreadable source gave $status"
+grep -q "^無法讀取資料夾：$folder/nosuch/$" "$dry" || fail "dry run failure: $(cat "$dry")"
+
+[[ $(state) == "$before" ]] || fail "a dry run changed the application folder or a backup"
+status=0; "$cli" run --dry-run 2>/dev/null || status=$?
+[[ $status -eq 2 ]] || fail "a dry run of nothing gave $status"
+status=0; "$cli" run --dry-run inc --json >"$dry" 2>/dev/null || status=$?
+[[ $status -eq 2 && ! -s $dry ]] || fail "a dry run asked for JSON gave $status: $(cat "$dry")"
 "$cli" run --due >"$folder/run.out" || fail "run --due"
 grep -q "備份專案名稱　　　：inc" "$folder/run.out" || fail "--due did not run the due job"
 grep -q "備份專案名稱　　　：full" "$folder/run.out" && fail "--due ran a job that is not due"
@@ -67,14 +94,16 @@ assert run["copied"] == 2 and run["bytes_copied"] == size and run["log"] == row[
 assert run["started"] <= run["ended"] and len(run["started"]) == 19, run
 EOF
     fail "run --json: $(cat "$folder/run.json")"
-"$cli" run --all --json >"$folder/run.json" || fail "run --all --json"
+# The job "gone" has no source: the whole run ends with status 1, and its object says so.
+status=0; "$cli" run --all --json >"$folder/run.json" || status=$?
+[[ $status -eq 1 ]] || fail "run --all --json with a missing source gave $status"
 "$cli" list --json >"$folder/list.json" || fail "list --json"
 python3 - "$folder/run.json" "$folder/list.json" <<'EOF' || fail "run --all / list --json"
 import json, sys
 runs = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
 jobs = [json.loads(line) for line in open(sys.argv[2], encoding="utf-8")]
-assert [r["job"] for r in runs] == ["full", "inc"], runs
-assert [(j["position"], j["name"], j["mode"]) for j in jobs] == [(1, "full", "full"), (2, "inc", "incremental")], jobs
+assert [(r["job"], r["status"]) for r in runs] == [("full", "ok"), ("inc", "ok"), ("fresh", "ok"), ("gone", "failed")], runs
+assert [(j["position"], j["name"], j["mode"]) for j in jobs[:2]] == [(1, "full", "full"), (2, "inc", "incremental")], jobs
 assert jobs[0]["next_run"] == "2030-01-01T00:00:00" and jobs[0]["interval"]["days"] == 1, jobs[0]
 EOF
 

@@ -61,6 +61,43 @@ inline Tree ReadTree(const std::string& root) {
     return tree;
 }
 
+// Everything a run could change under root, per relative path: the kind, size, permission
+// bits, modification time and content (a link's target). Two snapshots are equal only when
+// nothing was made, removed, written, moved, touched or chmod-ed in between.
+inline std::map<std::string, std::string> SnapshotTree(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> snapshot;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(root, error))) {
+        return snapshot;
+    }
+    const fs::path base = fs::path(root).lexically_normal();
+    auto describe = [&](const fs::path& full, const std::string& relative) {
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0) {
+            snapshot[relative] = "<unreadable>";
+            return;
+        }
+        std::string text = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                           std::to_string(st.st_mtim.tv_sec) + "." +
+                           std::to_string(st.st_mtim.tv_nsec);
+        if (S_ISLNK(st.st_mode)) {
+            text += " ->" + fs::read_symlink(full).string();
+        } else if (S_ISREG(st.st_mode)) {
+            std::ifstream in(full, std::ios::binary);
+            text += " " + std::string(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>());
+        }
+        snapshot[relative] = text;
+    };
+    describe(base, ".");
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        describe(it->path(), it->path().lexically_normal().lexically_relative(base).string());
+    }
+    return snapshot;
+}
+
 // Sets a file's modification time (seconds since 1970) without following links.
 inline void SetModified(const std::string& path, time_t seconds, long nanoseconds = 0) {
     const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};

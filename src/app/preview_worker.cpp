@@ -1,0 +1,55 @@
+#include "app/preview_worker.h"
+
+#include <utility>
+
+#include "engine/preview_text.h"
+
+namespace tessivar::app {
+namespace {
+
+struct ListedItems final : ItemSink {
+    void OnItem(const ItemReport& report) override {
+        if (PreviewListsItem(report)) {
+            items.push_back(report);
+        }
+    }
+    bool TakesUnchanged() const override { return false; }
+    std::vector<ItemReport> items;
+};
+
+}  // namespace
+
+PreviewWorker::PreviewWorker(const JobRecord& job, const Clock& clock, QObject* parent)
+    : QObject(parent), job_(job), clock_(clock.Now()) {}
+
+PreviewWorker::~PreviewWorker() {
+    stop_.store(true);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void PreviewWorker::Start() {
+    if (thread_.joinable() || finished_) {
+        return;
+    }
+    thread_ = std::thread([this] {
+        ListedItems sink;
+        PreviewResult result = PreviewJob(job_, PreviewEnvironment{clock_, stop_, &sink, faults_});
+        // Handed to the window's thread; a worker destroyed meanwhile drops it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, items = std::move(sink.items), result = std::move(result)]() mutable {
+                if (thread_.joinable()) {
+                    thread_.join();
+                }
+                items_ = std::move(items);
+                result_ = std::move(result);
+                finished_ = true;
+                emit finished();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace tessivar::app

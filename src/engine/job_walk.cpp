@@ -1,0 +1,30 @@
+#include "engine/job_walk.h"
+
+#include <cerrno>
+
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+
+namespace tessivar {
+
+void WalkJob(const JobRecord& job, RunStats& stats, WalkServices services, WalkRules rules) {
+    RunReporter& reporter = services.Reporter;
+    if (PathKindOf(job.Source.Path) == PathKind::Ftp ||
+        PathKindOf(job.Destination.Path) == PathKind::Ftp) {
+        // An ftp address is no local path: nothing is made or read on the local disk.
+        reporter.Beep();
+        reporter.FtpRefused(PathKindOf(job.Source.Path) == PathKind::Ftp ? job.Source.Path
+                                                                         : job.Destination.Path);
+    } else if (FolderExists(job.Source.WorkPath)) {
+        BackupWalk walk(job, stats, std::move(services), rules);
+        walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);
+    } else {
+        reporter.Beep();
+        if (!reporter.Restore()) {
+            // A missing source is a failure of the backup; a missing backup restores nothing.
+            reporter.Folder(ItemOutcome::FolderUnreadable, job.Source.WorkPath, ENOENT);
+        }
+    }
+}
+
+}  // namespace tessivar

@@ -1,0 +1,32 @@
+#include "engine/run_preview.h"
+
+#include "engine/job_walk.h"
+#include "engine/run_reporter.h"
+#include "engine/summary.h"
+#include "platform/path_template.h"
+
+namespace tessivar {
+
+PreviewResult PreviewJob(const JobRecord& original, const PreviewEnvironment& env) {
+    PreviewResult result;
+    if (env.Stop.load()) {
+        return result;
+    }
+    result.Ran = true;
+    JobRecord job = original;
+    job.Source.WorkPath = job.Source.Path;
+    job.Destination.WorkPath = BackupFolder(job, env.RunClock);
+    result.BackupFolder = job.Destination.WorkPath;
+
+    RunReporter reporter(result.Stats, nullptr, nullptr, env.Items, false);
+    // Nothing is copied, so there is nothing to wait for before a second attempt.
+    WalkJob(job, result.Stats,
+            WalkServices{reporter, env.Stop, nullptr, [] { return true; },
+                         std::chrono::milliseconds(0), std::string(), 0,
+                         ExpandPathTemplate(job.Destination.Path, env.RunClock), env.Faults},
+            WalkRules::ForPreview(job));
+    result.Stopped = env.Stop.load();
+    return result;
+}
+
+}  // namespace tessivar

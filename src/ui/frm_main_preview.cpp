@@ -1,0 +1,21 @@
+// The main window opens the preview of a job: a dialog of its own that the window does not
+// wait for.
+#include "app/run_controller.h"
+#include "ui/frm_main.h"
+#include "ui/frm_preview.h"
+
+namespace tessivar::ui {
+
+void FrmMain::OpenPreview(int jobIndex) {
+    if (runs_->Running() || jobIndex < 0 ||
+        static_cast<std::size_t>(jobIndex) >= jobs_.Jobs.size()) {
+        return;
+    }
+    auto* dialog =
+        new FrmPreview(jobs_.Jobs[static_cast<std::size_t>(jobIndex)], *services_.clock, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->Start();
+    dialog->open();
+}
+
+}  // namespace tessivar::ui
