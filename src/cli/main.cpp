@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/json_output.h"
 #include "cli/dry_run.h"
+#include "cli/json_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/verify_command.h"
 #include "engine/run_driver.h"
