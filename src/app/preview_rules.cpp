@@ -1,6 +1,7 @@
 #include "app/preview_rules.h"
 
 #include "engine/preview_text.h"
+#include "engine/summary.h"
 
 namespace tessivar::app {
 namespace {
@@ -58,7 +59,8 @@ QString PreviewRules::StatusText() const {
         .arg(stats.FilesFailed);
 }
 
-void PreviewRules::Finish(const std::vector<ItemReport>& items, const PreviewResult& result) {
+void PreviewRules::Finish(const std::vector<ItemReport>& items, const PreviewResult& result,
+                          std::size_t notListed) {
     running_ = false;
     result_ = result;
     rows_.clear();
@@ -68,6 +70,14 @@ void PreviewRules::Finish(const std::vector<ItemReport>& items, const PreviewRes
                                 QString::fromStdString(PreviewItemSubject(item)),
                                 IsFailure(item.Outcome)});
         }
+    }
+    if (notListed > 0) {
+        rows_.push_back(Row{
+            QStringLiteral("……"),
+            QStringLiteral("另有 %1 個項目未列出；quillmere-cli run --dry-run "
+                           "會列出全部")
+                .arg(QString::fromStdString(GroupedNumber(static_cast<std::int64_t>(notListed)))),
+            false});
     }
     totals_.clear();
     totals_.push_back(

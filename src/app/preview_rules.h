@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <vector>
 
 #include "engine/item_outcome.h"
@@ -14,6 +15,9 @@ namespace tessivar::app {
 
 inline constexpr const char* kPreviewMenuCaption = "預覽備份...";
 inline constexpr const char* kPreviewRunning = "正在預覽...";
+// The dialog lists at most this many items (a first backup of a large tree lists every
+// file); the rest are counted in a last row and in the totals. The command line lists all.
+inline constexpr std::size_t kPreviewRowLimit = 10000;
 
 class PreviewRules {
 public:
@@ -36,8 +40,10 @@ public:
     QString StatusText() const;
     bool Running() const { return running_; }
 
-    // The preview has ended with these items (only what it lists becomes a row).
-    void Finish(const std::vector<ItemReport>& items, const PreviewResult& result);
+    // The preview has ended with these items (only what it lists becomes a row); notListed:
+    // the items it left out beyond kPreviewRowLimit.
+    void Finish(const std::vector<ItemReport>& items, const PreviewResult& result,
+                std::size_t notListed = 0);
 
     const std::vector<Row>& Rows() const { return rows_; }
     // Empty until the preview has ended.

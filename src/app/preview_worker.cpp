@@ -2,19 +2,27 @@
 
 #include <utility>
 
+#include "app/preview_rules.h"
 #include "engine/preview_text.h"
 
 namespace tessivar::app {
 namespace {
 
+// Keeps what the dialog can list; past its limit, only counts.
 struct ListedItems final : ItemSink {
     void OnItem(const ItemReport& report) override {
-        if (PreviewListsItem(report)) {
+        if (!PreviewListsItem(report)) {
+            return;
+        }
+        if (items.size() < kPreviewRowLimit) {
             items.push_back(report);
+        } else {
+            ++notListed;
         }
     }
     bool TakesUnchanged() const override { return false; }
     std::vector<ItemReport> items;
+    std::size_t notListed = 0;
 };
 
 }  // namespace
@@ -39,11 +47,13 @@ void PreviewWorker::Start() {
         // Handed to the window's thread; a worker destroyed meanwhile drops it.
         QMetaObject::invokeMethod(
             this,
-            [this, items = std::move(sink.items), result = std::move(result)]() mutable {
+            [this, items = std::move(sink.items), notListed = sink.notListed,
+             result = std::move(result)]() mutable {
                 if (thread_.joinable()) {
                     thread_.join();
                 }
                 items_ = std::move(items);
+                notListed_ = notListed;
                 result_ = std::move(result);
                 finished_ = true;
                 emit finished();

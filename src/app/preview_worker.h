@@ -35,6 +35,8 @@ public:
     // What the preview lists (Unchanged files are left out), and its result; both hold
     // the preview once finished has been sent.
     const std::vector<ItemReport>& Items() const { return items_; }
+    // The items beyond the dialog's limit, counted but not kept.
+    std::size_t NotListed() const { return notListed_; }
     const PreviewResult& Result() const { return result_; }
 
     // Failures a test arranges; for a preview started after the call.
@@ -51,6 +53,7 @@ private:
     std::thread thread_;
     bool finished_ = false;
     std::vector<ItemReport> items_;
+    std::size_t notListed_ = 0;
     PreviewResult result_;
 };
 

@@ -83,7 +83,7 @@ void FrmPreview::Start() {
 }
 
 void FrmPreview::ShowResult() {
-    rules_.Finish(worker_->Items(), worker_->Result());
+    rules_.Finish(worker_->Items(), worker_->Result(), worker_->NotListed());
     lblPreviewStatus_->setText(rules_.StatusText());
     const QBrush failure(Qt::darkRed);
     QList<QTreeWidgetItem*> items;

@@ -167,6 +167,30 @@ TEST_F(PreviewWindowTest, TheJobMenuOpensThePreviewOfTheSelectedJob) {
     EXPECT_TRUE(dialog.isNull());
 }
 
+// A first backup of a large tree would list every file: the dialog keeps and shows a
+// bounded number of rows, and says how many more there are.
+TEST_F(PreviewWindowTest, ALongPreviewListsItsFirstRowsAndCountsTheRest) {
+    std::filesystem::create_directories(Path("src"));
+    const std::size_t files = app::kPreviewRowLimit + 3;
+    for (std::size_t i = 0; i < files; ++i) {
+        std::ofstream(Path("src/") + std::to_string(i));
+    }
+    JobRecord job;
+    job.Name = "文件";
+    job.Source.Path = Path("src/");
+    job.Destination.Path = Path("out/");
+    job.Filter = "*.*";
+    FrmPreview dialog(job, clock_);
+    dialog.Start();
+    WaitUntilShown(&dialog);
+    EXPECT_EQ(dialog.Worker().Items().size(), app::kPreviewRowLimit);
+    const std::vector<PreviewRules::Row>& rows = dialog.Rules().Rows();
+    ASSERT_EQ(rows.size(), app::kPreviewRowLimit + 1);
+    EXPECT_EQ(rows.back().Item,
+              QStringLiteral("另有 3 個項目未列出；quillmere-cli run --dry-run 會列出全部"));
+    EXPECT_EQ(dialog.Worker().Result().Stats.FilesCopied, static_cast<int>(files));
+}
+
 TEST_F(PreviewWindowTest, ClosingTheDialogStopsThePreview) {
     std::filesystem::create_directories(Path("src"));
     JobRecord job;
