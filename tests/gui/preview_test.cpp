@@ -113,6 +113,16 @@ protected:
             << *EncodeCp950(FormatJobLine(job) + "\r\n");
     }
 
+    // A job backing up src/ into out/.
+    JobRecord SourceToOut() const {
+        JobRecord job;
+        job.Name = "文件";
+        job.Source.Path = Path("src/");
+        job.Destination.Path = Path("out/");
+        job.Filter = "*.*";
+        return job;
+    }
+
     // Lets the window's thread take the preview's end.
     static void WaitUntilShown(FrmPreview* dialog) {
         if (dialog->Rules().Running()) {
@@ -175,12 +185,7 @@ TEST_F(PreviewWindowTest, ALongPreviewListsItsFirstRowsAndCountsTheRest) {
     for (std::size_t i = 0; i < files; ++i) {
         std::ofstream(Path("src/") + std::to_string(i));
     }
-    JobRecord job;
-    job.Name = "文件";
-    job.Source.Path = Path("src/");
-    job.Destination.Path = Path("out/");
-    job.Filter = "*.*";
-    FrmPreview dialog(job, clock_);
+    FrmPreview dialog(SourceToOut(), clock_);
     dialog.Start();
     WaitUntilShown(&dialog);
     EXPECT_EQ(dialog.Worker().Items().size(), app::kPreviewRowLimit);
@@ -193,12 +198,7 @@ TEST_F(PreviewWindowTest, ALongPreviewListsItsFirstRowsAndCountsTheRest) {
 
 TEST_F(PreviewWindowTest, ClosingTheDialogStopsThePreview) {
     std::filesystem::create_directories(Path("src"));
-    JobRecord job;
-    job.Name = "文件";
-    job.Source.Path = Path("src/");
-    job.Destination.Path = Path("out/");
-    job.Filter = "*.*";
-    FrmPreview dialog(job, clock_);
+    FrmPreview dialog(SourceToOut(), clock_);
     dialog.Start();
     // Nothing of the worker reaches the dialog before the window's thread takes it.
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblPreviewStatus"))->text(),
