@@ -1,5 +1,6 @@
 #include "app/preview_rules.h"
 
+#include "app/folder_picker_rules.h"
 #include "engine/preview_text.h"
 #include "engine/summary.h"
 
@@ -66,9 +67,11 @@ void PreviewRules::Finish(const std::vector<ItemReport>& items, const PreviewRes
     rows_.clear();
     for (const ItemReport& item : items) {
         if (PreviewListsItem(item)) {
-            rows_.push_back(Row{Text(PreviewItemText(item)),
-                                QString::fromStdString(PreviewItemSubject(item)),
-                                IsFailure(item.Outcome)});
+            // A name that is not UTF-8 shows its odd bytes as visible escapes.
+            rows_.push_back(
+                Row{Text(PreviewItemText(item)),
+                    QString::fromStdString(FolderNameForDisplay(PreviewItemSubject(item))),
+                    IsFailure(item.Outcome)});
         }
     }
     if (notListed > 0) {
@@ -80,8 +83,8 @@ void PreviewRules::Finish(const std::vector<ItemReport>& items, const PreviewRes
             false});
     }
     totals_.clear();
-    totals_.push_back(
-        Total{QStringLiteral("目標存放資料夾　　："), QString::fromStdString(result.BackupFolder)});
+    totals_.push_back(Total{QStringLiteral("目標存放資料夾　　："),
+                            QString::fromStdString(FolderNameForDisplay(result.BackupFolder))});
     for (const SummaryLine& line : PreviewTotals(result.Stats)) {
         totals_.push_back(Total{Text(line.Label), QString::fromStdString(line.Value)});
     }

@@ -58,7 +58,8 @@ TEST(PreviewRulesTest, TheRowsTheStatusAndTheTotalsFollowThePreview) {
                   Item(ItemOutcome::Unchanged, "/s/same", "/b/文件/same"),
                   Item(ItemOutcome::WouldCopy, "/s/b", "/b/文件/b", CopyReason::SizeDiffers, 1024),
                   Item(ItemOutcome::WouldTrash, "", "/b/文件/old"),
-                  Item(ItemOutcome::FolderUnreadable, "/s/locked/", "")},
+                  Item(ItemOutcome::FolderUnreadable, "/s/locked/", ""),
+                  Item(ItemOutcome::WouldCopy, "/s/caf\xE9", "/b/文件/caf\xE9", CopyReason::New)},
                  result);
     EXPECT_FALSE(rules.Running());
     EXPECT_EQ(rules.StatusText(),
@@ -71,7 +72,8 @@ TEST(PreviewRulesTest, TheRowsTheStatusAndTheTotalsFollowThePreview) {
     const Expected rows[] = {{"新檔案", "/s/a", false},
                              {"大小不同", "/s/b", false},
                              {"移到資源回收筒", "/b/文件/old", false},
-                             {"無法讀取資料夾", "/s/locked/", true}};
+                             {"無法讀取資料夾", "/s/locked/", true},
+                             {"新檔案", "/s/caf\\x{E9}", false}};
     ASSERT_EQ(rules.Rows().size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
