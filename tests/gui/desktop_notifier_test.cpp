@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QVariantMap>
 #include <vector>
@@ -101,6 +102,25 @@ TEST_F(DesktopNotifierTest, TheServiceShowsTheNoticeAndItsClickOpensThatRunsLog)
     Send("ActionInvoked", {uint{7}, QStringLiteral("default")});
     QTest::qWait(200);
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// Where the tray shows the icon, its balloon carries the notice instead of the service.
+TEST_F(DesktopNotifierTest, AVisibleTrayIconShowsTheBalloonAndItsClickOpensTheLog) {
+    QSystemTrayIcon tray;
+    tray.show();
+    if (!tray.isVisible() || !QSystemTrayIcon::supportsMessages()) {
+        GTEST_SKIP() << "this platform shows no tray balloons";
+    }
+    DesktopNotifier notifier(&tray, ProgramBus());
+    std::vector<std::string> opened;
+    notifier.SetActivated([&opened](const std::string& logFile) { opened.push_back(logFile); });
+    notifier.Show({QStringLiteral("標題"), QStringLiteral("內容"), "/app/Log/first.Txt"});
+    notifier.Show({QStringLiteral("標題"), QStringLiteral("其次"), "/app/Log/second.Txt"});
+    emit tray.messageClicked();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "/app/Log/second.Txt");
+    QTest::qWait(100);
+    EXPECT_TRUE(standIn_.calls.empty());
 }
 
 TEST_F(DesktopNotifierTest, WithoutAServiceNothingIsShownAndNothingWaits) {
