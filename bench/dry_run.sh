@@ -17,50 +17,14 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-repo=$(pwd)
-
-runs=5
-dir=/tmp/tessivar-bench
-cli_given=""
-
-usage() {
-    echo "usage:" >&2
-    sed -n '5,12p' "$repo/bench/dry_run.sh" | sed 's/^# \{0,1\}//' >&2
-    exit 2
-}
-
-die() {
-    echo "dry_run.sh: $*" >&2
-    exit 3
-}
-
-while (($# > 0)); do
-    case $1 in
-    --runs)
-        [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage
-        runs=$2
-        shift 2
-        ;;
-    --dir)
-        [[ $# -ge 2 && -n $2 ]] || usage
-        dir=$2
-        shift 2
-        ;;
-    --cli)
-        [[ $# -ge 2 && -x $2 && -f $2 ]] || usage
-        cli_given=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-        shift 2
-        ;;
-    *) usage ;;
-    esac
-done
-
+script=dry_run.sh
+usage_lines=5,12
+takes_cli=1
+source bench/options.sh
+parse_options "$@"
 for tool in hyperfine python3; do
     command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (bench/engine.sh installs it)"
 done
-
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
 work=$dir/dry-run
 app=$work/app
 dst=$work/dst

@@ -22,51 +22,18 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-repo=$(pwd)
-
-runs=5
-dir=/tmp/tessivar-bench
+script=engine.sh
+usage_lines=5,11
+takes_cli=1
+source bench/options.sh
 reference_only=0
-cli_given=""
-
-usage() {
-    echo "usage:" >&2
-    sed -n '5,11p' "$repo/bench/engine.sh" | sed 's/^# \{0,1\}//' >&2
-    exit 2
-}
-
-die() {
-    echo "engine.sh: $*" >&2
-    exit 3
-}
-
-while (($# > 0)); do
-    case $1 in
-    --runs)
-        [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage
-        runs=$2
-        shift 2
-        ;;
-    --dir)
-        [[ $# -ge 2 && -n $2 ]] || usage
-        dir=$2
-        shift 2
-        ;;
-    --cli)
-        [[ $# -ge 2 && -x $2 && -f $2 ]] || usage
-        cli_given=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-        shift 2
-        ;;
-    --reference-only)
+script_option() {
+    if [[ $1 == --reference-only ]]; then
         reference_only=1
-        shift
-        ;;
-    *) usage ;;
-    esac
-done
-
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
+        taken=1
+    fi
+}
+parse_options "$@"
 app=$dir/app        # the application folder: quillmere-cli, Backup.rtm, Log/
 dst=$dir/dst        # every destination; rebuilt on each run of this script
 results=$dir/results

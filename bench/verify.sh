@@ -17,49 +17,14 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-repo=$(pwd)
-
-runs=5
-dir=/tmp/tessivar-bench
-cli_given=""
-
-usage() {
-    sed -n '5,10p' "$repo/bench/verify.sh" | sed 's/^# \{0,1\}//' >&2
-    exit 2
-}
-
-die() {
-    echo "verify.sh: $*" >&2
-    exit 3
-}
-
-while (($# > 0)); do
-    case $1 in
-    --runs)
-        [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage
-        runs=$2
-        shift 2
-        ;;
-    --dir)
-        [[ $# -ge 2 && -n $2 ]] || usage
-        dir=$2
-        shift 2
-        ;;
-    --cli)
-        [[ $# -ge 2 && -x $2 && -f $2 ]] || usage
-        cli_given=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-        shift 2
-        ;;
-    *) usage ;;
-    esac
-done
-
+script=verify.sh
+usage_lines=5,10
+takes_cli=1
+source bench/options.sh
+parse_options "$@"
 for tool in hyperfine /usr/bin/time python3 diff; do
     command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (bench/engine.sh installs the tools)"
 done
-
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
 app=$dir/verify-app           # the application folder: quillmere-cli, Backup.rtm, Log/
 backup=$dir/verify-dst        # the backup of the small tree, made by a run of quillmere-cli
 results=$dir/verify-results

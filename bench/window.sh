@@ -18,51 +18,26 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-repo=$(pwd)
-
-runs=5
-dir=/tmp/tessivar-bench
+script=window.sh
+usage_lines=4,10
+takes_cli=0
+source bench/options.sh
 idle_seconds=60
 large_only=0
-
-usage() {
-    echo "usage:" >&2
-    sed -n '5,10p' "$repo/bench/window.sh" | sed 's/^# \{0,1\}//' >&2
-    exit 2
-}
-
-die() {
-    echo "window.sh: $*" >&2
-    exit 3
-}
-
-while (($# > 0)); do
+script_option() {
     case $1 in
-    --runs)
-        [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage
-        runs=$2
-        shift 2
-        ;;
-    --dir)
-        [[ $# -ge 2 && -n $2 ]] || usage
-        dir=$2
-        shift 2
-        ;;
     --idle-seconds)
         [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage
         idle_seconds=$2
-        shift 2
+        taken=2
         ;;
     --large-only)
         large_only=1
-        shift
+        taken=1
         ;;
-    *) usage ;;
     esac
-done
-
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
+}
+parse_options "$@"
 bin=$dir/window-bin          # our own copies of the three programs
 app=$dir/window-app          # the application folder of the timed runs
 dst=$dir/window-dst          # their destination
