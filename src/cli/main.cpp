@@ -315,7 +315,8 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
         }
     }
     if (indexes.empty()) {
-        if (!json) {
+        // Said on a terminal only: a timer that looks every minute would fill its journal.
+        if (!json && ::isatty(STDOUT_FILENO) != 0) {
             std::puts("沒有需要執行的備份專案");
         }
         return kOk;

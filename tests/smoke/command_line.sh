@@ -64,6 +64,10 @@ status=0; "$cli" run --dry-run inc --json >"$dry" 2>/dev/null || status=$?
 grep -q "備份專案名稱　　　：inc" "$folder/run.out" || fail "--due did not run the due job"
 grep -q "備份專案名稱　　　：full" "$folder/run.out" && fail "--due ran a job that is not due"
 diff -r "$folder/src" "$folder/out/src" || fail "the incremental run missed a change"
+# Nothing due any more: nothing at all is printed where no terminal reads it (a timer's
+# journal would get a line a minute).
+"$cli" run --due >"$folder/run.out" || fail "run --due with nothing due"
+[[ ! -s $folder/run.out ]] || fail "run --due with nothing due printed: $(cat "$folder/run.out")"
 ls "$folder/Log/"*.Txt >/dev/null || fail "no run log"
 [[ -f "$folder/Log/SPFlog.log" ]] || fail "no log index"
 # A restore in time mode puts the backed-up copy back over a newer source file.
