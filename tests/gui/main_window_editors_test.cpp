@@ -26,6 +26,7 @@
 #include "app/scripted_message_service.h"
 #include "jobs/job_file.h"
 #include "platform/fault_plan.h"
+#include "sample_jobs.h"
 #include "ui/frm_main.h"
 
 namespace tessivar::ui {
@@ -41,24 +42,8 @@ class MainWindowEditorsTest : public ::testing::Test {
 protected:
     std::string Folder() const { return QFile::encodeName(dir_.path()).toStdString(); }
 
-    JobRecord Job(const std::string& name) {
-        const std::string source = Folder() + "/src-" + name + "/";
-        std::filesystem::create_directories(source);
-        std::ofstream(source + "file.txt") << name;
-        JobRecord job;
-        job.Name = name;
-        job.Source.Path = source;
-        job.Destination.Path = Folder() + "/out/";
-        job.Filter = "*.*";
-        job.IntervalDays = 1;
-        job.NextRun = At(2024, 3, 7, 9);
-        return job;
-    }
-    void WriteJobs(const std::vector<JobRecord>& jobs) {
-        JobTable table;
-        table.Jobs = jobs;
-        ASSERT_TRUE(SaveJobFile(table, Folder()).Ok());
-    }
+    JobRecord Job(const std::string& name) { return SampleJob(Folder(), name, At(2024, 3, 7, 9)); }
+    void WriteJobs(const std::vector<JobRecord>& jobs) { WriteSampleJobs(Folder(), jobs); }
 
     FrmMain& Start() {
         app::AppServices services;

@@ -31,6 +31,7 @@
 #include "platform/date_text.h"
 #include "platform/fault_plan.h"
 #include "prompt_script.h"
+#include "sample_jobs.h"
 #include "ui/frm_main.h"
 
 namespace tessivar::ui {
@@ -53,26 +54,10 @@ class MainWindowRunsTest : public ::testing::Test {
 protected:
     std::string Folder() const { return QFile::encodeName(dir_.path()).toStdString(); }
 
-    // A job backing up its own source folder (with one file) into out/.
     JobRecord Job(const std::string& name, DateTime nextRun) {
-        const std::string source = Folder() + "/src-" + name + "/";
-        std::filesystem::create_directories(source);
-        std::ofstream(source + "file.txt") << name;
-        JobRecord job;
-        job.Name = name;
-        job.Source.Path = source;
-        job.Destination.Path = Folder() + "/out/";
-        job.Filter = "*.*";
-        job.SubFolders = true;
-        job.IntervalDays = 1;
-        job.NextRun = nextRun;
-        return job;
+        return SampleJob(Folder(), name, nextRun);
     }
-    void WriteJobs(const std::vector<JobRecord>& jobs) {
-        JobTable table;
-        table.Jobs = jobs;
-        ASSERT_TRUE(SaveJobFile(table, Folder()).Ok());
-    }
+    void WriteJobs(const std::vector<JobRecord>& jobs) { WriteSampleJobs(Folder(), jobs); }
     std::string Backup(const std::string& name) const { return Folder() + "/out/src-" + name; }
 
     FrmMain& Start() {
