@@ -44,7 +44,7 @@ FrmPreview::FrmPreview(const JobRecord& job, const Clock& clock, QWidget* parent
     setObjectName(QStringLiteral("frmPreview"));
     setAccessibleName(rules_.Title());
     setWindowTitle(rules_.Title());
-    resize(720, 520);
+    resize(720, 600);
 
     lblPreviewStatus_->setObjectName(QStringLiteral("lblPreviewStatus"));
     lblPreviewStatus_->setAccessibleName(QStringLiteral("預覽狀態"));
@@ -61,8 +61,8 @@ FrmPreview::FrmPreview(const JobRecord& job, const Clock& clock, QWidget* parent
     buttons->addWidget(btnPreviewClose_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblPreviewStatus_);
-    layout->addWidget(lstPreview_, 3);
-    layout->addWidget(lstPreviewTotals_, 1);
+    layout->addWidget(lstPreview_, 1);
+    layout->addWidget(lstPreviewTotals_);
     layout->addLayout(buttons);
 
     connect(worker_, &app::PreviewWorker::finished, this, &FrmPreview::ShowResult);
@@ -101,6 +101,13 @@ void FrmPreview::ShowResult() {
         totals.append(new QTreeWidgetItem(QStringList{total.Label, total.Value}));
     }
     lstPreviewTotals_->addTopLevelItems(totals);
+    // The totals are few: shown whole, never behind a scroll bar.
+    if (!totals.isEmpty()) {
+        lstPreviewTotals_->setFixedHeight(lstPreviewTotals_->header()->sizeHint().height() +
+                                          static_cast<int>(totals.size()) *
+                                              lstPreviewTotals_->sizeHintForRow(0) +
+                                          2 * lstPreviewTotals_->frameWidth());
+    }
     emit previewShown();
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -164,6 +165,9 @@ TEST_F(PreviewWindowTest, TheJobMenuOpensThePreviewOfTheSelectedJob) {
         totals->findItems(QStringLiteral("需要備份容量總計　："), Qt::MatchExactly, 0);
     ASSERT_EQ(bytes.size(), 1);
     EXPECT_EQ(bytes[0]->text(1), QStringLiteral("3 bytes (3 bytes)"));
+    // Every total shows without scrolling.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(totals->verticalScrollBar()->maximum(), 0);
     // The preview made nothing, not even the destination.
     EXPECT_FALSE(std::filesystem::exists(Path("out")));
     for (const char* name :
