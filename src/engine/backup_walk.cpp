@@ -394,7 +394,8 @@ void BackupWalk::CountCopy(const CopyResult& result, CopyReason reason) {
 }
 
 void BackupWalk::ReportPlaced(std::vector<DeferredCopy> placed) {
-    // The copier hands back every waiting copy, in the order they were deferred.
+    // The copier hands back every waiting copy, in the order they were deferred, so the
+    // reasons kept for them line up and are all used.
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const DeferredCopy& copy = placed[i];
         const CopyReason reason =
@@ -407,9 +408,7 @@ void BackupWalk::ReportPlaced(std::vector<DeferredCopy> placed) {
                            copy.SourcePath, copy.DestinationPath, 0, copy.Bytes, reason);
         }
     }
-    deferredReasons_.erase(deferredReasons_.begin(),
-                           deferredReasons_.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                          placed.size(), deferredReasons_.size())));
+    deferredReasons_.clear();
 }
 
 void BackupWalk::RefreshFreeSpace(bool force) {

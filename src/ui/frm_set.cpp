@@ -75,14 +75,6 @@ QString Spoken(const char* caption) {
     return text;
 }
 
-// Calls onChange with the new state whenever the box changes. Bound to toggled rather
-// than clicked: a screen reader's Toggle action checks a box without clicking it. The
-// program's own changes happen during a refresh, which the handlers ignore.
-template <typename Handler>
-void OnToggled(QAbstractButton* box, QObject* context, Handler onChange) {
-    QObject::connect(box, &QAbstractButton::toggled, context, onChange);
-}
-
 void SetLineText(QLineEdit* edit, const std::string& utf8) {
     const QString text = Text(utf8);
     if (edit->text() != text) {
@@ -321,8 +313,11 @@ QWidget* FrmSet::BuildJobPage() {
     typeRow->addWidget(group(chkType_));
     grid->addLayout(typeRow, 0, 1);
     grid->addWidget(group(HelpButton(5, "專案類型說明", page)), 0, 2);
-    OnToggled(chkType_, this,
-              [this](bool checked) { Do([&] { rules_.ClickJobTypeBox(checked); }); });
+    // Boxes are bound to toggled rather than clicked: a screen reader's Toggle action checks
+    // a box without clicking it. The program's own changes happen during a refresh, which
+    // Do ignores.
+    connect(chkType_, &QAbstractButton::toggled, this,
+            [this](bool checked) { Do([&] { rules_.ClickJobTypeBox(checked); }); });
     connect(comJobType_, qOverload<int>(&QComboBox::activated), this,
             [this](int entry) { Do([&] { rules_.ChooseJobType(entry); }); });
 
@@ -401,9 +396,10 @@ QWidget* FrmSet::BuildJobPage() {
     boxes->addWidget(group(chkSubDirs_));
     boxes->addWidget(group(HelpButton(8, "備份子目錄說明", page)));
     grid->addLayout(boxes, 5, 0, 1, 3);
-    OnToggled(chkExc_, this, [this](bool checked) { Do([&] { rules_.ClickExclude(checked); }); });
-    OnToggled(chkSubDirs_, this,
-              [this](bool checked) { Do([&] { rules_.ClickSubFolders(checked); }); });
+    connect(chkExc_, &QAbstractButton::toggled, this,
+            [this](bool checked) { Do([&] { rules_.ClickExclude(checked); }); });
+    connect(chkSubDirs_, &QAbstractButton::toggled, this,
+            [this](bool checked) { Do([&] { rules_.ClickSubFolders(checked); }); });
 
     // Row 7: the backup mode.
     auto* frame = Named(new QFrame(page), QStringLiteral("PicBackupType"), Spoken("備份模式"));
@@ -433,7 +429,7 @@ QWidget* FrmSet::BuildJobPage() {
         modes->addWidget(picture, line, 0);
         modes->addWidget(group(radio), line, 1, 1, 2);
         ++line;
-        OnToggled(radio, this, [this, option](bool checked) {
+        connect(radio, &QAbstractButton::toggled, this, [this, option](bool checked) {
             if (checked) {
                 Do([&] { rules_.ChooseOption(option); });
             }
@@ -447,14 +443,14 @@ QWidget* FrmSet::BuildJobPage() {
             modes->addWidget(chkRecycle_, line++, 1, 1, 2);
         }
     }
-    OnToggled(chkDateTime_, this,
-              [this](bool checked) { Do([&] { rules_.ClickCompareTime(checked); }); });
-    OnToggled(chkSize_, this,
-              [this](bool checked) { Do([&] { rules_.ClickCompareSize(checked); }); });
-    OnToggled(chkNewerOnly_, this,
-              [this](bool checked) { Do([&] { rules_.ClickNewerOnly(checked); }); });
-    OnToggled(chkRecycle_, this,
-              [this](bool checked) { Do([&] { rules_.ClickRecycle(checked); }); });
+    connect(chkDateTime_, &QAbstractButton::toggled, this,
+            [this](bool checked) { Do([&] { rules_.ClickCompareTime(checked); }); });
+    connect(chkSize_, &QAbstractButton::toggled, this,
+            [this](bool checked) { Do([&] { rules_.ClickCompareSize(checked); }); });
+    connect(chkNewerOnly_, &QAbstractButton::toggled, this,
+            [this](bool checked) { Do([&] { rules_.ClickNewerOnly(checked); }); });
+    connect(chkRecycle_, &QAbstractButton::toggled, this,
+            [this](bool checked) { Do([&] { rules_.ClickRecycle(checked); }); });
     grid->addWidget(group(frame), 6, 0, 1, 2);
     grid->addWidget(group(HelpButton(9, "備份模式說明", page)), 6, 2, Qt::AlignTop);
     grid->setRowStretch(7, 1);
@@ -555,7 +551,7 @@ QWidget* FrmSet::BuildSchedulePage() {
                           QStringLiteral("chkDOW(%1)").arg(weekday), Text(names[weekday - 1]));
         weekdays->addWidget(group(box), (weekday - 1) / 4, (weekday - 1) % 4);
         chkDow_[static_cast<std::size_t>(weekday - 1)] = box;
-        OnToggled(box, this, [this, weekday](bool checked) {
+        connect(box, &QAbstractButton::toggled, this, [this, weekday](bool checked) {
             Do([&] { rules_.Schedule().SetWeekday(weekday, checked); });
         });
     }
