@@ -141,7 +141,8 @@ assert (changed["status"], changed["differing"], changed["identical"]) == ("diff
 assert changed["content"] is True and changed["log"].split("/")[-1].startswith("驗證"), changed
 EOF
 ls "$folder/Log/"驗證*.Txt >/dev/null || fail "no verification log"
-cat "$folder/Log/"驗證*.Txt | iconv -f CP950 -t UTF-8 | grep -q "驗證檔案 (不同)：$folder/src/sub/b.bin" ||
+# grep reads to the end: with pipefail, grep -q could end the pipe early and fail it.
+cat "$folder/Log/"驗證*.Txt | iconv -f CP950 -t UTF-8 | grep "驗證檔案 (不同)：$folder/src/sub/b.bin" >/dev/null ||
     fail "the verification log does not name the changed file"
 [[ $(md5sum <"$folder/Log/SPFlog.log") == "$index_before" ]] || fail "verify changed the list of runs"
 for args in "verify" "verify full --bogus" "verify full other" "list --bogus"; do

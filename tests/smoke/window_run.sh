@@ -103,7 +103,8 @@ step press 備份子目錄的所有檔案與目錄
 step press '套　用'
 step press '儲 存 變 更'
 step wait-job "$newJob"
-iconv -f CP950 -t UTF-8 "$app/Backup.rtm" | grep -q "$newJob"$'\t'.*"$folder/相片/"$'\t' ||
+# grep reads to the end: with pipefail, grep -q could end the pipe early and fail it.
+iconv -f CP950 -t UTF-8 "$app/Backup.rtm" | grep "$newJob"$'\t'.*"$folder/相片/"$'\t' >/dev/null ||
     fail "the job file does not hold the new job with the chosen source: $(iconv -f CP950 -t UTF-8 "$app/Backup.rtm")"
 
 step press 備份所有的專案
