@@ -54,8 +54,8 @@ void TerminalProgress::Draw() {
     }
     drawnVersion_ = state.Version;
     const RunStats& stats = state.Stats;
-    const std::int64_t done = static_cast<std::int64_t>(stats.FilesCopied) + stats.FilesUnchanged +
-                              stats.FilesFailed + stats.FilesCopiedWithWarning;
+    const std::int64_t done =
+        static_cast<std::int64_t>(stats.FilesCopied) + stats.FilesUnchanged + stats.FilesFailed;
     std::string line = "\r\033[K" + state.JobName + "：已處理 " + GroupedNumber(done) + " 個檔案";
     if (stats.FilesFailed > 0) {
         line += "，失敗 " + GroupedNumber(stats.FilesFailed) + " 個";

@@ -101,6 +101,7 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
         }
     }
     const FolderIdentity destination = IdentityOfPath(destinationRoot_);
+    destinationIdentity_ = destination;
     const std::string canonicalSource = CanonicalFolder(source);
     const std::string canonicalDestination = CanonicalFolder(destinationRoot_);
     if (StartsWith(canonicalSource, canonicalDestination)) {
@@ -133,7 +134,7 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
                 }
                 skipBelow = -1;
             }
-            if (services_.Stop.load(std::memory_order_relaxed)) {
+            if (services_.Stop.load(std::memory_order_relaxed) || destinationGone_) {
                 break;
             }
             if (batch->InsideDestinationRoot) {
@@ -234,6 +235,10 @@ void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
         return;
     }
     if (fd < 0) {
+        if (!rules_.Preview && DestinationGone(-fd)) {
+            frames_.push_back(std::move(frame));
+            return;
+        }
         reporter_.Folder(ItemOutcome::FolderNotMade, frame.DestinationPath, -fd);
         frames_.push_back(std::move(frame));
         return;
@@ -315,7 +320,7 @@ void BackupWalk::BackupFolderFiles(const FolderBatch& batch) {
     }
     OrderFiles(batch.Listing);
     for (const auto& [mask, index] : order_) {
-        if (services_.Stop.load(std::memory_order_relaxed)) {
+        if (services_.Stop.load(std::memory_order_relaxed) || destinationGone_) {
             return;
         }
         BackupOneFile(batch, batch.Listing.Entries[index]);
@@ -380,13 +385,14 @@ void BackupWalk::CountCopy(const CopyResult& result, CopyReason reason) {
         return;
     }
     if (result.Failed) {
+        DestinationGone(result.Error);
         reporter_.File(ItemOutcome::Failed, sourcePath_, destinationPath_, result.Error, 0, reason);
     } else if (result.Deferred) {
         // It replaces the old copy at the next flush; its outcome is known only then.
         deferredReasons_.push_back(reason);
-    } else if (result.Warning) {
+    } else if (result.NotKept != 0) {
         reporter_.File(ItemOutcome::CopiedWithWarning, sourcePath_, destinationPath_, 0,
-                       result.Bytes, reason);
+                       result.Bytes, reason, result.NotKept);
     } else {
         reporter_.File(ItemOutcome::Copied, sourcePath_, destinationPath_, 0, result.Bytes, reason);
     }
@@ -401,14 +407,42 @@ void BackupWalk::ReportPlaced(std::vector<DeferredCopy> placed) {
         const CopyReason reason =
             i < deferredReasons_.size() ? deferredReasons_[i] : CopyReason::None;
         if (copy.Error != 0) {
+            DestinationGone(copy.Error);
             reporter_.File(ItemOutcome::Failed, copy.SourcePath, copy.DestinationPath, copy.Error,
                            0, reason);
         } else {
-            reporter_.File(copy.Warning ? ItemOutcome::CopiedWithWarning : ItemOutcome::Copied,
-                           copy.SourcePath, copy.DestinationPath, 0, copy.Bytes, reason);
+            reporter_.File(copy.NotKept != 0 ? ItemOutcome::CopiedWithWarning : ItemOutcome::Copied,
+                           copy.SourcePath, copy.DestinationPath, 0, copy.Bytes, reason,
+                           copy.NotKept);
         }
     }
     deferredReasons_.clear();
+}
+
+bool BackupWalk::DestinationGone(int error) {
+    if (destinationGone_) {
+        return true;
+    }
+    if (!destinationIdentity_.Known) {
+        // It was never there: the failures say why, one by one.
+        return false;
+    }
+    // Asked only after a failure, so a run that fails nothing pays nothing for it.
+    const FolderIdentity now = IdentityOfPath(destinationRoot_);
+    bool gone = !now.Known || now != destinationIdentity_ || error == ENODEV || error == ENOTCONN ||
+                error == ENXIO;
+    if (!gone && error == EIO) {
+        // A disk pulled out may still answer from the cache; a fresh open of its root
+        // does not.
+        const int fd = OpenFolderPath(destinationRoot_);
+        gone = fd < 0;
+        UniqueFd discard(fd >= 0 ? fd : -1);
+    }
+    if (gone) {
+        destinationGone_ = true;
+        reporter_.DestinationUnavailable(destinationRoot_, walk_text::kDestinationGone);
+    }
+    return gone;
 }
 
 void BackupWalk::RefreshFreeSpace(bool force) {

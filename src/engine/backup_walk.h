@@ -23,6 +23,7 @@
 #include "jobs/job_record.h"
 #include "platform/fault_plan.h"
 #include "platform/file_copy.h"
+#include "platform/mount_points.h"
 
 namespace tessivar {
 
@@ -67,6 +68,8 @@ struct WalkServices {
     // never removes anything in this folder itself.
     std::string DestinationTemplateRoot;
     const FaultPlan* Faults = nullptr;
+    // Where mounted file systems and fstab are read; nullptr: the system's.
+    const MountTables* Mounts = nullptr;
 };
 
 class BackupWalk {
@@ -93,6 +96,10 @@ private:
     void CountCopy(const CopyResult& result, CopyReason reason);
     void ReportPlaced(std::vector<DeferredCopy> placed);
     void RefreshFreeSpace(bool force);
+    // After a failure with this errno: whether the destination went away during the run
+    // (its file system gone or disconnected, or its root now on another one). The first
+    // time, the walk ends with one line that says so.
+    bool DestinationGone(int error);
     void OrderFiles(const FolderListing& listing);
     // Decides, at the source root, whether a sync may remove anything in this run.
     void CheckSyncAllowed(const FolderBatch& root, const Frame& frame);
@@ -107,6 +114,8 @@ private:
     FileCopier copier_;
     bool syncAllowed_ = true;
     std::string destinationRoot_;
+    FolderIdentity destinationIdentity_;
+    bool destinationGone_ = false;
     std::vector<Frame> frames_;
     std::vector<std::pair<std::size_t, std::size_t>> order_;  // (mask, entry)
     // Why each copy that waits for the copier's flush is made, in the copier's order.

@@ -12,7 +12,7 @@ namespace tessivar {
 
 enum class ItemOutcome {
     Copied,             // copied (or restored) completely, times and permissions kept
-    CopiedWithWarning,  // copied, but its times or permissions could not be set
+    CopiedWithWarning,  // copied completely (and counted so), but not all of it kept
     Unchanged,          // the copy was up to date
     Failed,             // not copied: the old copy, if any, is untouched
     SkippedSpecial,     // a FIFO, socket or device: never opened
@@ -48,7 +48,9 @@ struct ItemReport {
     // Why the walk copies the file (Copied, CopiedWithWarning, WouldCopy, and Failed when
     // the copy was tried); None for everything else.
     CopyReason Reason = CopyReason::None;
-    std::string Detail;  // why a sync removed nothing (SyncSkipped), else empty
+    // Why a sync removed nothing (SyncSkipped), what a copy did not keep
+    // (CopiedWithWarning), why a sync could not remove an item (RemoveFailed), else empty.
+    std::string Detail;
 };
 
 // Receives every item's report on the run's thread. Optional: a run without a sink builds

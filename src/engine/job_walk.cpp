@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/mount_points.h"
 #include "platform/path_rules.h"
 
 namespace tessivar {
@@ -15,6 +16,14 @@ void WalkJob(const JobRecord& job, RunStats& stats, WalkServices services, WalkR
         reporter.Beep();
         reporter.FtpRefused(PathKindOf(job.Source.Path) == PathKind::Ftp ? job.Source.Path
                                                                          : job.Destination.Path);
+    } else if (const std::optional<std::string> mountPoint = UnmountedMountPointOf(
+                   job.Destination.WorkPath,
+                   services.Mounts != nullptr ? *services.Mounts : MountTables{})) {
+        // A stick that is not plugged in: its folder lies on the system disk.
+        reporter.DestinationUnavailable(AddBackslash(job.Destination.WorkPath),
+                                        std::string(walk_text::kMountPoint) + *mountPoint +
+                                            std::string(walk_text::kNothingMounted),
+                                        true);
     } else if (FolderExists(job.Source.WorkPath)) {
         BackupWalk walk(job, stats, std::move(services), rules);
         walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);

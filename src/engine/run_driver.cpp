@@ -88,7 +88,7 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
                 reporter, env.Stop, &env.Log, retryWait, kFreeSpaceInterval, freeSpacePath,
                 destinationTotal,
                 restore ? std::string() : ExpandPathTemplate(job.Destination.Path, env.RunClock),
-                env.Faults},
+                env.Faults, env.Mounts},
             restore ? WalkRules::ForRestore(mode) : WalkRules::ForBackup(job));
 
     CopyCounters(stats, job);

@@ -38,6 +38,8 @@ struct RunEnvironment {
     std::function<bool()> RetryWait;
     // Failures a test arranges; none in a real run.
     const FaultPlan* Faults = nullptr;
+    // Where mounted file systems and fstab are read; nullptr: the system's.
+    const MountTables* Mounts = nullptr;
 };
 
 struct RunResult {

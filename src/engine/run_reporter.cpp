@@ -1,5 +1,9 @@
 #include "engine/run_reporter.h"
 
+#include <cerrno>
+
+#include "engine/outcome_texts.h"
+
 namespace tessivar {
 
 void RunReporter::Labels(std::string_view sourceLabel, std::string_view sourcePath,
@@ -37,19 +41,21 @@ void RunReporter::Log(std::string_view literal, std::string_view path, std::stri
 
 void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
                        std::string_view destinationPath, int error, std::int64_t bytes,
-                       CopyReason reason) {
+                       CopyReason reason, unsigned notKept) {
+    std::string detail;
     switch (outcome) {
+        case ItemOutcome::CopiedWithWarning:
+            // A complete copy: counted and logged as copied, its line naming what was not
+            // kept, and also tallied on its own.
+            ++stats_.FilesCopiedWithWarning;
+            detail = NotKeptTrailer(notKept);
+            [[fallthrough]];
         case ItemOutcome::Copied:
             ++stats_.FilesCopied;
             stats_.BytesCopied += bytes;
-            Log(restore_ ? walk_text::kRestored : walk_text::kCopied, sourcePath);
+            Log(restore_ ? walk_text::kRestored : walk_text::kCopied, sourcePath, detail);
             Labels("檢查來源：", sourcePath, restore_ ? "還原目標 (成功)：" : "備份目標 (成功)：",
                    destinationPath);
-            break;
-        case ItemOutcome::CopiedWithWarning:
-            // Counted on its own (a restore counts it nowhere); no line, no label.
-            stats_.FilesCopiedWithWarning += restore_ ? 0 : 1;
-            StatsChanged();
             break;
         case ItemOutcome::Unchanged:
             ++stats_.FilesUnchanged;
@@ -58,8 +64,12 @@ void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
             break;
         case ItemOutcome::Failed:
             ++stats_.FilesFailed;
+            if (quietFailures_) {
+                StatsChanged();
+                break;
+            }
             Log(restore_ ? walk_text::kRestoreFailed : walk_text::kCopyFailed, sourcePath,
-                walk_text::kCopyFailedTrailer);
+                FailureTrailer(error));
             Labels("檢查來源：", sourcePath, restore_ ? "還原目標 (錯誤)：" : "備份目標 (錯誤)：",
                    destinationPath);
             break;
@@ -89,7 +99,7 @@ void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
             // Not outcomes of a file the walk took: reported through their own calls.
             return;
     }
-    Send(outcome, false, sourcePath, destinationPath, error, bytes, reason);
+    Send(outcome, false, sourcePath, destinationPath, error, bytes, reason, detail);
 }
 
 void RunReporter::Folder(ItemOutcome outcome, std::string_view path, int error) {
@@ -102,7 +112,8 @@ void RunReporter::Folder(ItemOutcome outcome, std::string_view path, int error) 
 }
 
 void RunReporter::Removal(ItemOutcome outcome, bool recycle, bool folder, std::string_view path,
-                          std::string_view logItem, bool logged, int error) {
+                          std::string_view logItem, bool logged, int error,
+                          std::string_view detail) {
     const bool removed = outcome != ItemOutcome::RemoveFailed;
     if (outcome == ItemOutcome::Deleted || outcome == ItemOutcome::WouldDelete) {
         ++(folder ? stats_.SyncFoldersDeleted : stats_.SyncFilesDeleted);
@@ -120,9 +131,12 @@ void RunReporter::Removal(ItemOutcome outcome, bool recycle, bool folder, std::s
         } else {
             literal = removed ? sync_text::kFileDeleted : sync_text::kFileNotDeleted;
         }
-        const std::string_view trailer =
-            removed ? std::string_view()
-                    : (folder ? sync_text::kFolderInUse : sync_text::kFileInUse);
+        std::string trailer;
+        if (!removed && detail.empty()) {
+            trailer = folder ? sync_text::kFolderInUse : sync_text::kFileInUse;
+        } else if (!removed) {
+            trailer.append(" ").append(detail);
+        }
         Log(literal, logItem, trailer);
         if (progress_ != nullptr) {
             // The label shows the log's literal without the ": " that follows the time stamp.
@@ -134,7 +148,7 @@ void RunReporter::Removal(ItemOutcome outcome, bool recycle, bool folder, std::s
     } else {
         StatsChanged();
     }
-    Send(outcome, folder, std::string_view(), path, error, 0);
+    Send(outcome, folder, std::string_view(), path, error, 0, CopyReason::None, detail);
 }
 
 void RunReporter::SyncSkipped(std::string_view folder, std::string_view reason) {
@@ -150,6 +164,19 @@ void RunReporter::FtpRefused(std::string_view path) {
     Log(walk_text::kFtpRefused, path);
     StatsChanged();
     Send(ItemOutcome::FolderUnreadable, true, path, std::string_view(), 0, 0);
+}
+
+void RunReporter::DestinationUnavailable(std::string_view path, std::string_view reason,
+                                         bool beforeWalk) {
+    Log(restore_ ? walk_text::kRestoreTargetUnavailable : walk_text::kDestinationUnavailable, path,
+        reason);
+    if (beforeWalk) {
+        ++stats_.FilesFailed;
+        Send(ItemOutcome::FolderNotMade, true, std::string_view(), path, ENODEV, 0,
+             CopyReason::None, reason);
+    }
+    quietFailures_ = true;
+    Labels({}, {}, restore_ ? "還原目標 (錯誤)：" : "備份目標 (錯誤)：", path);
 }
 
 void RunReporter::CopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum,

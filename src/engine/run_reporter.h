@@ -28,6 +28,14 @@ inline constexpr std::string_view kSpecialSkipped = ": 略過特殊檔案：";
 inline constexpr std::string_view kRestoreFailed = ": 還原檔案 (失敗)：";
 inline constexpr std::string_view kRestored = ": 還原檔案 (成功)：";
 inline constexpr std::string_view kFtpRefused = ": 不支援 FTP 位址 (失敗)：";
+inline constexpr std::string_view kDestinationUnavailable = ": 備份目的地無法使用 (失敗)：";
+inline constexpr std::string_view kRestoreTargetUnavailable = ": 還原目的地無法使用 (失敗)：";
+// Why, after the destination's path.
+inline constexpr std::string_view kMountPoint = " 掛載點 ";
+inline constexpr std::string_view kNothingMounted =
+    " 目前沒有掛載任何磁碟 (隨身碟或磁碟可能沒有接上)，所以沒有寫入任何檔案";
+inline constexpr std::string_view kDestinationGone =
+    " 目的地在執行中消失了 (磁碟可能已被拔除或連線已中斷)，此工作已停止";
 }  // namespace walk_text
 
 namespace sync_text {
@@ -45,6 +53,8 @@ inline constexpr std::string_view kSourceEmpty =
     " 來源資料夾是空的，但備份資料夾不是：來源可能尚未連接，所以不刪除任何項目";
 inline constexpr std::string_view kDestinationRoot =
     " 備份資料夾就是目標資料夾本身，所以不刪除任何項目";
+inline constexpr std::string_view kDestinationUnreadable =
+    " 無法開啟或讀取備份資料夾，所以其中不再需要的項目都沒有刪除";
 }  // namespace sync_text
 
 class RunReporter {
@@ -60,21 +70,32 @@ public:
           restore_(restore) {}
 
     // A file the walk took: Copied, CopiedWithWarning, Unchanged, Failed, EntryUnreadable,
-    // SkippedSpecial or WouldCopy. sourcePath is what the log names.
+    // SkippedSpecial or WouldCopy. sourcePath is what the log names. notKept: what a
+    // CopiedWithWarning copy did not keep (NotKept bits).
     void File(ItemOutcome outcome, std::string_view sourcePath, std::string_view destinationPath,
-              int error = 0, std::int64_t bytes = 0, CopyReason reason = CopyReason::None);
+              int error = 0, std::int64_t bytes = 0, CopyReason reason = CopyReason::None,
+              unsigned notKept = 0);
     // A folder the walk could not read (FolderUnreadable) or make (FolderNotMade).
     void Folder(ItemOutcome outcome, std::string_view path, int error);
     // A sync removal (Deleted, Trashed, RemoveFailed, WouldDelete or WouldTrash; recycle:
     // into the trash). Only the
     // items the pass meets directly are logged and shown, logItem naming them (a file's
     // name, a folder's path); what goes with a removed folder is counted only.
+    // detail: why the item could not be removed, in the trash's words; the line then gives
+    // it in place of the general "in use" hint.
     void Removal(ItemOutcome outcome, bool recycle, bool folder, std::string_view path,
-                 std::string_view logItem, bool logged, int error = 0);
+                 std::string_view logItem, bool logged, int error = 0,
+                 std::string_view detail = {});
     // A sync that removed nothing in the folder: one failure and the reason.
     void SyncSkipped(std::string_view folder, std::string_view reason);
     // An ftp address as source or destination: one failure, nothing touched.
     void FtpRefused(std::string_view path);
+    // The destination cannot take the run: one line naming it and why. Before the walk
+    // (nothing mounted where it lies) that is one failure. During the walk (the disk went
+    // away) the file whose failure showed it, and every copy still waiting, are counted
+    // failed without a line each, so the summary still adds up.
+    void DestinationUnavailable(std::string_view path, std::string_view reason,
+                                bool beforeWalk = false);
 
     void CopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum, std::int64_t bytesDone,
                       std::int64_t totalBytes);
@@ -101,6 +122,7 @@ private:
     ItemSink* sink_;
     ItemSink* unchangedSink_;  // the sink, when it takes Unchanged files
     bool restore_;
+    bool quietFailures_ = false;
     int beeps_ = 0;
 };
 

@@ -66,6 +66,8 @@ void SyncDeletion::SyncDeleteEntries(const FolderBatch& source, int destinationF
 
     FolderListing destination;
     if (!ListDestination(destinationFd, destinationPath, destination)) {
+        // Stale copies would stay unseen: the user must learn that this folder was skipped.
+        reporter_.SyncSkipped(destinationPath, sync_text::kDestinationUnreadable);
         return;
     }
     for (const ListedEntry& entry : destination.Entries) {
@@ -92,7 +94,8 @@ void SyncDeletion::SyncDeleteEntries(const FolderBatch& source, int destinationF
             continue;
         }
         const int error = Remove(destinationFd, destination.NameZ(entry), path, false);
-        reporter_.Removal(RemovalOutcome(error), recycle_, false, path, name, true, error);
+        reporter_.Removal(RemovalOutcome(error), recycle_, false, path, name, true, error,
+                          removeError_);
     }
 }
 
@@ -110,8 +113,13 @@ int SyncDeletion::Remove(int folderFd, const char* name, const std::string& path
     if (preview_) {
         return 0;
     }
+    removeError_.clear();
     if (recycle_) {
-        return (folder ? ApiFolderRecycle(path) : ApiFileRecycle(path)) ? 0 : EIO;
+        if (folder ? ApiFolderRecycle(path) : ApiFileRecycle(path)) {
+            return 0;
+        }
+        removeError_ = LastRecycleError();
+        return EIO;
     }
     return folder ? RemoveFolderAt(folderFd, name) : DeleteEntryAt(folderFd, name);
 }
@@ -120,14 +128,21 @@ void SyncDeletion::SyncDeleteFolder(int parentFd, const char* name, const std::s
     if (stop_.load(std::memory_order_relaxed)) {
         return;
     }
-    const int fd = OpenFolderAt(parentFd, name);
+    int fd = OpenFolderAt(parentFd, name);
+    if (const int injected = InjectedFault(faults_, FaultPoint::Open, path);
+        injected != 0 && fd >= 0) {
+        UniqueFd discard(fd);
+        fd = -injected;
+    }
     if (fd < 0) {
+        reporter_.SyncSkipped(path, sync_text::kDestinationUnreadable);
         return;
     }
     {
         const UniqueFd folder(fd);
         FolderListing listing;
         if (!ListDestination(fd, path, listing)) {
+            reporter_.SyncSkipped(path, sync_text::kDestinationUnreadable);
             return;
         }
         for (const ListedEntry& entry : listing.Entries) {
@@ -140,12 +155,12 @@ void SyncDeletion::SyncDeleteFolder(int parentFd, const char* name, const std::s
             } else {
                 const int error = Remove(fd, listing.NameZ(entry), child, false);
                 reporter_.Removal(RemovalOutcome(error), recycle_, false, child, std::string_view(),
-                                  false, error);
+                                  false, error, removeError_);
             }
         }
     }
     const int error = Remove(parentFd, name, path, true);
-    reporter_.Removal(RemovalOutcome(error), recycle_, true, path, path, true, error);
+    reporter_.Removal(RemovalOutcome(error), recycle_, true, path, path, true, error, removeError_);
 }
 
 }  // namespace tessivar

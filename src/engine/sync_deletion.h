@@ -57,6 +57,8 @@ private:
     RunReporter& reporter_;
     const StopFlag& stop_;
     const FaultPlan* faults_;
+    // Why the last Remove could not move its item to the trash, in the trash's own words.
+    std::string removeError_;
 };
 
 }  // namespace tessivar

@@ -17,6 +17,7 @@ enum class FaultPoint {
     Read,      // reading a source file's data
     Write,     // writing a copy's data
     SetTimes,  // giving a copy its source's times (a failure is a warning)
+    SetMode,   // giving a copy its source's permission bits
     Rename,    // moving a complete copy under its final name
     Flush,     // flushing complete copies before they replace old ones
     List,      // listing a folder

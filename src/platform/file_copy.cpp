@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,43 @@ bool IsPermanentOpenError(int error) {
     }
 }
 
+// chmod and chown refused like this: the file system holds no permission bits or owners.
+bool HoldsNoPermissions(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Characters that FAT, exFAT and NTFS as Windows uses it cannot hold in a name.
+bool HasForbiddenNameCharacters(std::string_view name) {
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("\"*:<>?\\|").find(c) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A rename that such a file system refuses says "not permitted" (fusefat) or "invalid"
+// (the kernel's FAT): both are a name the destination cannot hold.
+int NameRefusal(int error, std::string_view name) {
+    if ((error == EPERM || error == EACCES) && HasForbiddenNameCharacters(name)) {
+        return EINVAL;
+    }
+    return error;
+}
+
+// Some FUSE file systems (fusefat) answer a write onto a full disk with another error: a
+// write that fails where the rest cannot fit any more is a full disk.
+int WriteError(int fd, int error, std::int64_t remaining) {
+    struct statvfs st;
+    if (error != ENOSPC && ::fstatvfs(fd, &st) == 0 &&
+        static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize) <
+            remaining) {
+        return ENOSPC;
+    }
+    return error;
+}
+
 int RenameNoReplace(int fromFd, const char* from, int toFd, const char* to) {
     if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0) {
         return 0;
@@ -67,7 +105,8 @@ struct FileCopier::Pending {
     std::string SourcePath;
     std::string DestinationPath;
     std::int64_t Bytes = 0;
-    bool Warning = false;
+    unsigned NotKept = 0;
+    CopiedStat Source;
 };
 
 FileCopier::FileCopier(const std::atomic<bool>& stop, std::function<bool()> waitBeforeRetry,
@@ -217,7 +256,7 @@ CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress
                                               static_cast<std::size_t>(got - written));
                     if (w <= 0) {
                         result.Failed = true;
-                        result.Error = w < 0 ? errno : EIO;
+                        result.Error = WriteError(out, w < 0 ? errno : EIO, size - done);
                         return result;
                     }
                     written += w;
@@ -229,7 +268,7 @@ CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress
                 continue;
             }
             result.Failed = true;
-            result.Error = errno;
+            result.Error = WriteError(out, errno, size - done);
             return result;
         }
         if (got == 0) {
@@ -284,17 +323,16 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
             result.Error = errno;
             return result;
         }
-        const timespec times[2] = {source.Accessed, source.Modified};
-        if (::utimensat(tempFolder, temp.Name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-            result.Warning = true;
+        if (runningAsRoot_ &&
+            ::fchownat(tempFolder, temp.Name.c_str(), source.Uid, source.Gid,
+                       AT_SYMLINK_NOFOLLOW) != 0 &&
+            !HoldsNoPermissions(errno)) {
+            result.NotKept |= kNotKeptOwner;
         }
-        if (runningAsRoot_ && ::fchownat(tempFolder, temp.Name.c_str(), source.Uid, source.Gid,
-                                         AT_SYMLINK_NOFOLLOW) != 0) {
-            result.Warning = true;
-        }
+        result.NotKept |= StampTemporary(temp, source, destinationPath);
         result.Bytes = size;
         // A link holds no data to flush: it replaces the old copy at once.
-        return Place(result, temp, destinationFolder, destinationName, false, sourcePath,
+        return Place(result, temp, source, destinationFolder, destinationName, false, sourcePath,
                      destinationPath);
     }
 
@@ -320,20 +358,20 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         return data;
     }
     result.Bytes = data.Bytes;
-    const timespec times[2] = {source.Accessed, source.Modified};
-    if (InjectedFault(faults_, FaultPoint::SetTimes, destinationPath) != 0 ||
-        ::futimens(output.Get(), times) != 0) {
-        result.Warning = true;
-    }
     // A file made in our own folder already belongs to us; elsewhere a set-group-id folder
     // may have given it another group.
     const bool ownerIsOurs =
         temp.InStaging && source.Uid == ::geteuid() && source.Gid == ::getegid();
-    if (runningAsRoot_ && !ownerIsOurs && ::fchown(output.Get(), source.Uid, source.Gid) != 0) {
-        result.Warning = true;
+    if (runningAsRoot_ && !ownerIsOurs && ::fchown(output.Get(), source.Uid, source.Gid) != 0 &&
+        !HoldsNoPermissions(errno)) {
+        result.NotKept |= kNotKeptOwner;
     }
-    if (::fchmod(output.Get(), source.Mode & 07777) != 0) {
-        result.Warning = true;
+    int modeError = InjectedFault(faults_, FaultPoint::SetMode, destinationPath);
+    if (modeError == 0 && ::fchmod(output.Get(), source.Mode & 07777) != 0) {
+        modeError = errno;
+    }
+    if (modeError != 0 && !HoldsNoPermissions(modeError)) {
+        result.NotKept |= kNotKeptPermissions;
     }
     if (::close(output.Release()) != 0) {
         result.Failed = true;
@@ -341,11 +379,51 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         ::unlinkat(tempFolder, temp.Name.c_str(), 0);
         return result;
     }
-    return Place(result, temp, destinationFolder, destinationName, replacing, sourcePath,
+    result.NotKept |= StampTemporary(temp, source, destinationPath);
+    return Place(result, temp, source, destinationFolder, destinationName, replacing, sourcePath,
                  destinationPath);
 }
 
-CopyResult FileCopier::Place(CopyResult result, const TempPlace& temp,
+unsigned FileCopier::StampTemporary(const TempPlace& temp, const EntryStat& source,
+                                    const std::string& destinationPath) {
+    // By name and after the close: a FUSE or network file system that writes the data when
+    // the file is closed stamps it then, over times set on the open file.
+    const timespec times[2] = {source.Accessed, source.Modified};
+    if (InjectedFault(faults_, FaultPoint::SetTimes, destinationPath) != 0 ||
+        ::utimensat(temp.Folder->Get(), temp.Name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        return kNotKeptTimes;
+    }
+    return 0;
+}
+
+unsigned FileCopier::CheckPlaced(int folder, const char* name, const CopiedStat& source) {
+    // Read back what stuck under the final name: some file systems (fusefat) stamp a file
+    // that moves to another folder. Such a time is set once more. Within a second counts
+    // as kept: FAT holds times in steps of two.
+    const auto drifted = [&](const struct stat& st) {
+        const std::int64_t drift = static_cast<std::int64_t>(st.st_mtim.tv_sec) -
+                                   static_cast<std::int64_t>(source.Modified.tv_sec);
+        return drift > 1 || drift < -1;
+    };
+    struct stat st;
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return 0;
+    }
+    unsigned notKept = 0;
+    if (drifted(st)) {
+        const timespec times[2] = {source.Accessed, source.Modified};
+        if (::utimensat(folder, name, times, AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || drifted(st)) {
+            notKept |= kNotKeptTimes;
+        }
+    }
+    if (S_ISREG(st.st_mode) && (source.Mode & S_IWUSR) == 0 && (st.st_mode & S_IWUSR) != 0) {
+        notKept |= kNotKeptReadOnly;
+    }
+    return notKept;
+}
+
+CopyResult FileCopier::Place(CopyResult result, const TempPlace& temp, const EntryStat& source,
                              const SharedFd& destinationFolder, const char* destinationName,
                              bool replacing, const std::string& sourcePath,
                              const std::string& destinationPath) {
@@ -357,18 +435,22 @@ CopyResult FileCopier::Place(CopyResult result, const TempPlace& temp,
                                     destinationName);
         }
         if (error == 0) {
+            result.NotKept |=
+                CheckPlaced(destinationFolder->Get(), destinationName,
+                            CopiedStat{source.Accessed, source.Modified, source.Mode});
             return result;
         }
         if (error != EEXIST) {
             ::unlinkat(tempFolder, temp.Name.c_str(), 0);
             result.Failed = true;
-            result.Error = error;
+            result.Error = NameRefusal(error, destinationName);
             return result;
         }
     }
     pending_.push_back(Pending{temp.Folder, temp.Device, temp.Name, destinationFolder,
                                destinationName, sourcePath, destinationPath, result.Bytes,
-                               result.Warning});
+                               result.NotKept,
+                               CopiedStat{source.Accessed, source.Modified, source.Mode}});
     pendingBytes_ += result.Bytes;
     result.Deferred = true;
     return result;
@@ -409,13 +491,16 @@ std::vector<DeferredCopy> FileCopier::Flush() {
         }
         if (error == 0 && ::renameat(p.TempFolder->Get(), p.TempName.c_str(),
                                      p.DestinationFolder->Get(), p.DestinationName.c_str()) != 0) {
-            error = errno;
+            error = NameRefusal(errno, p.DestinationName);
         }
         if (error != 0) {
             ::unlinkat(p.TempFolder->Get(), p.TempName.c_str(), 0);
+        } else {
+            p.NotKept |=
+                CheckPlaced(p.DestinationFolder->Get(), p.DestinationName.c_str(), p.Source);
         }
         placed.push_back(DeferredCopy{std::move(p.SourcePath), std::move(p.DestinationPath),
-                                      p.Bytes, p.Warning, error});
+                                      p.Bytes, p.NotKept, error});
     }
     pending_.clear();
     pendingBytes_ = 0;

@@ -16,9 +16,20 @@
 
 namespace tessivar {
 
+// What a complete copy could not carry over from its source, as bits. A destination that
+// cannot hold permission bits or owners at all (chmod and chown refused with EPERM, ENOSYS
+// or EOPNOTSUPP, as on FAT, exFAT and many shares) does not count: nothing was lost there
+// that the destination could have kept. The read-only state is then checked on its own.
+enum NotKept : unsigned {
+    kNotKeptTimes = 1u << 0,
+    kNotKeptReadOnly = 1u << 1,
+    kNotKeptPermissions = 1u << 2,
+    kNotKeptOwner = 1u << 3,
+};
+
 struct CopyResult {
     bool Failed = false;    // nothing was copied; the old copy is untouched
-    bool Warning = false;   // copied, but its times or permissions could not be set
+    unsigned NotKept = 0;   // copied, but these could not be kept (NotKept bits)
     bool Stopped = false;   // a stop request ended the copy; nothing was copied
     bool Deferred = false;  // complete, waiting for the flush before it replaces the old copy
     std::int64_t Bytes = 0;
@@ -38,7 +49,7 @@ struct DeferredCopy {
     std::string SourcePath;
     std::string DestinationPath;
     std::int64_t Bytes = 0;
-    bool Warning = false;
+    unsigned NotKept = 0;
     int Error = 0;
 };
 
@@ -101,9 +112,21 @@ private:
     int OpenSource(int folderFd, const char* name, const std::string& sourcePath);
     CopyResult CopyData(int in, int out, std::int64_t size, CopyProgress& progress,
                         const std::string& sourcePath, const std::string& destinationPath);
-    CopyResult Place(CopyResult result, const TempPlace& temp, const SharedFd& destinationFolder,
-                     const char* destinationName, bool replacing, const std::string& sourcePath,
-                     const std::string& destinationPath);
+    // What a placed copy must still show of its source.
+    struct CopiedStat {
+        timespec Accessed;
+        timespec Modified;
+        mode_t Mode;
+    };
+    // Sets the temporary's times: kNotKeptTimes when they could not be set.
+    unsigned StampTemporary(const TempPlace& temp, const EntryStat& source,
+                            const std::string& destinationPath);
+    // Reads back the placed copy's times and read-only state: the NotKept bits of what did
+    // not stick.
+    static unsigned CheckPlaced(int folder, const char* name, const CopiedStat& source);
+    CopyResult Place(CopyResult result, const TempPlace& temp, const EntryStat& source,
+                     const SharedFd& destinationFolder, const char* destinationName, bool replacing,
+                     const std::string& sourcePath, const std::string& destinationPath);
 
     const std::atomic<bool>& stop_;
     std::function<bool()> waitBeforeRetry_;

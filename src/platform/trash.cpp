@@ -11,12 +11,17 @@ namespace tessivar {
 
 namespace {
 
+thread_local std::string lastRecycleError;
+
 // Hands one path, as its bytes, to GIO. GIO renames the item into the trash folder of its
 // own file system or refuses; it never copies and deletes.
 bool MoveToTrash(const std::string& path) {
     GFile* file = g_file_new_for_path(path.c_str());
     GError* error = nullptr;
     const bool moved = g_file_trash(file, nullptr, &error) != FALSE;
+    if (error != nullptr && error->message != nullptr) {
+        lastRecycleError = error->message;
+    }
     g_clear_error(&error);
     g_object_unref(file);
     return moved;
@@ -24,7 +29,12 @@ bool MoveToTrash(const std::string& path) {
 
 }  // namespace
 
+const std::string& LastRecycleError() {
+    return lastRecycleError;
+}
+
 bool ApiFileRecycle(std::string_view path) {
+    lastRecycleError.clear();
     if (!path.empty() && path.back() == kPathSeparator) {
         return ApiFolderRecycle(path);
     }
@@ -36,6 +46,7 @@ bool ApiFileRecycle(std::string_view path) {
 }
 
 bool ApiFolderRecycle(std::string_view path) {
+    lastRecycleError.clear();
     if (path.empty() || IsRootPath(path)) {
         return false;
     }

@@ -3,6 +3,7 @@
 // take stays where it is: nothing here ever deletes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tessivar {
@@ -18,5 +19,9 @@ bool ApiFileRecycle(std::string_view path);
 // read-only attribute does), since a folder can only be moved into the trash when it may
 // be written. False, touching nothing, for an empty path and for a root.
 bool ApiFolderRecycle(std::string_view path);
+
+// Why the last ApiFileRecycle or ApiFolderRecycle of this thread failed, in GIO's words;
+// empty after a success.
+const std::string& LastRecycleError();
 
 }  // namespace tessivar

@@ -412,7 +412,7 @@ TEST_F(UnprivilegedEngineTest, AnUnreadableSourceFileFailsAndKeepsTheOldCopy) {
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(copied, 1);
     EXPECT_EQ(ReadTree(DestinationRoot()), (Tree{{"secret", "old copy"}, {"open", "o"}}));
-    EXPECT_TRUE(Contains(LogText(), "備份檔案 (失敗)：" + source + "secret 可能正在使用中..."));
+    EXPECT_TRUE(Contains(LogText(), "備份檔案 (失敗)：" + source + "secret 沒有存取權限"));
     ::chmod((source + "secret").c_str(), 0644);
 }
 

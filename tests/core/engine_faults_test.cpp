@@ -120,23 +120,105 @@ TEST_F(FaultTest, AFailedReadOrWriteFailsTheFileAndKeepsTheOldCopy) {
     }
 }
 
-// Times that cannot be set leave a complete copy: counted apart, neither copied nor failed,
-// and no line in the log.
-TEST_F(FaultTest, ACopyWhoseTimesCannotBeSetIsAWarning) {
-    WriteTree(source, {{"new.txt", "new"}, {"other.txt", "o"}});
-    faults.Fail(FaultPoint::SetTimes, DestinationRoot() + "/new.txt", EPERM);
-    AddJob("warn");
-    Run();
-    const JobRecord& job = table.Jobs[0];
-    EXPECT_EQ(job.FilesCopiedWithWarning, 1);
-    EXPECT_EQ(job.FilesCopied, 1);
-    EXPECT_EQ(job.FilesFailed, 0);
-    EXPECT_EQ(job.BytesCopied, 1);
-    EXPECT_EQ(ReadTree(DestinationRoot())["new.txt"], "new");
-    EXPECT_FALSE(Contains(LogText(), source + "new.txt"));
-    const std::vector<ItemReport> item = ItemsFor("/new.txt");
-    ASSERT_EQ(item.size(), 1u);
-    EXPECT_EQ(item[0].Outcome, ItemOutcome::CopiedWithWarning);
+// A complete copy is a copy, whatever it could not keep: counted and logged as copied (or
+// restored), its line naming what did not stick. A destination that holds no permission
+// bits at all is no warning, unless a read-only file thereby stays writable.
+TEST_F(FaultTest, ACompleteCopyCountsAsCopiedAndItsLineNamesWhatWasNotKept) {
+    struct Case {
+        const char* What;
+        FaultPoint Point;
+        int Error;
+        mode_t Mode;
+        bool Restore;
+        const char* Trailer;  // nullptr: a plain copied line
+    };
+    const Case cases[] = {
+        {"times", FaultPoint::SetTimes, EPERM, 0644, false, " (未保留：修改時間)"},
+        {"times on restore", FaultPoint::SetTimes, EPERM, 0644, true, " (未保留：修改時間)"},
+        {"no permission bits", FaultPoint::SetMode, EPERM, 0644, false, nullptr},
+        {"no chmod at all", FaultPoint::SetMode, ENOSYS, 0644, false, nullptr},
+        {"not supported", FaultPoint::SetMode, EOPNOTSUPP, 0600, false, nullptr},
+        {"read-only lost", FaultPoint::SetMode, EPERM, 0444, false, " (未保留：唯讀屬性)"},
+        {"read-only lost on restore", FaultPoint::SetMode, ENOSYS, 0444, true,
+         " (未保留：唯讀屬性)"},
+        {"mode failed", FaultPoint::SetMode, EIO, 0644, false, " (未保留：權限)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(app);
+        table.Jobs.clear();
+        faults.Clear();
+        observer.items.clear();
+        WriteTree(source, {{"new.txt", "new"}, {"other.txt", "o"}});
+        ::chmod((source + "new.txt").c_str(), c.Mode);
+        AddJob("warn");
+        std::string copied = source + "new.txt";
+        if (c.Restore) {
+            Run();
+            ::chmod((source + "new.txt").c_str(), 0644);
+            std::filesystem::remove(source + "new.txt");
+            faults.Fail(c.Point, source + "new.txt", c.Error);
+            clock.Advance(60);
+            observer.items.clear();
+            Restore(0, RestoreModeFull);
+            copied = DestinationRoot() + "/new.txt";
+        } else {
+            faults.Fail(c.Point, DestinationRoot() + "/new.txt", c.Error);
+            Run();
+        }
+        const JobRecord& job = table.Jobs[0];
+        EXPECT_EQ(job.FilesCopied, 2);
+        EXPECT_EQ(job.FilesCopiedWithWarning, c.Trailer != nullptr ? 1 : 0);
+        EXPECT_EQ(job.FilesFailed, 0);
+        EXPECT_EQ(job.BytesCopied, 4);
+        const std::string line =
+            std::string(c.Restore ? ": 還原檔案 (成功)：" : ": 備份檔案 (成功)：") + copied +
+            (c.Trailer != nullptr ? c.Trailer : "") + "\r\n";
+        EXPECT_TRUE(Contains(LogText(), line)) << LogText();
+        const std::vector<ItemReport> item = ItemsFor("/new.txt");
+        ASSERT_EQ(item.size(), 1u);
+        EXPECT_EQ(item[0].Outcome,
+                  c.Trailer != nullptr ? ItemOutcome::CopiedWithWarning : ItemOutcome::Copied);
+    }
+}
+
+// A failed copy's line says why where the error tells; only what may be a file in use, or
+// is unknown, keeps the general hint.
+TEST_F(FaultTest, AFailedCopysLineSaysWhy) {
+    struct Case {
+        FaultPoint Point;
+        int Error;
+        const char* Trailer;
+    };
+    const Case cases[] = {
+        {FaultPoint::Rename, EINVAL, " 目的地不接受這個名稱 (含有不允許的字元或太長)"},
+        {FaultPoint::Rename, ENAMETOOLONG, " 目的地不接受這個名稱 (含有不允許的字元或太長)"},
+        {FaultPoint::Write, EFBIG,
+         " 檔案太大，目的地的檔案系統放不下 (FAT32 的單一檔案上限為 4 GiB)"},
+        {FaultPoint::Write, ENOSPC, " 目的地的磁碟空間不足"},
+        {FaultPoint::Write, EDQUOT, " 目的地的磁碟空間不足"},
+        {FaultPoint::Open, EACCES, " 沒有存取權限"},
+        {FaultPoint::Rename, EPERM, " 沒有存取權限"},
+        {FaultPoint::Open, EBUSY, " 可能正在使用中..."},
+        {FaultPoint::Read, EIO, " 可能正在使用中..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Error);
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(app);
+        table.Jobs.clear();
+        faults.Clear();
+        WriteTree(source, {{"a.txt", "a"}});
+        AddJob("why");
+        const bool onSource = c.Point == FaultPoint::Open || c.Point == FaultPoint::Read;
+        faults.Fail(c.Point, onSource ? source + "a.txt" : DestinationRoot() + "/a.txt", c.Error);
+        Run();
+        EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+        EXPECT_TRUE(
+            Contains(LogText(), ": 備份檔案 (失敗)：" + source + "a.txt" + c.Trailer + "\r\n"))
+            << LogText();
+    }
 }
 
 // A source that cannot be opened is tried once more after a wait, unless the error

@@ -44,6 +44,69 @@ TEST_F(SyncTest, ADestinationFileTheSourceLacksIsDeleted) {
     EXPECT_TRUE(Contains(observer.summaries[0], "同步刪除檔案總計　：1"));
 }
 
+// A destination folder the deletion pass cannot list or open keeps its stale copies: that
+// is a failure the user must see, never a silent success.
+TEST_F(SyncTest, ADestinationFolderThatCannotBeListedOrOpenedIsACountedFailure) {
+    struct Case {
+        FaultPoint Point;
+        const char* Folder;  // below the backup folder
+    };
+    const Case cases[] = {
+        {FaultPoint::List, "keep/"},   // a folder the source has
+        {FaultPoint::List, "stale/"},  // a folder the source lacks, to be removed
+        {FaultPoint::Open, "stale/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Folder) + (c.Point == FaultPoint::List ? " list" : " open"));
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(app);
+        table.Jobs.clear();
+        faults.Clear();
+        WriteTree(source, {{"keep/a.txt", "a"}});
+        WriteTree(DestinationRoot(),
+                  {{"keep/a.txt", "a"}, {"keep/old.txt", "o"}, {"stale/s.txt", "s"}});
+        faults.Fail(c.Point, DestinationRoot() + "/" + c.Folder, EIO);
+        AddSyncJob(false);
+        Run();
+        EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+        EXPECT_TRUE(Contains(LogText(),
+                             ": 同步刪除 (略過)：" + DestinationRoot() + "/" + c.Folder +
+                                 " 無法開啟或讀取備份資料夾，所以其中不再需要的項目都沒有刪除\r\n"))
+            << LogText();
+    }
+}
+
+// The trash's own words say why an item could not go there.
+TEST_F(SyncTest, ATrashFailureKeepsTheTrashsReason) {
+    const std::string shm = "/dev/shm";
+    struct stat shmStat {};
+    struct stat workStat {};
+    if (::stat(shm.c_str(), &shmStat) != 0 || ::stat(folder.Path().c_str(), &workStat) != 0 ||
+        shmStat.st_dev == workStat.st_dev) {
+        GTEST_SKIP() << shm << " is missing or not a file system of its own here";
+    }
+    std::string shmFolder = shm + "/tessivar-sync-XXXXXX";
+    ASSERT_NE(::mkdtemp(shmFolder.data()), nullptr);
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{shmFolder};
+    destination = shmFolder + "/";
+    WriteTree(source, {{"a.txt", "a"}});
+    WriteTree(DestinationRoot(), {{"stale.txt", "s"}});
+    AddSyncJob(true);
+    Run();
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+    const std::string log = LogText();
+    const std::string line = ": 移到資源回收筒 (失敗)：stale.txt ";
+    const std::size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string reason =
+        log.substr(at + line.size(), log.find("\r\n", at) - at - line.size());
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(Contains(reason, "正在使用中")) << reason;
+}
+
 TEST_F(SyncTest, AFolderTheSourceLacksGoesWithItsFiles) {
     struct Case {
         bool Recycle;

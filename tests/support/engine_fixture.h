@@ -69,7 +69,8 @@ protected:
     }
 
     RunEnvironment Environment(RunLog& log) {
-        return RunEnvironment{app, clock, log, stop, &progress, &observer, retryWait, &faults};
+        return RunEnvironment{app,       clock,     log,     stop,   &progress,
+                              &observer, retryWait, &faults, &mounts};
     }
 
     // Runs the jobs in order as a caller does: each result applied to the table, the job
@@ -150,6 +151,7 @@ protected:
     RecordingObserver observer;
     ProgressSnapshot progress;
     FaultPlan faults;
+    MountTables mounts;
     std::function<bool()> retryWait = [] { return true; };
     RunStats stats;
 };

@@ -1,0 +1,54 @@
+#include "engine/outcome_texts.h"
+
+#include <cerrno>
+
+#include "engine/run_reporter.h"
+#include "platform/file_copy.h"
+
+namespace tessivar {
+
+std::string_view FailureTrailer(int error) {
+    switch (error) {
+        case EINVAL:
+        case EILSEQ:
+        case ENAMETOOLONG:
+            return " 目的地不接受這個名稱 (含有不允許的字元或太長)";
+        case EFBIG:
+            return " 檔案太大，目的地的檔案系統放不下 (FAT32 的單一檔案上限為 4 GiB)";
+        case ENOSPC:
+        case EDQUOT:
+            return " 目的地的磁碟空間不足";
+        case EACCES:
+        case EPERM:
+            return " 沒有存取權限";
+        case EROFS:
+            return " 目的地是唯讀的";
+        default:
+            // Held open by another program, or a reason the error does not tell.
+            return walk_text::kCopyFailedTrailer;
+    }
+}
+
+std::string NotKeptTrailer(unsigned notKept) {
+    if (notKept == 0) {
+        return {};
+    }
+    static constexpr struct {
+        unsigned Bit;
+        std::string_view Text;
+    } kParts[] = {{kNotKeptTimes, "修改時間"},
+                  {kNotKeptReadOnly, "唯讀屬性"},
+                  {kNotKeptPermissions, "權限"},
+                  {kNotKeptOwner, "擁有者"}};
+    std::string text = " (未保留：";
+    bool first = true;
+    for (const auto& part : kParts) {
+        if ((notKept & part.Bit) != 0) {
+            text.append(first ? "" : "、").append(part.Text);
+            first = false;
+        }
+    }
+    return text.append(")");
+}
+
+}  // namespace tessivar

@@ -1,0 +1,18 @@
+// The words a log line adds to say why a file failed or what a copy could not keep.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessivar {
+
+// What follows the path on a failed copy's line: the reason where the error says it (a
+// name the destination cannot hold, a file too large for it, a full disk, no permission),
+// else the general " 可能正在使用中...".
+std::string_view FailureTrailer(int error);
+
+// What follows the path on a copy's line when some of it was not kept (NotKept bits):
+// " (未保留：修改時間、唯讀屬性)"; empty when everything was kept.
+std::string NotKeptTrailer(unsigned notKept);
+
+}  // namespace tessivar

@@ -1,0 +1,148 @@
+#include "platform/mount_points.h"
+
+#include <limits.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace tessivar {
+namespace {
+
+// The base folders below which a desktop or the user mounts removable disks, with the
+// number of levels below the base that name one mount point (/media/USER/LABEL is
+// Debian's, /media/LABEL older systems'; /run/media/USER/LABEL is udisks' elsewhere).
+struct MountBase {
+    std::string_view Folder;
+    int Levels;
+};
+constexpr MountBase kMountBases[] = {{"/media", 1}, {"/run/media", 2}, {"/mnt", 1}};
+
+// A path field of the mount table or fstab: spaces, tabs and backslashes come as \040,
+// \011, \134 (octal escapes).
+std::string Unescape(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && field.size() - i >= 4 && field[i + 1] >= '0' &&
+            field[i + 1] <= '3') {
+            const int value =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            out += static_cast<char>(value);
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// The second field of each line that is not a comment: the mount point.
+std::vector<std::string> MountPointsIn(const std::string& file) {
+    std::vector<std::string> points;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string device;
+        std::string point;
+        if (!(fields >> device >> point) || device.empty() || device[0] == '#') {
+            continue;
+        }
+        point = Unescape(point);
+        if (point.size() > 1 && point.back() == '/') {
+            point.pop_back();
+        }
+        if (!point.empty() && point[0] == '/') {
+            points.push_back(std::move(point));
+        }
+    }
+    return points;
+}
+
+// folder is path itself or one of its folders ("/" holds everything).
+bool Holds(std::string_view folder, std::string_view path) {
+    if (folder == "/") {
+        return true;
+    }
+    return path.substr(0, folder.size()) == folder &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// The path with its longest existing part resolved (links, "." and ".."), no trailing "/".
+std::string Resolved(const std::string& path) {
+    std::string existing = path;
+    while (existing.size() > 1 && existing.back() == '/') {
+        existing.pop_back();
+    }
+    std::string rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(existing.c_str(), resolved) != nullptr) {
+            std::string out = resolved;
+            if (!rest.empty()) {
+                out += (out == "/" ? "" : "/") + rest;
+            }
+            return out;
+        }
+        const std::size_t slash = existing.rfind('/');
+        if (slash == std::string::npos || existing == "/") {
+            return path;
+        }
+        const std::string last = existing.substr(slash + 1);
+        rest = rest.empty() ? last : last + "/" + rest;
+        existing.resize(slash == 0 ? 1 : slash);
+    }
+}
+
+// The base's folder plus the levels that name one mount point, as far as path has them.
+std::string MountPointBelow(const MountBase& base, const std::string& path) {
+    std::size_t end = base.Folder.size();
+    for (int level = 0; level < base.Levels && end < path.size(); ++level) {
+        const std::size_t next = path.find('/', end + 1);
+        end = next == std::string::npos ? path.size() : next;
+    }
+    return path.substr(0, end);
+}
+
+}  // namespace
+
+std::optional<std::string> UnmountedMountPointOf(const std::string& path,
+                                                 const MountTables& tables) {
+    if (path.empty() || path[0] != '/') {
+        return std::nullopt;
+    }
+    std::string target = Resolved(path);
+    while (target.size() > 1 && target.back() == '/') {
+        target.pop_back();
+    }
+    // The file system the path is on: the deepest mount that holds it.
+    std::string mountedAt = "/";
+    for (const std::string& point : MountPointsIn(tables.Mounted)) {
+        if (Holds(point, target) && point.size() > mountedAt.size()) {
+            mountedAt = point;
+        }
+    }
+    // A folder meant for mounting that holds the path must be, or hold, that mount;
+    // otherwise the path is on the disk the folder itself belongs to.
+    std::optional<std::string> unmounted;
+    const auto check = [&](std::string_view meant, std::string named) {
+        if (Holds(meant, target) && !Holds(meant, mountedAt) &&
+            (!unmounted || named.size() > unmounted->size())) {
+            unmounted = std::move(named);
+        }
+    };
+    for (const MountBase& base : kMountBases) {
+        check(base.Folder, MountPointBelow(base, target));
+    }
+    for (const std::string& point : MountPointsIn(tables.Fstab)) {
+        if (point != "/") {
+            check(point, point);
+        }
+    }
+    return unmounted;
+}
+
+}  // namespace tessivar
