@@ -403,13 +403,14 @@ void FrmMain::FillJobList(int row) {
     if (items.isEmpty()) {
         return;
     }
+    // The icons first: the first column's width takes them into account.
+    ShowLastRunMarks();
     for (int column = 0; column < kJobListColumnCount; ++column) {
         lstJob_->resizeColumnToContents(column);
     }
     if (row >= 1 && row <= items.size()) {
         lstJob_->scrollToItem(items[row - 1]);
     }
-    ShowLastRunMarks();
 }
 
 void FrmMain::ShowLastRunMarks() {

@@ -397,6 +397,11 @@ TEST_F(MainWindowRunsTest, AJobWhoseLastRunFailedOrStoppedIsMarkedInTheList) {
 
     Start();
     EXPECT_EQ(marks(), expected);
+    // The first column is wide enough for the icon beside the name.
+    const QTreeWidget* jobs = List("lstJob");
+    EXPECT_GE(
+        jobs->columnWidth(0),
+        jobs->iconSize().width() + jobs->fontMetrics().horizontalAdvance(QStringLiteral("gone")));
 
     // A complete backup takes the mark away.
     std::filesystem::create_directories(gone.Source.Path);
