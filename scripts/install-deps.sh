@@ -15,6 +15,8 @@ packages=(
     # backups onto FAT32, NTFS and an rclone mount, each in FUSE (tests/torture), and the
     # benchmarks that compare with rsync there
     fuse3 fusefat dosfstools ntfs-3g rclone rsync hyperfine
+    # a tray host and a mouse for its icon (tests/smoke/window_safety.sh)
+    trayer xdotool
 )
 
 missing=()

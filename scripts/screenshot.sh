@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes docs/main-window.png: the main window of build/default/bin/quillmere under Xvfb,
-# during a run of three jobs, with the one Chinese font the tests use (fonts-wqy-microhei).
+# Takes docs/main-window.png: the main window of build/default/bin/quillmere under Xvfb on a
+# 1366x768 screen, filling it, during a run of three jobs, with the one Chinese font the
+# tests use (fonts-wqy-microhei).
 #
 #   scripts/screenshot.sh [PATH-OF-quillmere] [OUTPUT.png]
 #
@@ -14,19 +15,22 @@ repo=$(pwd)
 exe=$(readlink -f "${1:-build/default/bin/quillmere}")
 output=$(readlink -f "${2:-docs/main-window.png}")
 driver=$repo/tests/smoke/window_atspi.py
+# The laptop screen the window must fit.
+width=1366
+height=768
 
 if [[ -z ${TESSIVAR_SCREENSHOT_SESSION:-} ]]; then
     scripts/install-deps.sh
-    if ! command -v import >/dev/null 2>&1; then
+    if ! command -v import >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
         sudo=""
         [[ $(id -u) -eq 0 ]] || sudo=sudo
-        echo "Installing: imagemagick"
+        echo "Installing: imagemagick xdotool"
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-            imagemagick >/dev/null
+            imagemagick xdotool >/dev/null
     fi
     [[ -x $exe ]] || { echo "no program at $exe: build it first (scripts/run.sh)" >&2; exit 1; }
-    TESSIVAR_SCREENSHOT_SESSION=1 exec xvfb-run -a -s '-screen 0 1280x800x24' \
+    TESSIVAR_SCREENSHOT_SESSION=1 exec xvfb-run -a -s "-screen 0 ${width}x${height}x24" \
         dbus-run-session -- "$repo/scripts/screenshot.sh" "$exe" "$output"
 fi
 
@@ -87,6 +91,9 @@ job() {
 "$app/quillmere" >"$folder/program.log" 2>&1 &
 program=$!
 "$driver" wait-ready
+# No window manager runs under Xvfb: the window is given the whole screen directly.
+main=$(xdotool search --all --onlyvisible --pid "$program" --name 'Tessivar' | head -n 1)
+xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" "$width" "$height"
 geometry=$("$driver" geometry)
 "$driver" press 備份所有的專案
 "$driver" wait-running >/dev/null

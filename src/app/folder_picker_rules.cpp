@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/file_system.h"
@@ -42,6 +43,29 @@ bool LooksLikeWebOrFtp(std::string_view path) {
 // Listing a folder needs read permission, entering it search permission.
 bool CanListAndEnter(const std::string& folder) {
     return ::access(folder.c_str(), R_OK | X_OK) == 0;
+}
+
+// Why a folder could not be made, as the user reads it.
+std::string FolderErrorText(int error) {
+    switch (error) {
+        case EEXIST:
+            return "已經有同名的資料夾或檔案";
+        case EACCES:
+        case EPERM:
+            return "沒有在這裡建立資料夾的權限";
+        case EROFS:
+            return "這個磁碟是唯讀的";
+        case ENOSPC:
+        case EDQUOT:
+            return "磁碟空間不足";
+        case ENAMETOOLONG:
+            return "名稱太長";
+        case ENOENT:
+        case ENOTDIR:
+            return "上層資料夾不存在";
+        default:
+            return "錯誤代碼 " + std::to_string(error);
+    }
 }
 
 }  // namespace
@@ -134,8 +158,46 @@ std::vector<std::string> ListSubFolders(const std::string& folder) {
 FolderPickerRules::FolderPickerRules(std::string initialFolder, std::function<void()> beep)
     : initialFolder_(std::move(initialFolder)), beep_(std::move(beep)) {}
 
-std::string FolderPickerRules::FolderToHighlight() const {
-    return TrimBlanks(initialFolder_);
+std::string FolderPickerRules::FolderToHighlight(const std::string& homeFolder) const {
+    const std::string initial = TrimBlanks(initialFolder_);
+    if (!initial.empty() && initial.front() == kPathSeparator && FolderExists(initial)) {
+        return initial;
+    }
+    return homeFolder;
+}
+
+std::optional<std::string> FolderPickerRules::MakeNewFolder() {
+    if (highlighted_.empty() || !FolderExists(highlighted_)) {
+        status_ = kFolderNotAccessible;
+        Beep();
+        return std::nullopt;
+    }
+    const std::string parent = WithOneTrailingSeparator(highlighted_);
+    std::string path;
+    int error = 0;
+    if (typed_ && typed_->find(kPathSeparator) == std::string::npos && *typed_ != "." &&
+        *typed_ != "..") {
+        path = parent + *typed_;
+        error = ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+    } else {
+        // The first free name of "新資料夾", "新資料夾 (2)", ...
+        error = EEXIST;
+        for (int number = 1; number < 1000 && error == EEXIST; ++number) {
+            path = parent + std::string(kNewFolderName);
+            if (number > 1) {
+                path += " (" + std::to_string(number) + ")";
+            }
+            error = ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+        }
+    }
+    if (error != 0) {
+        okEnabled_ = false;
+        status_ = std::string(kNewFolderFailed) + FolderErrorText(error);
+        Beep();
+        return std::nullopt;
+    }
+    Highlight(path);
+    return highlighted_;
 }
 
 void FolderPickerRules::Highlight(std::string_view path) {

@@ -11,10 +11,11 @@
 
 namespace tessivar::app {
 
-inline constexpr std::string_view kFolderNotAccessible = "Folder Not Accessible";
-inline constexpr std::string_view kWebAndFtpNotSupported =
-    "Web and FTP sites are not supported by Tessivar";
-inline constexpr std::string_view kInvalidFolder = "Invalid Folder";
+inline constexpr std::string_view kFolderNotAccessible = "無法開啟這個資料夾";
+inline constexpr std::string_view kWebAndFtpNotSupported = "Tessivar 不支援網站與 FTP 站台";
+inline constexpr std::string_view kInvalidFolder = "找不到這個資料夾，請重新指定";
+inline constexpr std::string_view kNewFolderName = "新資料夾";
+inline constexpr std::string_view kNewFolderFailed = "無法建立資料夾：";
 
 // The folder path with all its trailing "/" replaced by exactly one: "/a", "/a/" and "/a//"
 // give "/a/"; "" and "//" give "/".
@@ -40,8 +41,9 @@ public:
 
     // The text the picker returns when the user cancels: exactly as it came in.
     const std::string& InitialFolder() const { return initialFolder_; }
-    // The folder to highlight when the picker opens: the initial text trimmed of blanks.
-    std::string FolderToHighlight() const;
+    // The folder to highlight when the picker opens: the initial text trimmed of blanks
+    // when it names an existing folder by its full path, else the home folder.
+    std::string FolderToHighlight(const std::string& homeFolder) const;
 
     // A folder was highlighted (an empty path: nothing is). OK is allowed for a folder that
     // exists, can be listed and entered, and whose last component does not start with
@@ -55,6 +57,12 @@ public:
     // name is taken as a path of its own when it starts with "/", else inside the
     // highlighted folder; a name that names no folder shows kInvalidFolder and beeps.
     std::optional<std::string> Confirm();
+
+    // 新增資料夾: makes a folder inside the highlighted one, named as the name box's typed
+    // text when that is a name without "/", else kNewFolderName (numbered " (2)", " (3)"...
+    // when taken), and highlights it. Its path, or nothing with the reason in the status
+    // line and a beep.
+    std::optional<std::string> MakeNewFolder();
 
     bool OkEnabled() const { return okEnabled_; }
     const std::string& StatusText() const { return status_; }

@@ -402,8 +402,12 @@ void JobEditor::ChooseJobType(int entry) {
     SetText(TypedField::Name, kJobTypeNames[index]);
     const std::string folder =
         services_.presetFolder ? services_.presetFolder(kJobTypeFolders[index]) : std::string();
-    // A folder whose name the job file cannot hold is refused like a typed one.
-    if (!SetText(TypedField::Source, folder)) {
+    if (folder.empty()) {
+        // The source stays empty, so that the job cannot be applied until one is chosen.
+        SetText(TypedField::Source, std::string());
+        Tell(std::string(kNoPresetFolderStart) + kJobTypeNames[index] + kNoPresetFolderEnd);
+    } else if (!SetText(TypedField::Source, folder)) {
+        // A folder whose name the job file cannot hold is refused like a typed one.
         SetText(TypedField::Source, std::string());
     }
     SetText(TypedField::Destination, DefaultDestination());
@@ -443,6 +447,12 @@ void JobEditor::Apply() {
             Tell(kDuplicateName);
             return;
         }
+    }
+    // An empty source would become "/" once the separator is added: the whole disk.
+    if (TrimBlanks(state_.Source).empty()) {
+        Beep();
+        Tell(kSourceEmpty);
+        return;
     }
     editJob_.Source.Path = AddBackslash(TrimBlanks(state_.Source));
     editJob_.Destination.Path = TrimBlanks(state_.Destination);

@@ -49,6 +49,10 @@ inline constexpr const char* kDuplicateName = "備份專案名稱重複，請另
 inline constexpr const char* kSourceNotFound =
     "來源 / 目標資料夾無法偵測到它的存在，請點選確定重新指定。";
 inline constexpr const char* kDestinationEmpty = "請先輸入一個目標資料夾！";
+inline constexpr const char* kSourceEmpty = "請先輸入一個來源資料夾！";
+// A job type whose folder this computer does not have: its job name between the two.
+inline constexpr const char* kNoPresetFolderStart = "這部電腦上找不到「";
+inline constexpr const char* kNoPresetFolderEnd = "」的資料夾，請自行指定一個來源資料夾。";
 inline constexpr const char* kRemoveQuestionStart = "您確定要移除【";
 inline constexpr const char* kRemoveQuestionEnd = "】嗎？";
 inline constexpr const char* kNoStep = "請選擇一個您所要備份的時間！";

@@ -36,6 +36,11 @@ QString RunSelectedQuestion(const QString& name) {
     return QStringLiteral("您確定要執行「") + name + QStringLiteral("」備份工作嗎？");
 }
 
+QString RestoreSelectedQuestion(const QString& name, const QString& folder) {
+    return QStringLiteral("您確定要將「") + name + QStringLiteral("」的備份還原到「") + folder +
+           QStringLiteral("」嗎？\n\n這個資料夾中的檔案將被備份中的檔案取代。");
+}
+
 std::optional<std::string> LocalFolderToOpen(const std::string& storedPath,
                                              const std::string& appFolder) {
     const std::string path = TrimBlanks(storedPath);

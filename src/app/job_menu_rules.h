@@ -38,6 +38,9 @@ JobMenu JobMenuFor(const JobListSelection& selection);
 
 // The question of a double click on the selected job.
 QString RunSelectedQuestion(const QString& name);
+// The question before the selected job's backup is copied back: the job's name and the
+// folder whose files the backup will replace.
+QString RestoreSelectedQuestion(const QString& name, const QString& folder);
 
 // The folder to show for a job's stored source or destination path: a local path (a
 // relative one lies in the application folder) naming an existing folder. Never an ftp

@@ -35,6 +35,7 @@ public:
 
     std::size_t RowCount() const { return list_.Rows.size(); }
     const LogRow& Row(std::size_t row) const { return list_.Rows[row]; }
+    const std::vector<LogRow>& Rows() const { return list_.Rows; }
 
     // Removes the given rows with their log files and saves the index. False, with nothing
     // done, when the list is empty.

@@ -5,12 +5,12 @@
 namespace tessivar::app {
 
 std::optional<RunNotice> NoticeForRun(const RunResult& result, bool startedByScheduler) {
-    if (!startedByScheduler || !result.Ran || result.Kind != RunKind::Backup ||
-        result.Stats.FilesFailed <= 0) {
+    if (!result.Ran || result.Kind != RunKind::Backup || result.Stats.FilesFailed <= 0) {
         return std::nullopt;
     }
     RunNotice notice;
-    notice.Title = QStringLiteral("Tessivar：排程備份失敗");
+    notice.Title = startedByScheduler ? QStringLiteral("Tessivar：排程備份失敗")
+                                      : QStringLiteral("Tessivar：備份失敗");
     notice.Text = QStringLiteral("備份專案「%1」有 %2 個檔案備份失敗，按一下開啟備份日誌。")
                       .arg(QString::fromStdString(result.Job.Name))
                       .arg(result.Stats.FilesFailed);

@@ -1,7 +1,7 @@
-// The desktop notification a finished run asks for. Only a run the scheduler started says
-// anything: the user was not watching it. It speaks up when files failed or the run was
-// refused (a missing source, an ftp address, a sync that would not delete), all of which
-// count as failures.
+// The desktop notification a finished backup asks for: it speaks up when files failed or
+// the run was refused (a missing source, an ftp address, a sync that would not delete), all
+// of which count as failures, whether the scheduler or the user started the run. Its title
+// says which.
 #pragma once
 
 #include <QString>

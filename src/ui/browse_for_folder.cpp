@@ -1,6 +1,7 @@
 #include "ui/browse_for_folder.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,7 +45,9 @@ FrmBrowseForFolder::FrmBrowseForFolder(const std::string& title, const std::stri
       lblStatus_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
       btnOK_(buttons_->button(QDialogButtonBox::Ok)),
-      btnCancel_(buttons_->button(QDialogButtonBox::Cancel)) {
+      btnCancel_(buttons_->button(QDialogButtonBox::Cancel)),
+      btnNewFolder_(
+          buttons_->addButton(QStringLiteral("新增資料夾"), QDialogButtonBox::ActionRole)) {
     setObjectName(QStringLiteral("FrmBrowseForFolder"));
     setWindowTitle(QStringLiteral("瀏覽資料夾"));
     setModal(true);
@@ -75,6 +78,13 @@ FrmBrowseForFolder::FrmBrowseForFolder(const std::string& title, const std::stri
     btnOK_->setAccessibleName(QStringLiteral("確定"));
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     btnCancel_->setAccessibleName(QStringLiteral("取消"));
+    btnNewFolder_->setObjectName(QStringLiteral("btnNewFolder"));
+    btnNewFolder_->setAccessibleName(btnNewFolder_->text());
+    btnNewFolder_->setToolTip(QStringLiteral(
+        "在選取的資料夾中建立新資料夾，名稱取自資料夾名稱欄（未輸入時為「新資料夾」）"));
+    // Enter chooses the folder; it never makes one.
+    btnNewFolder_->setAutoDefault(false);
+    btnOK_->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblTitle_);
@@ -101,6 +111,7 @@ FrmBrowseForFolder::FrmBrowseForFolder(const std::string& title, const std::stri
     // OK closes the dialog only for a folder the rules accept.
     connect(btnOK_, &QPushButton::clicked, this, &FrmBrowseForFolder::OnOk);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(btnNewFolder_, &QPushButton::clicked, this, &FrmBrowseForFolder::OnNewFolder);
 
     HighlightInitialFolder();
     Refresh();
@@ -158,7 +169,8 @@ QModelIndex FrmBrowseForFolder::IndexOf(const std::string& folder) {
 
 void FrmBrowseForFolder::HighlightInitialFolder() {
     tvwFolders_->expand(model_->index(0, 0));
-    const std::string initial = rules_.FolderToHighlight();
+    const std::string initial =
+        rules_.FolderToHighlight(QFile::encodeName(QDir::homePath()).toStdString());
     if (initial.empty() || initial.front() != kPathSeparator || !FolderExists(initial)) {
         return;
     }
@@ -200,8 +212,28 @@ void FrmBrowseForFolder::OnOk() {
     }
 }
 
+void FrmBrowseForFolder::OnNewFolder() {
+    const QModelIndex parent = tvwFolders_->currentIndex();
+    const std::optional<std::string> made = rules_.MakeNewFolder();
+    if (made) {
+        // The parent is listed again, now with the new folder, which becomes the current one.
+        if (QStandardItem* item = model_->itemFromIndex(parent)) {
+            item->setData(false, kPopulatedRole);
+            Populate(item);
+            tvwFolders_->expand(parent);
+        }
+        const QModelIndex index = IndexOf(*made);
+        if (index.isValid()) {
+            tvwFolders_->setCurrentIndex(index);
+            tvwFolders_->scrollTo(index);
+        }
+    }
+    Refresh();
+}
+
 void FrmBrowseForFolder::Refresh() {
     btnOK_->setEnabled(rules_.OkEnabled());
+    btnNewFolder_->setEnabled(!rules_.Highlighted().empty());
     lblStatus_->setText(QString::fromStdString(rules_.StatusText()));
 }
 

@@ -1,5 +1,6 @@
-// The folder picker: a tree of folders from "/", a name box and a status line. The rules
-// live in app::FolderPickerRules; this dialog binds them to its controls.
+// The folder picker: a tree of folders from "/", a name box, a status line and a button that
+// makes a new folder. The rules live in app::FolderPickerRules; this dialog binds them to
+// its controls.
 #pragma once
 
 #include <QApplication>
@@ -28,6 +29,8 @@ public:
     // The item data role that holds a folder's path as file-system bytes (QByteArray).
     static constexpr int kPathRole = Qt::UserRole + 1;
 
+    // The picker opens at initialFolder when that is an existing folder, else at the home
+    // folder.
     FrmBrowseForFolder(const std::string& title, const std::string& initialFolder,
                        QWidget* parent = nullptr, std::function<void()> beep = &QApplication::beep);
 
@@ -45,6 +48,7 @@ private:
     void OnHighlight(const QModelIndex& index);
     void OnTyped(const QString& text);
     void OnOk();
+    void OnNewFolder();
     void Refresh();
 
     app::FolderPickerRules rules_;
@@ -60,6 +64,7 @@ private:
     QDialogButtonBox* buttons_;
     QPushButton* btnOK_;
     QPushButton* btnCancel_;
+    QPushButton* btnNewFolder_;
 };
 
 // Opens the picker with the title above the tree and the initial folder highlighted. The

@@ -7,17 +7,20 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/command_state.h"
 #include "app/completion_sound.h"
 #include "app/desktop_notifier.h"
+#include "app/last_run_mark.h"
 #include "app/log_list_model.h"
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
@@ -42,6 +45,9 @@ namespace tessivar::ui {
 namespace {
 
 constexpr QSize kStartSize(980, 560);
+// Room left on the screen for the window manager's frame and title bar, which the window's
+// own size does not include.
+constexpr QSize kFrameAllowance(16, 48);
 constexpr QSize kListIconSize(24, 24);
 constexpr int kSchedulerInterval = 1000;
 constexpr int kClockInterval = 1000;
@@ -186,8 +192,13 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
         Save();
     });
 
-    resize(kStartSize);
-    setMinimumSize(kStartSize);
+    // The window may shrink below its start size (the lists scroll), and never starts
+    // larger than the screen's free area, whatever the scale factor.
+    QSize start = kStartSize;
+    if (const QScreen* screen = this->screen()) {
+        start = start.boundedTo(screen->availableGeometry().size() - kFrameAllowance);
+    }
+    resize(start);
 }
 
 FrmMain::~FrmMain() = default;
@@ -279,6 +290,8 @@ void FrmMain::BuildLists() {
     logListView_ = new LogListView(lstLog_, services_.AppFolder, services_.openUrl,
                                    [this] { return !lstLog_->isHidden(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
+    // Rows of the log removed: the marks follow what the log still knows.
+    connect(logListView_, &LogListView::captionChanged, this, &FrmMain::ShowLastRunMarks);
     connect(logListView_, &LogListView::clearedWhileShown, this, &FrmMain::logClearedWhileShown);
     // The toolbar follows the selection; a confirmed double click runs the job; clearing
     // every row while the log list shows goes back to the job list.
@@ -337,6 +350,7 @@ void FrmMain::StartUp() {
     }
     EnableScheduler(true);
     logListView_->Load();
+    ShowLastRunMarks();
     LoadFilterSets(filterSets_, services_.AppFolder);
     optionsMenu_->ReadOptions();  // the ticks of the options menu
 
@@ -372,7 +386,6 @@ RestoreMode FrmMain::CurrentRestoreMode() const {
 
 void FrmMain::FillJobList(int row) {
     lstJob_->clear();
-    const QIcon jobIcon = style()->standardIcon(QStyle::SP_DirIcon);
     QList<QTreeWidgetItem*> items;
     for (const JobRecord& job : jobs_.Jobs) {
         const auto cells = JobListCells(job);
@@ -384,18 +397,36 @@ void FrmMain::FillJobList(int row) {
                 item->setTextAlignment(column, Qt::AlignCenter);
             }
         }
-        item->setIcon(0, jobIcon);
         items.append(item);
     }
     lstJob_->addTopLevelItems(items);
     if (items.isEmpty()) {
         return;
     }
+    // The icons first: the first column's width takes them into account.
+    ShowLastRunMarks();
     for (int column = 0; column < kJobListColumnCount; ++column) {
         lstJob_->resizeColumnToContents(column);
     }
     if (row >= 1 && row <= items.size()) {
         lstJob_->scrollToItem(items[row - 1]);
+    }
+}
+
+void FrmMain::ShowLastRunMarks() {
+    const QIcon jobIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    const std::vector<LogRow>& runs = logListView_->Model().Rows();
+    const int rows = std::min(lstJob_->topLevelItemCount(), static_cast<int>(jobs_.Jobs.size()));
+    for (int row = 0; row < rows; ++row) {
+        QTreeWidgetItem* item = lstJob_->topLevelItem(row);
+        const auto mark = app::LastRunMarkFor(runs, jobs_.Jobs[static_cast<std::size_t>(row)].Name);
+        const QString tip = mark ? mark->ToolTip() : QString();
+        item->setIcon(0, mark ? warningIcon : jobIcon);
+        for (int column = 0; column < kJobListColumnCount; ++column) {
+            item->setToolTip(column, tip);
+        }
+        item->setData(0, Qt::AccessibleDescriptionRole, tip);
     }
 }
 
@@ -457,8 +488,11 @@ void FrmMain::RestoreFromTray() {
 }
 
 void FrmMain::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
-        RestoreFromTray();
+    // A right click shows the icon's menu, which offers to bring the window back. A left
+    // click brings it back once the icon's own mouse event has returned: removing the icon
+    // deletes the X11 window that is still handling that event.
+    if (reason == QSystemTrayIcon::Trigger) {
+        QTimer::singleShot(0, this, &FrmMain::RestoreFromTray);
     }
 }
 

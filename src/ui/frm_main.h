@@ -143,6 +143,9 @@ private:
     void ApplyCommandState();
     // The two time cells of a job's row.
     void RefreshJobTimes(std::size_t index);
+    // Every row's icon and tool tip: a warning where the job's last backup failed files or
+    // was stopped.
+    void ShowLastRunMarks();
     void SetStatusJobText();
     void PlayBeep();
     // The job editor has closed: the job file reloaded, editorRow (0-based) brought forward.

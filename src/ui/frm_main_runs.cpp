@@ -1,6 +1,7 @@
 // The main window's runs: the three run commands, the scheduler's tick, the lock of the
 // window while a run goes on, and what the window shows of it.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "app/completion_sound.h"
+#include "app/job_menu_rules.h"
 #include "app/log_list_model.h"
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
@@ -91,6 +93,17 @@ void FrmMain::RunSelectedJob() {
 }
 
 void FrmMain::RestoreSelectedJob() {
+    const int selected = SelectedIndex();
+    if (!runs_->Running() && selected >= 0 &&
+        static_cast<std::size_t>(selected) < jobs_.Jobs.size()) {
+        // The backup goes over the source folder's files: newer work there would be lost.
+        const JobRecord& job = jobs_.Jobs[static_cast<std::size_t>(selected)];
+        const QString question = app::RestoreSelectedQuestion(
+            Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)));
+        if (!services_.messages->Question(this, question)) {
+            return;
+        }
+    }
     RunOrStopSelected(app::RunState::Restoring, RunKind::Restore);
 }
 
@@ -168,6 +181,7 @@ void FrmMain::OnJobFinished(std::size_t index, const RunResult& result) {
     }
     ApplyRunResult(jobs_.Jobs[index], result);
     RefreshJobTimes(index);
+    ShowLastRunMarks();
     // Its next run must reach the job file, or it would run again at the next start.
     const JobFileSaveResult saved = SaveJobFile(jobs_, services_.AppFolder);
     if (!saved.Ok()) {

@@ -34,6 +34,7 @@ public:
     // A run's row at the end of the list; the index follows at the next Save.
     void AddRow(const LogRow& row);
     int RowCount() const;
+    const app::LogListModel& Model() const { return model_; }
 
     // DeleteSelectedLogs: the selected rows and their log files; the caption gets the count.
     void DeleteSelected();

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "app/folder_picker_rules.h"
+#include "platform/file_system.h"
+#include "support/scoped_environment.h"
 #include "ui/browse_for_folder.h"
 
 namespace tessivar::ui {
@@ -28,7 +30,7 @@ namespace {
 
 using app::FolderPickerRules;
 
-const std::string kWebStatus = "Web and FTP sites are not supported by Tessivar";
+const std::string kWebStatus = "Tessivar 不支援網站與 FTP 站台";
 
 // A temporary folder; paths are file-system bytes. What it made goes again by those bytes:
 // QTemporaryDir could not remove a name that is not UTF-8.
@@ -116,8 +118,8 @@ TEST(FolderPickerRulesTest, NothingMissingOrNotAFolderCannotBeChosen) {
     };
     const Case cases[] = {
         {"", ""},  // nothing highlighted
-        {folder.Root() + "/missing", "Folder Not Accessible"},
-        {file, "Folder Not Accessible"},
+        {folder.Root() + "/missing", "無法開啟這個資料夾"},
+        {file, "無法開啟這個資料夾"},
         {std::string("\0/", 2), ""},  // cut at its NUL: empty
     };
     for (const Case& c : cases) {
@@ -140,7 +142,7 @@ TEST(FolderPickerRulesTest, UnreadableFolderCannotBeChosen) {
     FolderPickerRules rules("");
     rules.Highlight(locked);
     EXPECT_FALSE(rules.OkEnabled());
-    EXPECT_EQ(rules.StatusText(), "Folder Not Accessible");
+    EXPECT_EQ(rules.StatusText(), "無法開啟這個資料夾");
     ::chmod(locked.c_str(), 0755);
 }
 
@@ -152,7 +154,7 @@ TEST(FolderPickerRulesTest, FolderThatWentAwayIsRefusedOnOk) {
     ASSERT_TRUE(rules.OkEnabled());
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
     EXPECT_EQ(rules.Confirm(), std::nullopt);
-    EXPECT_EQ(rules.StatusText(), "Folder Not Accessible");
+    EXPECT_EQ(rules.StatusText(), "無法開啟這個資料夾");
 }
 
 TEST(FolderPickerRulesTest, ConfirmedFolderEndsInExactlyOneSeparator) {
@@ -196,7 +198,7 @@ TEST(FolderPickerRulesTest, TypedNamesAreCheckedWhenOkIsPressed) {
         {other, other + "/", "", 0},
         {"../other", other + "/", "", 0},
         {"inner/..", base + "/", "", 0},
-        {"missing", std::nullopt, "Invalid Folder", 1},
+        {"missing", std::nullopt, "找不到這個資料夾，請重新指定", 1},
         {"www.site", std::nullopt, kWebStatus, 1},
         {"www.site/..", base + "/", "", 0},
     };
@@ -224,6 +226,69 @@ TEST(FolderPickerRulesTest, BlankTypedNameBringsBackTheHighlightedFolder) {
     rules.Type("   ");
     EXPECT_FALSE(rules.OkEnabled());
     EXPECT_EQ(rules.StatusText(), kWebStatus);
+}
+
+// The picker opens at the field's folder; without one it opens at home, never at "/".
+TEST(FolderPickerRulesTest, OpensAtTheFieldsFolderElseAtHome) {
+    PickerFolder folder;
+    const std::string field = folder.MakeFolder("欄位");
+    const std::string home = folder.MakeFolder("home");
+    const std::string file = folder.MakeFile("file.txt");
+    struct Case {
+        std::string initial;
+        std::string highlighted;
+    };
+    const Case cases[] = {
+        {field, field}, {"  " + field + "/ ", field + "/"},  {"/", "/"},   {"", home},
+        {"   ", home},  {folder.Root() + "/missing/", home}, {file, home}, {"relative", home},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.initial);
+        EXPECT_EQ(FolderPickerRules(c.initial).FolderToHighlight(home), c.highlighted);
+    }
+}
+
+// 新增資料夾 makes the typed name, or the first free "新資料夾" name, inside the highlighted
+// folder and highlights it; a name that is taken is refused with the reason.
+TEST(FolderPickerRulesTest, NewFolderIsMadeInsideTheHighlightedFolder) {
+    PickerFolder folder;
+    const std::string parent = folder.MakeFolder("parent");
+    struct Case {
+        std::string typed;  // empty: nothing typed
+        std::optional<std::string> made;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"", parent + "/新資料夾", ""},
+        {"", parent + "/新資料夾 (2)", ""},
+        {"  報告 ", parent + "/報告", ""},
+        {"報告", std::nullopt, "無法建立資料夾：已經有同名的資料夾或檔案"},
+        {"a/b", parent + "/新資料夾 (3)", ""},  // not a single name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int beeps = 0;
+        FolderPickerRules rules("", [&beeps] { ++beeps; });
+        rules.Highlight(parent);
+        if (!c.typed.empty()) {
+            rules.Type(c.typed);
+        }
+        EXPECT_EQ(rules.MakeNewFolder(), c.made);
+        EXPECT_EQ(rules.StatusText(), c.status);
+        EXPECT_EQ(beeps, c.made ? 0 : 1);
+        if (c.made) {
+            EXPECT_TRUE(FolderExists(*c.made));
+            EXPECT_EQ(rules.Highlighted(), *c.made);
+            EXPECT_EQ(rules.Confirm(), *c.made + "/");
+        }
+    }
+    ::rmdir((parent + "/報告").c_str());
+    for (const char* name : {"/新資料夾", "/新資料夾 (2)", "/新資料夾 (3)"}) {
+        ::rmdir((parent + name).c_str());
+    }
+    // Nothing highlighted: nowhere to make it.
+    FolderPickerRules rules("");
+    EXPECT_EQ(rules.MakeNewFolder(), std::nullopt);
 }
 
 TEST(FolderPickerRulesTest, NamesAreShownWithVisibleEscapes) {
@@ -327,7 +392,7 @@ TEST(BrowseForFolderTest, OpensAtTheInitialFolderAndReturnsTheClickedOrTypedFold
     EXPECT_TRUE(ok->isEnabled());
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(status->text(), QStringLiteral("Invalid Folder"));
+    EXPECT_EQ(status->text(), QStringLiteral("找不到這個資料夾，請重新指定"));
     EXPECT_EQ(beeps, 2);
 
     clickRow(dialog.IndexOf(chosen));
@@ -337,6 +402,60 @@ TEST(BrowseForFolderTest, OpensAtTheInitialFolderAndReturnsTheClickedOrTypedFold
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.Result(), chosen + "/");
+}
+
+// Enter pressed at once chooses the folder the picker opened at: the field's folder, or home
+// for an empty field; "/" only when the field said "/".
+TEST(BrowseForFolderTest, EnterAtOnceChoosesTheFolderThePickerOpenedAt) {
+    PickerFolder folder;
+    const std::string field = folder.MakeFolder("field");
+    const std::string home = folder.MakeFolder("home");
+    tessivar::testing::ScopedEnvironment homeVariable("HOME", home);
+    struct Case {
+        std::string initial;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {field, field + "/"},
+        {"", home + "/"},
+        {folder.Root() + "/missing", home + "/"},
+        {"/", "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.initial);
+        WhenPickerOpens([](FrmBrowseForFolder& dialog) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog,
+                            Qt::Key_Return);
+            if (dialog.isVisible()) {
+                dialog.reject();  // so that a failing case cannot hang
+            }
+        });
+        EXPECT_EQ(BrowseForFolder(nullptr, "目的資料夾", c.initial), c.chosen);
+    }
+}
+
+TEST(BrowseForFolderTest, TheNewFolderButtonMakesAndHighlightsAFolder) {
+    PickerFolder folder;
+    const std::string start = folder.MakeFolder("start");
+    FrmBrowseForFolder dialog("目的資料夾", start, nullptr, [] {});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QPushButton* make = Button(dialog, "btnNewFolder");
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(make->text(), QStringLiteral("新增資料夾"));
+    EXPECT_FALSE(make->accessibleName().isEmpty());
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtFolder"));
+    name->clear();
+    name->insert(QStringLiteral("相片"));  // as an input method enters it
+    QTest::mouseClick(make, Qt::LeftButton);
+    const std::string made = start + "/相片";
+    EXPECT_TRUE(FolderExists(made));
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("tvwFolders"));
+    EXPECT_EQ(tree->currentIndex(), dialog.IndexOf(made));
+    EXPECT_EQ(name->text(), QString::fromStdString(made));
+    QTest::mouseClick(Button(dialog, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(dialog.Result(), made + "/");
+    ::rmdir(made.c_str());
 }
 
 TEST(BrowseForFolderTest, TypedFolderIsReturnedThroughTheEntryPoint) {

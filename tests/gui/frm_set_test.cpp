@@ -204,6 +204,7 @@ TEST_F(FrmSetTest, TypedTextIsCheckedAsItIsTyped) {
     filterSets_.Sets.push_back({"*.txt", "Text files"});
     Open({});
     Click("btnNew");
+    Find<QLineEdit>("txtSrc")->setText(QStringLiteral("/"));
     auto* name = Find<QLineEdit>("txtDesc");
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Docs"));

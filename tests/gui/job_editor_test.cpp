@@ -89,7 +89,7 @@ TEST_F(JobEditorTest, AJobFileThatCannotBeReadLeavesTheListEmptyWithAMessage) {
     // The dialog works on: a new job still goes in.
     std::filesystem::remove(app_.File(kJobFileName));
     editor.NewJob();
-    editor.SetText(TypedField::Source, "");
+    editor.SetText(TypedField::Source, "/");
     editor.Apply();
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"新的備份專案"}));
 }
@@ -213,7 +213,23 @@ TEST_F(JobEditorTest, ApplyRefusesInOrderAndLeavesTheTableAlone) {
          2,
          {{Kind::QuestionWithoutIcon, "來源 / 目標資料夾無法偵測到它的存在，請點選確定重新指定。"},
           {Kind::Information, "請先輸入一個目標資料夾！"}}},
-        {"incremental without a comparison", "新", "", "/media/", kOptionIncremental, false, 0, {}},
+        // A blank source would be stored as "/" and back up the whole disk.
+        {"blank source",
+         "新",
+         "   ",
+         "/media/",
+         kOptionFull,
+         false,
+         1,
+         {{Kind::Information, "請先輸入一個來源資料夾！"}}},
+        {"incremental without a comparison",
+         "新",
+         "/",
+         "/media/",
+         kOptionIncremental,
+         false,
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -265,16 +281,6 @@ TEST_F(JobEditorTest, AJobsOwnNameIsNoDuplicate) {
     EXPECT_TRUE(messages_.ShownMessages().empty());
     EXPECT_EQ(TableNames(), (std::vector<std::string>{"文件", "PHOTOS"}));
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"文件", "PHOTOS"}));
-}
-
-TEST_F(JobEditorTest, AnEmptySourceIsStoredAsTheRootWhichExists) {
-    JobEditor& editor = Open({});
-    editor.NewJob();
-    editor.SetText(TypedField::Source, "   ");
-    editor.Apply();
-    ASSERT_EQ(editor.Table().Jobs.size(), 1u);
-    EXPECT_EQ(editor.Table().Jobs[0].Source.Path, "/");
-    EXPECT_TRUE(messages_.ShownMessages().empty());
 }
 
 TEST_F(JobEditorTest, MasksOfNoSetComeBackLowerCasedAndAreStoredSo) {
@@ -336,7 +342,7 @@ TEST_F(JobEditorTest, TheModeOptionsSetTheCompareBoxes) {
 TEST_F(JobEditorTest, NewerOnlyFollowsTheDateTimeBoxAndIsNeverStoredWithoutIt) {
     JobEditor& editor = Open({});
     editor.NewJob();
-    editor.SetText(TypedField::Source, "");
+    editor.SetText(TypedField::Source, "/");
     editor.ChooseOption(kOptionIncremental);
     EXPECT_TRUE(State().NewerOnly.Checked && State().NewerOnly.Enabled);
 
@@ -633,7 +639,7 @@ TEST_F(JobEditorTest, ANewJobAfterARemovalGoesBehindTheMarkedEntry) {
     editor.NewJob();
     // The removed job's name is free again.
     editor.SetText(TypedField::Name, "乙");
-    editor.SetText(TypedField::Source, "");
+    editor.SetText(TypedField::Source, "/");
     editor.Apply();
     EXPECT_EQ(messages_.ShownMessages().size(), 1u);
     EXPECT_EQ(TableNames(), (std::vector<std::string>{"甲", "", "乙"}));
@@ -716,10 +722,16 @@ TEST_F(JobEditorTest, JobTypesFillTheJobOnlyWhenTheirBoxIsTicked) {
     EXPECT_EQ(State().FilterSet, -1);
     EXPECT_TRUE(State().ApplyEnabled);
 
-    // A type whose folder this system does not have leaves the source empty.
+    // A type whose folder this system does not have leaves the source empty and says so.
+    TakeMessages();
     editor.ChooseJobType(4);
     EXPECT_EQ(State().Name, "Outlook Express 郵件");
     EXPECT_EQ(State().Source, "");
+    EXPECT_EQ(TakeMessages(),
+              (std::vector<std::string>{
+                  "這部電腦上找不到「Outlook Express 郵件」的資料夾，請自行指定一個來源資料夾。"}));
+    editor.Apply();
+    EXPECT_TRUE(editor.Table().Jobs.empty());
 
     // A folder whose name the job file cannot hold is refused like a typed one.
     presetFolders_[PresetFolder::Desktop] = "/home/tester/桌面😀/";

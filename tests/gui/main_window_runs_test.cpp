@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/app_services.h"
@@ -227,6 +230,7 @@ TEST_F(MainWindowRunsTest, TheSelectedJobAndItsRestoreLockTheirOwnCommands) {
     std::ofstream(Backup("b") + "/restored.txt") << "r";
     waiting_ = false;
     SelectJob(1);
+    messages_.QueueAnswer(true);
     Click(3);
     EXPECT_EQ(Toolbar(), "--S---------");
     WaitForTheRunToEnd();
@@ -235,6 +239,38 @@ TEST_F(MainWindowRunsTest, TheSelectedJobAndItsRestoreLockTheirOwnCommands) {
     EXPECT_EQ(List("lstLog")->topLevelItem(1)->text(1), QStringLiteral("還原完成"));
     // A restore leaves the index to the next save.
     EXPECT_EQ(Index().size(), 1u);
+}
+
+// A restore puts the backup over the source folder's files: it asks first, naming the job
+// and that folder, and No leaves the folder as it is.
+TEST_F(MainWindowRunsTest, TheRestoreAsksFirstAndNoLeavesTheSourceAlone) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("文件", At(2024, 3, 7, 9))});
+        const std::string source = Folder() + "/src-文件/";
+        std::filesystem::create_directories(Backup("文件"));
+        std::ofstream(Backup("文件") + "/file.txt") << "old backup";
+        std::ofstream(source + "file.txt") << "newer work";
+        Start();
+        const std::size_t before = messages_.ShownMessages().size();
+        SelectJob(1);
+        messages_.QueueAnswer(yes);
+        Click(3);
+        WaitForTheRunToEnd();
+
+        ASSERT_EQ(messages_.ShownMessages().size(), before + 1);
+        const auto& asked = messages_.ShownMessages().back();
+        EXPECT_EQ(asked.kind, app::ScriptedMessageService::Kind::Question);
+        EXPECT_EQ(asked.text,
+                  QStringLiteral("您確定要將「文件」的備份還原到「") +
+                      QString::fromStdString(source) +
+                      QStringLiteral("」嗎？\n\n這個資料夾中的檔案將被備份中的檔案取代。"));
+        std::ifstream file(source + "file.txt");
+        const std::string content((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_EQ(content, yes ? "old backup" : "newer work");
+        EXPECT_EQ(List("lstLog")->topLevelItemCount(), yes ? 1 : 0);
+        EXPECT_EQ(Toolbar(), "eeeeeeeeeeee");
+    }
 }
 
 TEST_F(MainWindowRunsTest, TheSchedulerRunsDueJobsInListOrderAndLooksAgainSoon) {
@@ -292,9 +328,9 @@ TEST_F(MainWindowRunsTest, AStopDuringAScheduledRunLeavesTheNextDueJobForTheNext
     EXPECT_TRUE(std::filesystem::exists(Backup("b") + "/file.txt"));
 }
 
-// Nobody watches a scheduled run: one that fails files says so on the desktop, and the
-// notice opens its log. A run the user started shows its result in the window instead.
-TEST_F(MainWindowRunsTest, AScheduledRunThatFailedFilesIsNotifiedAndOpensItsLog) {
+// A run that fails files says so on the desktop, whoever started it, and the notice opens
+// its log.
+TEST_F(MainWindowRunsTest, ARunThatFailedFilesIsNotifiedAndOpensItsLog) {
     JobRecord gone = Job("gone", At(2024, 3, 6, 9));
     std::filesystem::remove_all(gone.Source.Path);
     WriteJobs({Job("fine", At(2024, 3, 6, 9)), gone});
@@ -302,7 +338,8 @@ TEST_F(MainWindowRunsTest, AScheduledRunThatFailedFilesIsNotifiedAndOpensItsLog)
     window.SchedulerTick();
     WaitForTheRunToEnd();
     ASSERT_EQ(notifier_.shown.size(), 1u);
-    const app::RunNotice& notice = notifier_.shown[0];
+    const app::RunNotice notice = notifier_.shown[0];
+    EXPECT_EQ(notice.Title, QStringLiteral("Tessivar：排程備份失敗"));
     EXPECT_TRUE(notice.Text.contains(QStringLiteral("「gone」有 1 個檔案備份失敗")))
         << notice.Text.toStdString();
     ASSERT_EQ(Index().size(), 2u);
@@ -312,9 +349,66 @@ TEST_F(MainWindowRunsTest, AScheduledRunThatFailedFilesIsNotifiedAndOpensItsLog)
     ASSERT_EQ(opened_.size(), 1);
     EXPECT_EQ(opened_[0].toStdString(), std::filesystem::canonical(notice.LogFile).string());
 
+    // Started by hand, the same failure ends with the same notice.
     Click(1);
     WaitForTheRunToEnd();
-    EXPECT_EQ(notifier_.shown.size(), 1u);
+    ASSERT_EQ(notifier_.shown.size(), 2u);
+    EXPECT_EQ(notifier_.shown[1].Title, QStringLiteral("Tessivar：備份失敗"));
+    EXPECT_EQ(notifier_.shown[1].Text, notice.Text);
+    ASSERT_EQ(Index().size(), 4u);
+    EXPECT_EQ(notifier_.shown[1].LogFile, Index()[3][kLogRowLogFile]);
+}
+
+// A row whose job's last backup failed files or was stopped is marked, with a tool tip
+// saying which; the mark comes back with the log at the next start.
+TEST_F(MainWindowRunsTest, AJobWhoseLastRunFailedOrStoppedIsMarkedInTheList) {
+    JobRecord gone = Job("gone", At(2024, 3, 7, 9));
+    std::filesystem::remove_all(gone.Source.Path);
+    WriteJobs({Job("fine", At(2024, 3, 7, 9)), gone, Job("held", At(2024, 3, 7, 9))});
+    faults_.Fail(FaultPoint::Open, Folder() + "/src-held/file.txt", EBUSY);
+    const QStringList expected = {QString(), QStringLiteral("上次備份有 1 個檔案備份失敗"),
+                                  QStringLiteral("上次備份已中斷，有 1 個檔案備份失敗")};
+    const auto marks = [this] {
+        QStringList tips;
+        for (int row = 0; row < List("lstJob")->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = List("lstJob")->topLevelItem(row);
+            EXPECT_EQ(item->toolTip(0), item->toolTip(3)) << row;
+            tips << item->toolTip(0);
+        }
+        return tips;
+    };
+    const auto warns = [this](int row) {
+        const QImage warning =
+            window_->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16).toImage();
+        return List("lstJob")->topLevelItem(row)->icon(0).pixmap(16).toImage() == warning;
+    };
+
+    Start();
+    EXPECT_EQ(marks(), (QStringList{QString(), QString(), QString()}));
+    EXPECT_FALSE(warns(1));
+    Click(1);
+    WaitUntilTheRunWaits();
+    Click(1);  // stops the run at "held"
+    WaitForTheRunToEnd();
+    EXPECT_EQ(marks(), expected);
+    EXPECT_FALSE(warns(0));
+    EXPECT_TRUE(warns(1));
+    EXPECT_TRUE(warns(2));
+
+    Start();
+    EXPECT_EQ(marks(), expected);
+    // The first column is wide enough for the icon beside the name.
+    const QTreeWidget* jobs = List("lstJob");
+    EXPECT_GE(
+        jobs->columnWidth(0),
+        jobs->iconSize().width() + jobs->fontMetrics().horizontalAdvance(QStringLiteral("gone")));
+
+    // A complete backup takes the mark away.
+    std::filesystem::create_directories(gone.Source.Path);
+    SelectJob(1);
+    Click(2);
+    WaitForTheRunToEnd();
+    EXPECT_EQ(marks(), (QStringList{QString(), QString(), expected[2]}));
 }
 
 TEST_F(MainWindowRunsTest, TheLogPaneToggledTwiceRestoresTheExactTitle) {

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -141,7 +143,22 @@ TEST_F(MainWindowTest, StartsWithoutJobFile) {
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("FileType.txt"))));
     EXPECT_FALSE(QFile::exists(JobFilePath()));
     EXPECT_EQ(window.FilterSets().Sets.front().SetName, "所有檔案");
-    EXPECT_EQ(window.minimumSize(), window.size());
+}
+
+// The window starts within the screen's free area and shrinks to half of a 1366-pixel
+// screen; the job list then scrolls its columns.
+TEST_F(MainWindowTest, TheWindowFitsTheScreenAndShrinks) {
+    FrmMain& window = Start();
+    const QSize available = window.screen()->availableGeometry().size();
+    EXPECT_LE(window.width(), available.width());
+    EXPECT_LE(window.height(), available.height());
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize halfScreen(683, 380);
+    window.resize(halfScreen);
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), halfScreen, 5000);
+    EXPECT_GT(JobList()->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(MainWindowTest, BuildsListsStatusStripAndToolbar) {
@@ -351,14 +368,16 @@ TEST_F(MainWindowTest, UnreadableJobFileShowsTheError) {
     EXPECT_EQ(JobList()->topLevelItemCount(), 0);
 }
 
-TEST_F(MainWindowTest, ClosingHidesInTheTrayAndAClickBringsItBack) {
+// A left click brings the window back, but only after the icon's own event: removing the
+// icon inside it crashed the program. A right click leaves the icon to show its menu.
+TEST_F(MainWindowTest, ClosingHidesInTheTrayAndALeftClickBringsItBack) {
     struct Case {
         QSystemTrayIcon::ActivationReason reason;
         bool restores;
     };
     const Case cases[] = {
         {QSystemTrayIcon::Trigger, true},
-        {QSystemTrayIcon::Context, true},
+        {QSystemTrayIcon::Context, false},
         {QSystemTrayIcon::DoubleClick, false},
         {QSystemTrayIcon::MiddleClick, false},
     };
@@ -376,6 +395,8 @@ TEST_F(MainWindowTest, ClosingHidesInTheTrayAndAClickBringsItBack) {
         EXPECT_EQ(tray->toolTip(), QStringLiteral("Tessivar 2006 精簡版 V1.0"));
 
         emit tray->activated(c.reason);
+        EXPECT_TRUE(tray->isVisible()) << "the icon went away inside its own event";
+        QCoreApplication::processEvents();
         EXPECT_EQ(window.isVisible(), c.restores);
         EXPECT_EQ(tray->isVisible(), !c.restores);
         if (c.restores) {

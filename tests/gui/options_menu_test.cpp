@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -223,6 +224,7 @@ TEST_F(OptionsMenuTest, StartHiddenStartsInTheTrayOrMinimised) {
         EXPECT_EQ(tray->isVisible(), c.trayIcon);
         if (c.trayIcon) {
             emit tray->activated(QSystemTrayIcon::Trigger);
+            QCoreApplication::processEvents();
             EXPECT_TRUE(window.isVisible());
             EXPECT_FALSE(window.isMinimized());
             EXPECT_FALSE(tray->isVisible());

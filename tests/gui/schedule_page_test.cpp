@@ -263,7 +263,7 @@ TEST_F(SchedulePageTest, ApplyingOrClosingTheJobClosesThePage) {
     // Without "設定時間" the page's unsaved controls never reach the job.
     editor.PressSetTime();
     Page().SetCount(kUnitMinutes, 45);
-    editor.SetText(TypedField::Source, "");
+    editor.SetText(TypedField::Source, "/");
     editor.Apply();
     EXPECT_EQ(editor.Table().Jobs.back().IntervalMinutes, 10);
     EXPECT_FALSE(State().Open);

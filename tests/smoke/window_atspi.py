@@ -18,6 +18,10 @@ press action and reads the rows of the lists.
                                          cells separated by TAB
   window_atspi.py geometry               prints the main window's place on the screen as
                                          WIDTHxHEIGHT+X+Y
+  window_atspi.py select-row JOB         selects the job list's row of JOB
+  window_atspi.py answer PREFIX          waits for a message box whose button name starts
+                                         with PREFIX, prints the box's text and presses it
+  window_atspi.py wait-showing NAME      a control named NAME shows (a menu's item, say)
   window_atspi.py dump                   prints the accessible tree (for debugging)
 
 Every wait gives up after TESSIVAR_ATSPI_TIMEOUT seconds (default 20) with exit status 1.
@@ -220,6 +224,53 @@ def job_row(job):
     return any(grid.getAccessibleAt(row, 0).name == job for row in range(grid.nRows))
 
 
+def select_row(job):
+    table = wait_for("the job list", lambda: showing_table(JOB_FIRST_CAPTION))
+    grid = table.queryTable()
+    row = wait_for(f"a row for {job!r}", lambda: next(
+        (r + 1 for r in range(grid.nRows) if grid.getAccessibleAt(r, 0).name == job), None)) - 1
+    if not grid.addRowSelection(row):
+        fail(f"the row of {job!r} could not be selected")
+    wait_for(f"the row of {job!r} to be selected", lambda: grid.isRowSelected(row))
+
+
+def message_box(prefix):
+    """A showing dialog or alert with a button whose name starts with prefix: (box, button)."""
+    app = application()
+    if app is None:
+        return None
+    for node in descendants(app):
+        if node.getRole() not in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
+            continue
+        if not has_state(node, pyatspi.STATE_SHOWING):
+            continue
+        for child in descendants(node):
+            if child.getRole() == pyatspi.ROLE_PUSH_BUTTON and child.name.startswith(prefix):
+                return node, child
+    return None
+
+
+def answer(prefix):
+    box, choice = wait_for(f"a message box with a {prefix!r} button", lambda: message_box(prefix))
+    for node in descendants(box):
+        if node.getRole() == pyatspi.ROLE_LABEL and node.name:
+            print(node.name)
+    action = choice.queryAction()
+    names = [action.getName(index) for index in range(action.nActions)]
+    if "Press" not in names:
+        fail(f"{choice.name!r} has no press action, only {names}")
+    action.doAction(names.index("Press"))
+    wait_for("the message box to close", lambda: gone(box))
+
+
+def gone(node):
+    """True once the node no longer shows, or no longer exists."""
+    try:
+        return not has_state(node, pyatspi.STATE_SHOWING)
+    except Exception:
+        return True
+
+
 def dump():
     app = wait_for("the program on the accessibility bus", application)
     for node in descendants(app):
@@ -236,7 +287,8 @@ def main():
     if len(sys.argv) < 2:
         fail("usage: window_atspi.py wait-ready | press NAME | wait-running"
              " | open NAME | wait-last-run JOB | wait-idle | set-text NAME TEXT"
-             " | wait-job JOB | log-rows | geometry | dump")
+             " | wait-job JOB | log-rows | geometry | select-row JOB | answer PREFIX"
+             " | wait-showing NAME | dump")
     command = sys.argv[1]
     if command == "wait-ready":
         node = wait_for("the run-all button", lambda: button(RUN_ALL))
@@ -265,6 +317,13 @@ def main():
         frame = wait_for("the main window", lambda: app.getChildAtIndex(0))
         box = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print(f"{box.width}x{box.height}+{box.x}+{box.y}")
+    elif command == "select-row" and len(sys.argv) == 3:
+        select_row(sys.argv[2])
+    elif command == "answer" and len(sys.argv) == 3:
+        answer(sys.argv[2])
+    elif command == "wait-showing" and len(sys.argv) == 3:
+        wait_for(f"{sys.argv[2]!r} to show", lambda: (lambda node: node is not None and has_state(
+            node, pyatspi.STATE_SHOWING))(button(sys.argv[2])))
     elif command == "dump":
         dump()
     else:

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The window program's guards against lost work, used as a user would under Xvfb with a
+# tray host (trayer): the program starts hidden in the tray; a right click on its icon shows
+# the icon's menu and the program keeps running; a left click brings the window back. A restore
+# of the selected job asks first, naming the job and its source folder, and 否 leaves the
+# source's newer file alone. A new job without a source is refused with a message and is
+# saved only once a source is given. The window is driven through the accessibility bus
+# (tests/smoke/window_atspi.py); the tray icon is clicked with xdotool. Without xvfb-run the
+# test is skipped.
+set -uo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+[[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
+exe=$(readlink -f "$1")
+script=$(readlink -f "$0")
+here=$(dirname "$script")
+driver=$here/window_atspi.py
+
+if [[ -z ${TESSIVAR_SMOKE_SESSION:-} ]]; then
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        echo "skipped: xvfb-run is not installed, so there is no X display for the window"
+        exit 0
+    fi
+    for tool in dbus-run-session trayer xdotool; do
+        command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps.sh installs it)"
+    done
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+        fail "python3-pyatspi is missing (scripts/install-deps.sh installs it)"
+    # Display numbers from 200 on, apart from the other window tests' servers.
+    TESSIVAR_SMOKE_SESSION=1 exec xvfb-run -a -n 200 -s '-screen 0 1280x800x24' \
+        dbus-run-session -- "$script" "$exe"
+fi
+
+export QT_QPA_PLATFORM=xcb
+export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export TESSIVAR_ATSPI_TIMEOUT=20
+
+folder=$(mktemp -d)
+program=
+tray=
+cleanup() {
+    for pid in $program $tray; do
+        if kill -0 "$pid" 2>/dev/null; then
+            kill -TERM "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+    done
+    rm -rf "$folder"
+}
+trap cleanup EXIT
+
+export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime
+mkdir -p "$XDG_CONFIG_HOME/Morvane" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# "程式啟動後隱藏至工作列" ticked: the program starts in the tray.
+printf '[Settings]\nStartMin=True\n' >"$XDG_CONFIG_HOME/Morvane/Morvane.ini"
+
+app=$folder/app
+mkdir -p "$app" "$folder/src" "$folder/out/src" "$folder/src2"
+cp "$exe" "$app/quillmere"
+echo "newer work" >"$folder/src/a.txt"
+echo "old backup" >"$folder/out/src/a.txt"
+job=文件備份
+printf '0\t%s\t1\t0\t%s/src/\t%s/out/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' \
+    "$job" "$folder" "$folder" | iconv -f UTF-8 -t CP950 >"$app/Backup.rtm" ||
+    fail "could not write the job file"
+
+# The tray host first: the program asks once, at start-up, whether there is a tray.
+trayer --edge top --align left --widthtype request --height 32 --SetDockType false \
+    >"$folder/trayer.log" 2>&1 &
+tray=$!
+for ((i = 0; i < 100; i++)); do
+    [[ -n $(xdotool search --class trayer 2>/dev/null) ]] && break
+    sleep 0.1
+done
+[[ -n $(xdotool search --class trayer 2>/dev/null) ]] || fail "trayer did not start: $(cat "$folder/trayer.log")"
+
+"$app/quillmere" >"$folder/program.log" 2>&1 &
+program=$!
+
+alive() { kill -0 "$program" 2>/dev/null; }
+step() {
+    "$driver" "$@" >/dev/null || fail "$* ($(alive && echo "the program runs" ||
+        echo "the program has ended")): $(cat "$folder/program.log")"
+}
+# The program's windows that are mapped now.
+shown_windows() { xdotool search --all --onlyvisible --pid "$program" 2>/dev/null | sort; }
+
+# The tray icon is the program's small window that trayer embeds; the main window waits,
+# hidden.
+icon=
+for ((i = 0; i < 100; i++)); do
+    [[ -n $icon ]] && break
+    for window in $(shown_windows); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        if ((WIDTH > 1 && WIDTH <= 64 && HEIGHT <= 64)); then
+            icon=$window
+        fi
+    done
+    [[ -z $icon ]] && sleep 0.1
+done
+[[ -n $icon ]] || fail "no icon of the program appeared in the tray: $(cat "$folder/program.log")"
+
+# A right click shows the icon's menu (one more window of the program) and ends nothing.
+before=$(shown_windows | wc -l)
+xdotool mousemove --window "$icon" 8 8 click 3
+menu=
+for ((i = 0; i < 100; i++)); do
+    alive || fail "the program ended after a right click on its tray icon: $(cat "$folder/program.log")"
+    if (($(shown_windows | wc -l) > before)); then
+        menu=shown
+        break
+    fi
+    sleep 0.1
+done
+[[ -n $menu ]] || fail "a right click on the tray icon showed no menu"
+xdotool key Escape
+sleep 0.5
+alive || fail "the program ended once the tray menu closed: $(cat "$folder/program.log")"
+# A left click brings the window back.
+xdotool mousemove --window "$icon" 8 8 click 1
+step wait-showing 備份所有的專案
+step wait-ready
+
+# A restore answered 否 leaves the source's newer file as it is.
+step select-row "$job"
+step open 還原指定專案
+question=$("$driver" answer 否) || fail "no question before the restore: $(cat "$folder/program.log")"
+grep -F "「$job」" <<<"$question" >/dev/null || fail "the question does not name the job: $question"
+grep -F "「$folder/src/」" <<<"$question" >/dev/null ||
+    fail "the question does not name the source folder: $question"
+step wait-idle
+[[ $(cat "$folder/src/a.txt") == "newer work" ]] || fail "the restore answered 否 replaced a.txt"
+
+# A new job without a source is refused; with one it is saved.
+newJob=新專案
+step open '新增 / 編輯備份專案'
+step press 新增備份
+step set-text 專案名稱 "$newJob"
+step set-text 目標資料夾 "$folder/out2/"
+step open '套　用'
+refusal=$("$driver" answer 確定) || fail "an empty source was not refused"
+grep -F "請先輸入一個來源資料夾！" <<<"$refusal" >/dev/null || fail "the refusal says: $refusal"
+step set-text 來源資料夾 "$folder/src2/"
+step press '套　用'
+step press '儲 存 變 更'
+step wait-job "$newJob"
+jobs=$(iconv -f CP950 -t UTF-8 "$app/Backup.rtm")
+grep "^0"$'\t'"$newJob"$'\t'.*$'\t'"$folder/src2/"$'\t' <<<"$jobs" >/dev/null ||
+    fail "the job file does not hold the new job with its source: $jobs"
+awk -F '\t' '$5 == "/" { found = 1 } END { exit !found }' <<<"$jobs" &&
+    fail "a job with the source / was saved: $jobs"
+
+step press 結束Tessivar
+status=
+for ((i = 0; i < 150; i++)); do
+    if ! alive; then
+        wait "$program"
+        status=$?
+        break
+    fi
+    sleep 0.1
+done
+[[ -n $status ]] || fail "the program was still running 15 s after its exit button"
+program=
+[[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$folder/program.log")"
+echo "window safety smoke test passed"
