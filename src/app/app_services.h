@@ -40,8 +40,8 @@ struct AppServices {
     std::function<void()> beep = &QApplication::beep;
     // Plays the completion sound; empty: Ok.Wav through the audio output, if there is one.
     std::function<void()> playSound;
-    // Hands a file or folder to the desktop's program for it (a log file to the text
-    // viewer, a folder to the file manager, the help page to the browser). Empty: nothing
+    // Hands a folder to the file manager or the help page to the browser (run logs open
+    // in the program's own viewer). Empty: nothing
     // is opened; main() hands in QDesktopServices::openUrl.
     std::function<bool(const QUrl&)> openUrl;
     // The INI file of the program options; empty: the options start at their defaults and

@@ -179,6 +179,7 @@ void JobEditor::EnableJobPage(bool enabled) {
 
 void JobEditor::SetJobChanged(bool changed) {
     state_.ApplyEnabled = changed;
+    jobEdited_ = changed;
 }
 
 void JobEditor::SetChangesPending(bool pending) {
@@ -527,6 +528,21 @@ void JobEditor::CloseJob() {
     SetJobChanged(false);
     state_.CancelEnabled = state_.ChangesPending;
     SwitchToListMode();
+}
+
+bool JobEditor::Escape() {
+    const auto confirmed = [this](const char* question) {
+        return services_.messages->Question(services_.parent, QString::fromUtf8(question));
+    };
+    if (state_.JobButtonsDefault) {
+        // A schedule being set counts as a change, saved or not: the job does not hold it yet.
+        const bool unapplied = jobEdited_ || schedule_.State().Open;
+        if (!unapplied || confirmed(kDiscardJobQuestion)) {
+            CloseJob();
+        }
+        return false;
+    }
+    return !state_.ChangesPending || confirmed(kDiscardAllQuestion);
 }
 
 void JobEditor::SwitchToListMode() {

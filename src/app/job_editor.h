@@ -137,6 +137,10 @@ public:
     void BrowseDestination();
     void Apply();
     void CloseJob();
+    // Esc: on a job, leaves it for the list, asking first when it has changes not applied;
+    // on the list, asking first when there are changes not saved. True when the editor is
+    // to close without writing anything.
+    bool Escape();
 
     // The schedule page's two buttons.
     void PressSetTime();
@@ -167,6 +171,9 @@ private:
     JobEditorState state_;
     SchedulePage schedule_;
     bool fileWritten_ = false;
+    // The job on the job page was changed since it was opened ("套　用" is enabled also
+    // for a job just opened, so its state does not tell).
+    bool jobEdited_ = false;
 };
 
 // Why a typed text cannot be stored in the job file (a TAB, CR or LF, or a character

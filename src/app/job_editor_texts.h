@@ -62,6 +62,11 @@ inline constexpr const char* kAllWeekdays = "您所指定的星期無法辨識�
 inline constexpr const char* kBadDate = "非正確的日期格式！";
 inline constexpr const char* kNoNextRun =
     "依照這個排程，備份工作將不會再執行，請重新指定開始備份日期與時間！";
+// Esc with work that is not kept yet.
+inline constexpr const char* kDiscardJobQuestion =
+    "這個備份專案的變更尚未套用，確定要放棄這些變更嗎？";
+inline constexpr const char* kDiscardAllQuestion =
+    "所有的變更尚未儲存，確定要放棄所有變更並關閉嗎？";
 
 // The captions of the stored texts, as the refusal of a typed character names them.
 inline constexpr const char* kFieldName = "專案名稱";

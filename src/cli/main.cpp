@@ -14,6 +14,7 @@
 
 #include "cli/dry_run.h"
 #include "cli/json_output.h"
+#include "cli/log_command.h"
 #include "cli/terminal_progress.h"
 #include "cli/verify_command.h"
 #include "engine/run_driver.h"
@@ -60,6 +61,9 @@ void PrintUsage() {
         "                                    比對備份與來源的檔案大小與時間（--content 另比對\n"
         "                                    檔案內容）\n"
         "  quillmere-cli expand 範本         以目前時間展開目標資料夾的日期標記\n"
+        "  quillmere-cli log [專案名稱|紀錄檔]\n"
+        "                                    以 UTF-8 顯示專案最近一次的備份紀錄（或指定的\n"
+        "                                    紀錄檔；不指定時為最近一次備份）\n"
         "選項：\n"
         "  --json                            以 JSON Lines 輸出，每個專案一行\n"
         "  --quiet-if-window-runs            放在指令之前：Tessivar 正在執行時不顯示訊息\n"
@@ -372,6 +376,10 @@ int Main(std::vector<std::string_view> args) {
         SystemClock clock;
         std::printf("%s\n", ExpandPathTemplate(args[1], clock).c_str());
         return kOk;
+    }
+    // Printing a run log only reads, so it runs beside the window program without the lock.
+    if (args[0] == "log") {
+        return PrintRunLog(ExecutableFolder(), {args.begin() + 1, args.end()});
     }
     const bool list =
         args[0] == "list" && (args.size() == 1 || (args.size() == 2 && args[1] == "--json"));

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/keyboard_access.h"
+
 namespace tessivar::ui {
 
 namespace {
@@ -228,6 +230,20 @@ FrmFFEdit::FrmFFEdit(const std::string& appFolder, FilterSetTable table,
     bindBox(txtDesc_, &app::FileTypeEditor::TypeName);
     bindBox(txtExt_, &app::FileTypeEditor::TypeMask);
 
+    AddAccessKeys(this, {
+                            {"btnNewFF", 'N'},
+                            {"btnEditFF", 'E'},
+                            {"btnDelFF", 'D'},
+                            {"btnHelp", 'H'},
+                            {"btnDone", 'S'},
+                            {"btnCancel", 'B'},
+                            {"lblDesc", 'M'},
+                            {"lblExt", 'F'},
+                            {"btnExtAdd", 'A'},
+                            {"btnExtDel", 'R'},
+                            {"btnFFSave", 'V'},
+                            {"btnFFCancel", 'C'},
+                        });
     ShowState();
     SizeColumn(lvFFs_);
 }

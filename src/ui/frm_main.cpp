@@ -24,6 +24,7 @@
 #include "app/log_list_model.h"
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
+#include "app/readable_colours.h"
 #include "app/run_controller.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
@@ -178,10 +179,8 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
         notifier_ = new app::DesktopNotifier(tray_, QDBusConnection::sessionBus(), this);
     }
     notifier_->SetActivated([this](const std::string& logFile) {
-        if (const auto file = app::OpenableLogFile(logFile, services_.AppFolder);
-            file && services_.openUrl) {
-            services_.openUrl(
-                QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(*file))));
+        if (const auto file = app::OpenableLogFile(logFile, services_.AppFolder)) {
+            ShowRunLog(*file);
         }
     });
     // The session's end saves like the exit command, and the window then lets the session
@@ -203,7 +202,13 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
 
 FrmMain::~FrmMain() = default;
 
+QIcon FrmMain::ToolbarIcon(QStyle::StandardPixmap glyph) const {
+    // The style's glyphs are drawn for light toolbars; a dark palette gets a variant.
+    return app::ReadableIcon(style()->standardIcon(glyph), palette().color(QPalette::Window));
+}
+
 void FrmMain::BuildToolbar() {
+    stopIcon_ = ToolbarIcon(QStyle::SP_MediaStop);
     auto* toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("Toolbar"));
     toolbar->setMovable(false);
@@ -216,7 +221,9 @@ void FrmMain::BuildToolbar() {
         button->setObjectName(QStringLiteral("btnTool%1").arg(number));
         button->setToolTip(QString::fromUtf8(def.ToolTip));
         button->setAccessibleName(button->toolTip());
-        button->setIcon(style()->standardIcon(def.Icon));
+        button->setShortcut(ToolButtonShortcut(number));
+        button->setIcon(ToolbarIcon(def.Icon));
+        toolIcons_[static_cast<std::size_t>(number - 1)] = button->icon();
         button->setAutoRaise(true);
         button->setCheckable(number == app::kToggleLogPane || number == app::kToggleScheduler);
         button->setEnabled(false);
@@ -287,8 +294,9 @@ void FrmMain::BuildLists() {
     connect(jobListView_, &JobListView::previewRequested, this, &FrmMain::OpenPreview);
     jobListView_->SetEditorAvailable(true);
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
-    logListView_ = new LogListView(lstLog_, services_.AppFolder, services_.openUrl,
-                                   [this] { return !lstLog_->isHidden(); });
+    logListView_ = new LogListView(
+        lstLog_, services_.AppFolder, [this](const std::string& file) { ShowRunLog(file); },
+        [this] { return !lstLog_->isHidden(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
     // Rows of the log removed: the marks follow what the log still knows.
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::ShowLastRunMarks);

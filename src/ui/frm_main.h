@@ -84,6 +84,9 @@ public:
     // The job menu's preview item: the dialog frmPreview on the job at jobIndex, never
     // while a run goes on. The preview runs on a thread of its own; the window stays live.
     void OpenPreview(int jobIndex);
+    // A run log in the program's own viewer (the files are code page 950, which the
+    // desktop's text editors show garbled); a file outside the Log folder is refused.
+    void ShowRunLog(const std::string& file);
     // Toolbar command 5: the file-type editor; the filter sets are reloaded afterwards.
     void EditFileTypes();
     // timJob: runs the jobs whose next run has come, in list order.
@@ -126,6 +129,8 @@ protected:
 
 private:
     void BuildToolbar();
+    // A toolbar glyph of the style that shows on the window's palette.
+    QIcon ToolbarIcon(QStyle::StandardPixmap glyph) const;
     void BuildLists();
     void BuildProgressPanel();
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
@@ -160,6 +165,9 @@ private:
     QTreeWidget* lstLog_ = nullptr;
     StatusStrip* statusStrip_ = nullptr;
     std::array<QToolButton*, kToolButtonCount> toolButtons_{};
+    // The buttons' glyphs, and button 1's and 2's while they stop a run.
+    std::array<QIcon, kToolButtonCount> toolIcons_{};
+    QIcon stopIcon_;
     QTimer* timJob_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* progressTimer_ = nullptr;

@@ -1,5 +1,6 @@
 // The main window hands control to its editors and takes it back: the job editor on the
-// whole job table (the job file is its hand-over), and the file-type editor.
+// whole job table (the job file is its hand-over), the file-type editor and the run-log
+// viewer.
 #include <QTreeWidget>
 
 #include "app/editor_services.h"
@@ -7,6 +8,7 @@
 #include "jobs/filter_sets.h"
 #include "jobs/job_file.h"
 #include "ui/frm_ff_edit.h"
+#include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
 #include "ui/frm_set.h"
 
@@ -53,6 +55,19 @@ void FrmMain::EditFileTypes() {
     }
     FrmFFEdit::Edit(this, services_.AppFolder, *services_.messages);
     LoadFilterSets(filterSets_, services_.AppFolder);
+}
+
+void FrmMain::ShowRunLog(const std::string& file) {
+    // Not modal: the window goes on while the log is read, and several logs may be open.
+    auto* viewer = new FrmLogView(services_.AppFolder, this);
+    if (!viewer->Open(file)) {
+        services_.messages->Error(this, viewer->Viewer().Error());
+        delete viewer;
+        return;
+    }
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
 }
 
 }  // namespace tessivar::ui

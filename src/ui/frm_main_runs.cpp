@@ -59,14 +59,11 @@ app::CommandState FrmMain::Commands() const {
 
 void FrmMain::ApplyCommandState() {
     const app::CommandState commands = Commands();
-    const QIcon stop = style()->standardIcon(QStyle::SP_MediaStop);
     for (int number = 1; number <= kToolButtonCount; ++number) {
         QToolButton* button = toolButtons_[static_cast<std::size_t>(number - 1)];
         const app::CommandLook& look = commands[number];
         button->setEnabled(look.Enabled);
-        button->setIcon(look.Stop ? stop
-                                  : style()->standardIcon(
-                                        kToolButtons[static_cast<std::size_t>(number - 1)].Icon));
+        button->setIcon(look.Stop ? stopIcon_ : toolIcons_[static_cast<std::size_t>(number - 1)]);
         button->setChecked(look.Pressed);
     }
     // While a run goes on, the job list stays as it is and the progress panel shows.

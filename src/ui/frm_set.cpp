@@ -26,13 +26,15 @@
 #include <utility>
 
 #include "app/job_editor_texts.h"
+#include "app/readable_colours.h"
+#include "ui/keyboard_access.h"
 
 namespace tessivar::ui {
 
 namespace {
 
-// The content area's background.
-const QColor kContentColour(246, 246, 241);
+// The accents of the coloured texts; each is shown in a shade that stands out from the
+// palette's background (see SetTextColour).
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QColor kDarkRed(128, 0, 0);
@@ -45,10 +47,16 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-void SetTextColour(QWidget* widget, const QColor& colour) {
+// The accent in the shade that reads on both backgrounds of the palette (a field's and the
+// panel's), light or dark. A disabled control keeps the palette's own disabled text.
+void SetTextColour(QWidget* widget, const QColor& accent) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::WindowText, colour);
+    const QColor shade = app::ReadableOn(app::ReadableOn(accent, palette.color(QPalette::Base)),
+                                         palette.color(QPalette::Window));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, shade);
+        palette.setColor(group, QPalette::WindowText, shade);
+    }
     widget->setPalette(palette);
 }
 
@@ -154,8 +162,10 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("picContent"));
     content->setAutoFillBackground(true);
+    // The panel is a field's background, as the palette gives it: near-white in a light
+    // palette, dark in a dark one.
     QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, kContentColour);
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
     content->setPalette(palette);
     auto* contentLayout = new QVBoxLayout(content);
     pages_ = new QStackedWidget(content);
@@ -225,6 +235,7 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
                 });
     }
 
+    SetUpKeyboard();
     Refresh();
     adjustSize();
     setFixedSize(sizeHint());
@@ -508,8 +519,11 @@ QWidget* FrmSet::BuildSchedulePage() {
         const auto u = static_cast<std::size_t>(unit);
         QLabel* label =
             Caption(app::kCountLabels[u], QStringLiteral("Lb%1").arg(unit + 1), famTime1_);
-        auto* list =
-            Named(new QComboBox(label), Text(countNames[unit]), Text(app::kCountLabels[u]));
+        // A screen reader says the sentence with the list's place in it:
+        // "我要在每幾分鐘內備份一次".
+        auto* list = Named(
+            new QComboBox(label), Text(countNames[unit]),
+            Text(app::kCountLabels[u]).replace(QStringLiteral("　　　　　"), QStringLiteral("幾")));
         for (int count = 0; count <= app::kUnitCountMax[u]; ++count) {
             list->addItem(QString::number(count));
         }
@@ -584,9 +598,10 @@ void FrmSet::Refresh() {
     btnCancel_->setVisible(listMode);
     btnCancelJob_->setVisible(!listMode);
     btnSaveJob_->setVisible(!listMode);
-    btnSave_->setText(Text(state.SaveCaption));
+    btnSave_->setText(WithAccessKey(Text(state.SaveCaption),
+                                    state.SaveCaption == app::kCaptionClose ? 'C' : 'S'));
     // A screen reader must hear what the button says now ("關　閉" or "儲 存 變 更").
-    btnSave_->setAccessibleName(btnSave_->text());
+    btnSave_->setAccessibleName(Text(state.SaveCaption));
     btnSave_->setEnabled(state.SaveEnabled);
     btnCancel_->setEnabled(state.CancelEnabled);
     btnSaveJob_->setEnabled(state.ApplyEnabled);
@@ -743,10 +758,10 @@ void FrmSet::Finish(int result) {
 }
 
 void FrmSet::reject() {
-    // Esc is the cancel button of the mode: "關　閉" of the job, or "放棄所有變更".
-    QPushButton* cancel = rules_.State().JobButtonsDefault ? btnCancelJob_ : btnCancel_;
-    if (cancel->isVisible()) {
-        cancel->click();
+    if (rules_.Escape()) {
+        Finish(QDialog::Rejected);
+    } else {
+        Refresh();
     }
 }
 

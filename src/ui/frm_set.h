@@ -81,6 +81,8 @@ private:
     template <typename Action>
     void Do(Action action);
     void Finish(int result);
+    // Access keys and the Tab order, once every control exists.
+    void SetUpKeyboard();
 
     app::EditorServices services_;
     DialogFolderPicker defaultFolders_;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
@@ -42,12 +41,12 @@ QString MenuName(int index) {
 
 }  // namespace
 
-LogListView::LogListView(QTreeWidget* list, std::string appFolder, OpenUrl openUrl,
+LogListView::LogListView(QTreeWidget* list, std::string appFolder, OpenLog openLog,
                          std::function<bool()> paneShown)
     : QObject(list),
       list_(list),
       model_(std::move(appFolder)),
-      openUrl_(std::move(openUrl)),
+      openLog_(std::move(openLog)),
       paneShown_(std::move(paneShown)),
       views_(new ListViews(list, list->iconSize(), QSize(32, 32))),
       menu_(new QMenu(list)) {
@@ -139,7 +138,7 @@ void LogListView::ClearAll() {
 
 void LogListView::OpenCurrent() {
     QTreeWidgetItem* current = list_->currentItem();
-    if (model_.RowCount() == 0 || current == nullptr || !openUrl_) {
+    if (model_.RowCount() == 0 || current == nullptr || !openLog_) {
         return;
     }
     const int row = list_->indexOfTopLevelItem(current);
@@ -147,7 +146,7 @@ void LogListView::OpenCurrent() {
         return;
     }
     if (const auto file = model_.OpenableLogFile(static_cast<std::size_t>(row))) {
-        openUrl_(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(*file))));
+        openLog_(*file);
     }
 }
 

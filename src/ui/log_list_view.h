@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QObject>
-#include <QUrl>
 #include <functional>
 #include <string>
 
@@ -21,10 +20,11 @@ class LogListView final : public QObject {
     Q_OBJECT
 
 public:
-    using OpenUrl = std::function<bool(const QUrl&)>;
+    // Shows a log file that lies in the Log folder.
+    using OpenLog = std::function<void(const std::string&)>;
 
     // paneShown tells whether the window shows the log list in place of the job list.
-    LogListView(QTreeWidget* list, std::string appFolder, OpenUrl openUrl,
+    LogListView(QTreeWidget* list, std::string appFolder, OpenLog openLog,
                 std::function<bool()> paneShown);
 
     // LoadLog: the rows of the index (the Log folder and an empty index made when missing).
@@ -59,7 +59,7 @@ protected:
 private:
     QTreeWidget* list_;
     app::LogListModel model_;
-    OpenUrl openUrl_;
+    OpenLog openLog_;
     std::function<bool()> paneShown_;
     ListViews* views_;
     QMenu* menu_;

@@ -1,6 +1,7 @@
 // The fixed texts and layout values of the main window.
 #pragma once
 
+#include <QKeySequence>
 #include <QStyle>
 #include <array>
 
@@ -55,5 +56,17 @@ inline constexpr std::array<ToolButtonDef, kToolButtonCount> kToolButtons = {{
     {"關於本軟體", QStyle::SP_MessageBoxInformation},
     {"結束Tessivar", QStyle::SP_DialogCloseButton},
 }};
+
+// The keyboard's way to the toolbar: Alt+1 .. Alt+9 and Alt+0 for buttons 1 to 10, F1 for
+// the help menu (button 11) and Ctrl+Q for the end of the program (button 12).
+inline QKeySequence ToolButtonShortcut(int number) {
+    if (number == kHelpButton) {
+        return QKeySequence(Qt::Key_F1);
+    }
+    if (number == kExitButton) {
+        return QKeySequence(Qt::CTRL | Qt::Key_Q);
+    }
+    return QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + number % 10));
+}
 
 }  // namespace tessivar::ui

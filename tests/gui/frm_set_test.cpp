@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +52,10 @@ protected:
         return Find<T>(QString::fromUtf8(name));
     }
     QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
+    // A button's caption without its access key: "關　閉" of "關　閉(&C)".
+    QString Caption(const char* name) const {
+        return Button(name)->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)$")));
+    }
     void Click(const char* name) const {
         QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton);
     }
@@ -106,7 +111,7 @@ TEST_F(FrmSetTest, ShowsTheListModeAndSwitchesToTheJobModeAndBack) {
     EXPECT_FALSE(Shown("IE2") || Shown("IE3"));
     EXPECT_TRUE(Shown("btnSave") && Shown("btnCancel"));
     EXPECT_FALSE(Shown("btnSaveJob") || Shown("btnCancelJob"));
-    EXPECT_EQ(Button("btnSave")->text(), QStringLiteral("關　閉"));
+    EXPECT_EQ(Caption("btnSave"), QStringLiteral("關　閉"));
     EXPECT_TRUE(Button("btnSave")->isDefault());
     EXPECT_FALSE(Button("btnCancel")->isEnabled());
     auto* list = Find<QListWidget>("lstJobs");
@@ -162,7 +167,7 @@ TEST_F(FrmSetTest, TheModeOptionsAndTheDateTimeBoxDriveTheCompareBoxes) {
     EXPECT_FALSE(Find("chkSize")->isEnabled());
     Click("btnSaveJob");
     EXPECT_TRUE(dialog_->Rules().Table().Jobs[0].SyncMode);
-    EXPECT_EQ(Button("btnSave")->text(), QStringLiteral("儲 存 變 更"));
+    EXPECT_EQ(Caption("btnSave"), QStringLiteral("儲 存 變 更"));
     // A screen reader hears what the button now says.
     EXPECT_EQ(Button("btnSave")->accessibleName(), QStringLiteral("儲 存 變 更"));
     EXPECT_TRUE(Button("btnCancel")->isEnabled());
@@ -281,21 +286,52 @@ TEST_F(FrmSetTest, ADoubleClickOnARowOpensItsJob) {
     EXPECT_EQ(Find<QLineEdit>("txtDesc")->text(), QStringLiteral("相片"));
 }
 
-TEST_F(FrmSetTest, EscapeIsTheCancelButtonOfTheMode) {
+TEST_F(FrmSetTest, EscapeAsksBeforeThrowingChangesAwayAndClosesWhenThereAreNone) {
+    using Kind = app::ScriptedMessageService::Kind;
+    const auto escape = [this] { QTest::keyClick(dialog_.get(), Qt::Key_Escape); };
+    const auto lastQuestion = [this] {
+        const auto& shown = messages_.ShownMessages();
+        return shown.empty() || shown.back().kind != Kind::Question ? QString() : shown.back().text;
+    };
+
+    // Nothing to throw away: the editor closes at once.
     Open({Job("文件"), Job("相片")}, 0);
-    QTest::keyClick(dialog_.get(), Qt::Key_Escape);
-    EXPECT_TRUE(dialog_->isVisible());  // nothing to discard: the button is disabled
+    escape();
+    EXPECT_FALSE(dialog_->isVisible());
+    EXPECT_EQ(dialog_->result(), QDialog::Rejected);
 
+    // An unchanged job goes back to the list without a question.
+    Open({Job("文件"), Job("相片")}, 0);
     Click("btnEdit");
-    QTest::keyClick(dialog_.get(), Qt::Key_Escape);
+    escape();
     EXPECT_TRUE(Shown("IE1"));
-    EXPECT_TRUE(dialog_->isVisible());
+    EXPECT_TRUE(messages_.ShownMessages().empty());
 
+    // A changed job: 否 stays on it, 是 throws the change away.
+    Click("btnEdit");
+    Find<QLineEdit>("txtDesc")->setText(QStringLiteral("文件二"));
+    messages_.QueueAnswer(false);
+    escape();
+    EXPECT_EQ(lastQuestion(), QString::fromUtf8(app::kDiscardJobQuestion));
+    EXPECT_TRUE(Shown("IE2"));
+    EXPECT_EQ(Find<QLineEdit>("txtDesc")->text(), QStringLiteral("文件二"));
+    messages_.QueueAnswer(true);
+    escape();
+    EXPECT_TRUE(Shown("IE1"));
+    EXPECT_EQ(Find<QListWidget>("lstJobs")->item(0)->text(), QStringLiteral("文件"));
+
+    // Changes not saved: 否 keeps the editor, 是 closes it and the file stays as it was.
     Click("btnDown");
-    QTest::keyClick(dialog_.get(), Qt::Key_Escape);
+    messages_.QueueAnswer(false);
+    escape();
+    EXPECT_EQ(lastQuestion(), QString::fromUtf8(app::kDiscardAllQuestion));
+    EXPECT_TRUE(dialog_->isVisible());
+    messages_.QueueAnswer(true);
+    escape();
     EXPECT_FALSE(dialog_->isVisible());
     EXPECT_EQ(dialog_->result(), QDialog::Rejected);
     EXPECT_EQ(NamesInFile(), (std::vector<std::string>{"文件", "相片"}));
+    EXPECT_EQ(messages_.Unanswered(), 0);
 }
 
 TEST_F(FrmSetTest, TheHelpButtonsShowTheirTexts) {
@@ -330,7 +366,7 @@ TEST_F(FrmSetTest, ThePickersShowTheStartAndTakeWholeSeconds) {
     EXPECT_TRUE(Find("FamTime1")->isEnabled());
     EXPECT_TRUE(Button("CmdSave")->isEnabled());
     EXPECT_FALSE(Button("btnSched")->isEnabled());
-    EXPECT_EQ(Button("btnSave")->text(), QStringLiteral("儲存所有變更"));
+    EXPECT_EQ(Caption("btnSave"), QStringLiteral("儲存所有變更"));
     auto* date = Find<QDateTimeEdit>("DatePicker");
     auto* time = Find<QDateTimeEdit>("TimePicker");
     EXPECT_EQ(date->text(), QStringLiteral("2024年3月9日 星期六"));

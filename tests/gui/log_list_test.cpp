@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "log/log_index.h"
 #include "platform/cp950.h"
 #include "popup_script.h"
+#include "ui/frm_log_view.h"
 #include "ui/list_views.h"
 #include "window_fixture.h"
 
@@ -70,6 +72,19 @@ protected:
             .entryList(QDir::Files)
             .filter(QRegularExpression(QStringLiteral("\\.txt$"),
                                        QRegularExpression::CaseInsensitiveOption));
+    }
+    // The files of the run-log viewers the window has opened, which are closed here; each
+    // must show its file decoded.
+    std::vector<std::string> TakeViewers() {
+        std::vector<std::string> files;
+        for (FrmLogView* viewer : window_->findChildren<FrmLogView*>()) {
+            EXPECT_TRUE(viewer->isVisible());
+            EXPECT_EQ(viewer->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText(),
+                      QStringLiteral("備份專案名稱：文件\n完成\n"));
+            files.push_back(viewer->Viewer().Path());
+            delete viewer;
+        }
+        return files;
     }
     // The log pane as the toolbar's toggle shows it: lstLog over the job list.
     QTreeWidget* ShowLogList() {
@@ -211,10 +226,17 @@ TEST_F(LogListTest, ClearAllEmptiesListIndexAndTextFilesAndLeavesTheShownPane) {
     }
 }
 
-TEST_F(LogListTest, OpensTheCurrentRowsLogOnlyWhenItLiesInTheLogFolder) {
+TEST_F(LogListTest, OpensTheCurrentRowsLogInTheViewerOnlyWhenItLiesInTheLogFolder) {
     const QString outside = dir_.filePath(QStringLiteral("Backup.rtm"));
     MakeFile(outside);
-    MakeFile(LogFolder() + QLatin1Char('/') + RunLogName(0));
+    const QString inside = LogFolder() + QLatin1Char('/') + RunLogName(0);
+    MakeFile(inside);
+    {
+        QFile file(inside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            QByteArray::fromStdString(EncodeCp950("備份專案名稱：文件\r\n完成\r\n").value()));
+    }
     LogList index;
     index.Rows = {Row("inside", LogFile(RunLogName(0))),
                   Row("outside", QFile::encodeName(outside).toStdString()),
@@ -225,23 +247,23 @@ TEST_F(LogListTest, OpensTheCurrentRowsLogOnlyWhenItLiesInTheLogFolder) {
     QTreeWidget* list = ShowLogList();
 
     DoubleClickRow(list, 0);
-    const QUrl expected = QUrl::fromLocalFile(LogFolder() + QLatin1Char('/') + RunLogName(0));
-    ASSERT_EQ(opened_.size(), 1u);
-    EXPECT_EQ(opened_[0], expected);
-    EXPECT_EQ(opened_[0].scheme(), QStringLiteral("file"));
+    const std::vector<std::string> expected{QFile::encodeName(inside).toStdString()};
+    EXPECT_EQ(TakeViewers(), expected);
+    // Nothing goes to the desktop's text editor, which would show code page 950 garbled.
+    EXPECT_TRUE(opened_.empty());
 
-    opened_.clear();
     for (int row = 1; row < 4; ++row) {
         SCOPED_TRACE(row);
         DoubleClickRow(list, row);
         QTest::keyClick(list, Qt::Key_Return);
     }
-    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(TakeViewers().empty());
 
     ClickRow(list, 0);
     QTest::keyClick(list, Qt::Key_Enter);
-    EXPECT_EQ(opened_, std::vector<QUrl>{expected});
+    EXPECT_EQ(TakeViewers(), expected);
     EXPECT_EQ(window_->LogRowCount(), 4);
+    EXPECT_TRUE(opened_.empty());
 }
 
 TEST_F(LogListTest, PopupMenuChoosesTheViewAndTheGridLines) {

@@ -35,6 +35,7 @@
 #include "platform/fault_plan.h"
 #include "prompt_script.h"
 #include "sample_jobs.h"
+#include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
 
 namespace tessivar::ui {
@@ -346,8 +347,11 @@ TEST_F(MainWindowRunsTest, ARunThatFailedFilesIsNotifiedAndOpensItsLog) {
     EXPECT_EQ(notice.LogFile, Index()[1][kLogRowLogFile]);
 
     notifier_.Click(0);
-    ASSERT_EQ(opened_.size(), 1);
-    EXPECT_EQ(opened_[0].toStdString(), std::filesystem::canonical(notice.LogFile).string());
+    const QList<FrmLogView*> viewers = window.findChildren<FrmLogView*>();
+    ASSERT_EQ(viewers.size(), 1);
+    EXPECT_EQ(viewers[0]->Viewer().Path(), std::filesystem::canonical(notice.LogFile).string());
+    EXPECT_TRUE(viewers[0]->Viewer().Text().contains(QStringLiteral("gone")));
+    EXPECT_TRUE(opened_.isEmpty());
 
     // Started by hand, the same failure ends with the same notice.
     Click(1);

@@ -70,6 +70,24 @@ diff -r "$folder/src" "$folder/out/src" || fail "the incremental run missed a ch
 [[ ! -s $folder/run.out ]] || fail "run --due with nothing due printed: $(cat "$folder/run.out")"
 ls "$folder/Log/"*.Txt >/dev/null || fail "no run log"
 [[ -f "$folder/Log/SPFlog.log" ]] || fail "no log index"
+# log prints a run log as UTF-8 with the terminal's line ends; the file stays code page
+# 950. It only reads, so it works while the window program holds the lock.
+inc_log=$(python3 - "$folder/Log/SPFlog.log" <<'EOF'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="cp950").read().splitlines()))
+print([row for row in rows if row[0] == "inc"][-1][7])
+EOF
+)
+log_before=$(md5sum <"$inc_log")
+expected=$(iconv -f CP950 -t UTF-8 "$inc_log" | tr -d '\r')
+[[ $expected == *"備份專案名稱"* ]] || fail "the run log does not name the job: $expected"
+[[ $(flock -n "$folder/.quillmere.lock" "$cli" log inc) == "$expected" ]] ||
+    fail "log inc: $("$cli" log inc 2>&1)"
+[[ $("$cli" log "$inc_log") == "$expected" ]] || fail "log FILE"
+[[ $(md5sum <"$inc_log") == "$log_before" ]] || fail "log changed the run log"
+"$cli" log >/dev/null || fail "log of the newest run"
+status=0; "$cli" log nosuchjob 2>/dev/null || status=$?
+[[ $status -eq 2 ]] || fail "log of an unknown job gave $status"
 # A restore in time mode puts the backed-up copy back over a newer source file.
 cp "$folder/out/src/a.txt" "$folder/a.backup"
 echo "edited after the backup" > "$folder/src/a.txt"

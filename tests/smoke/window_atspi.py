@@ -16,7 +16,8 @@ press action and reads the rows of the lists.
   window_atspi.py wait-job JOB           the job list shows a row for JOB
   window_atspi.py log-rows               prints the rows the log list shows, one a line,
                                          cells separated by TAB
-  window_atspi.py geometry               prints the main window's place on the screen as
+  window_atspi.py geometry [TITLE]       prints the place on the screen of the main window
+                                         (or of the program's window of that title) as
                                          WIDTHxHEIGHT+X+Y
   window_atspi.py select-row JOB         selects the job list's row of JOB
   window_atspi.py answer PREFIX          waits for a message box whose button name starts
@@ -312,9 +313,14 @@ def main():
         table = wait_for("the log list to show", lambda: showing_table(LOG_FIRST_CAPTION))
         for row in table_rows(table):
             print("\t".join(row))
-    elif command == "geometry":
+    elif command == "geometry" and len(sys.argv) <= 3:
         app = wait_for("the program on the accessibility bus", application)
-        frame = wait_for("the main window", lambda: app.getChildAtIndex(0))
+        if len(sys.argv) == 3:
+            frame = wait_for(f"a window titled {sys.argv[2]!r}", lambda: next(
+                (app.getChildAtIndex(i) for i in range(app.childCount)
+                 if app.getChildAtIndex(i).name == sys.argv[2]), None))
+        else:
+            frame = wait_for("the main window", lambda: app.getChildAtIndex(0))
         box = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print(f"{box.width}x{box.height}+{box.x}+{box.y}")
     elif command == "select-row" and len(sys.argv) == 3:

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Takes docs/job-editor-dark.png: the job editor of build/default/bin/quillmere under Xvfb
+# with a dark desktop theme (qt6ct's "darker" colour scheme on the Fusion style) and the one
+# Chinese font the tests use (fonts-wqy-microhei), on a job whose coloured fields are filled.
+#
+#   scripts/screenshot-editor.sh [PATH-OF-quillmere] [OUTPUT.png]
+#
+# The editor is opened and filled through the accessibility bus (tests/smoke/window_atspi.py).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+exe=$(readlink -f "${1:-build/default/bin/quillmere}")
+output=$(readlink -f "${2:-docs/job-editor-dark.png}")
+driver=$repo/tests/smoke/window_atspi.py
+
+if [[ -z ${TESSIVAR_SCREENSHOT_SESSION:-} ]]; then
+    scripts/install-deps.sh
+    missing=()
+    command -v import >/dev/null 2>&1 || missing+=(imagemagick)
+    [[ -d /usr/share/qt6ct/colors ]] || missing+=(qt6ct)
+    if ((${#missing[@]})); then
+        sudo=""
+        [[ $(id -u) -eq 0 ]] || sudo=sudo
+        echo "Installing: ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+            "${missing[@]}" >/dev/null
+    fi
+    [[ -x $exe ]] || { echo "no program at $exe: build it first (scripts/run.sh)" >&2; exit 1; }
+    TESSIVAR_SCREENSHOT_SESSION=1 exec xvfb-run -a -s '-screen 0 1280x800x24' \
+        dbus-run-session -- "$repo/scripts/screenshot-editor.sh" "$exe" "$output"
+fi
+
+export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export TESSIVAR_ATSPI_TIMEOUT=60
+
+# A fixed folder, so that the paths in the picture are the same on every machine.
+folder=/tmp/tessivar-screenshot-editor
+rm -rf "$folder"
+mkdir -p "$folder"
+program=
+cleanup() {
+    if [[ -n $program ]] && kill -0 "$program" 2>/dev/null; then
+        kill -TERM "$program"
+        wait "$program" 2>/dev/null || true
+    fi
+    rm -rf "$folder"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime HOME=$folder/home
+mkdir -p "$XDG_CONFIG_HOME/qt6ct" "$XDG_RUNTIME_DIR" "$HOME/文件"
+chmod 700 "$XDG_RUNTIME_DIR"
+# The desktop's dark theme, as qt6ct's settings dialog writes it.
+cat >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf" <<CONF
+[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+CONF
+export QT_QPA_PLATFORMTHEME=qt6ct
+
+app=$folder/app
+mkdir -p "$app"
+cp "$exe" "$app/quillmere"
+"$app/quillmere" >"$folder/program.log" 2>&1 &
+program=$!
+"$driver" wait-ready
+"$driver" open "新增 / 編輯備份專案"
+"$driver" press 新增備份
+"$driver" set-text 專案名稱 我的文件
+"$driver" set-text 來源資料夾 "$HOME/文件/"
+geometry=$("$driver" geometry "新增 / 編輯備份專案")
+sleep 0.5
+import -window root -crop "$geometry" +repage "$output"
+echo "$output: $(identify -format '%wx%h' "$output"), the editor at $geometry"

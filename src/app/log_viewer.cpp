@@ -1,0 +1,64 @@
+#include "app/log_viewer.h"
+
+#include <QFileInfo>
+#include <optional>
+#include <utility>
+
+#include "app/log_list_model.h"
+#include "log/run_log_reader.h"
+#include "platform/text_file.h"
+
+namespace tessivar::app {
+
+LogViewer::LogViewer(std::string appFolder) : appFolder_(std::move(appFolder)) {}
+
+bool LogViewer::Open(const std::string& file) {
+    text_.clear();
+    path_.clear();
+    fileName_ = QFileInfo(QString::fromStdString(file)).fileName();
+    const std::optional<std::string> openable = OpenableLogFile(file, appFolder_);
+    if (!openable) {
+        error_ =
+            QStringLiteral("只能開啟備份紀錄資料夾中的紀錄檔：") + QString::fromStdString(file);
+        return false;
+    }
+    const RunLogText log = ReadRunLogText(*openable);
+    if (log.ErrorCode != 0) {
+        error_ = QStringLiteral("無法讀取紀錄檔 ") + QString::fromStdString(*openable) +
+                 QStringLiteral("：") + QString::fromStdString(ErrorText(log.ErrorCode));
+        return false;
+    }
+    error_.clear();
+    path_ = *openable;
+    text_ = QString::fromStdString(log.Text);
+    return true;
+}
+
+int LogViewer::FindNext(const QString& what, int from) const {
+    if (what.isEmpty()) {
+        return -1;
+    }
+    const int found = static_cast<int>(text_.indexOf(what, from, Qt::CaseInsensitive));
+    return found >= 0 ? found : static_cast<int>(text_.indexOf(what, 0, Qt::CaseInsensitive));
+}
+
+int LogViewer::FindPrevious(const QString& what, int from) const {
+    if (what.isEmpty()) {
+        return -1;
+    }
+    const int found =
+        from > 0 ? static_cast<int>(text_.lastIndexOf(what, from - 1, Qt::CaseInsensitive)) : -1;
+    return found >= 0 ? found : static_cast<int>(text_.lastIndexOf(what, -1, Qt::CaseInsensitive));
+}
+
+QString LogViewer::TextToCopy(const QString& selection) const {
+    if (selection.isEmpty()) {
+        return text_;
+    }
+    // A QTextEdit selection separates its lines with U+2029.
+    QString text = selection;
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace tessivar::app

@@ -1,0 +1,42 @@
+// The rules of the run-log viewer: which file it may show (only a log of the application
+// folder's Log folder), its text decoded from code page 950, finding text in it, and what
+// the copy command copies.
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace tessivar::app {
+
+class LogViewer {
+public:
+    explicit LogViewer(std::string appFolder);
+
+    // Reads the log file; false, with Error() saying why, when it does not lie in the Log
+    // folder or cannot be read. The text stays empty then.
+    bool Open(const std::string& file);
+
+    const QString& Text() const { return text_; }
+    // The file shown, links resolved; empty when none is.
+    const std::string& Path() const { return path_; }
+    // The file's name, for the window title; empty before a file is open.
+    const QString& FileName() const { return fileName_; }
+    const QString& Error() const { return error_; }
+
+    // Where the next match of `what` starts, looking forward from `from` (or backward from
+    // just before it), in any letter case, going round the end; -1 when there is none.
+    int FindNext(const QString& what, int from) const;
+    int FindPrevious(const QString& what, int from) const;
+
+    // The selected text, or the whole log when nothing is selected.
+    QString TextToCopy(const QString& selection) const;
+
+private:
+    std::string appFolder_;
+    std::string path_;
+    QString text_;
+    QString fileName_;
+    QString error_;
+};
+
+}  // namespace tessivar::app

@@ -1,0 +1,105 @@
+#include "app/readable_colours.h"
+
+#include <QPixmap>
+#include <algorithm>
+#include <cmath>
+
+namespace tessivar::app {
+
+namespace {
+
+double Channel(double value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * Channel(rgb.red()) + 0.7152 * Channel(rgb.green()) +
+           0.0722 * Channel(rgb.blue());
+}
+
+bool IsDark(const QColor& colour) {
+    // Where white stands out more than black.
+    return ContrastRatio(colour, Qt::white) > ContrastRatio(colour, Qt::black);
+}
+
+constexpr int kOpaque = 128;
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& accent, const QColor& background, double minimum) {
+    if (ContrastRatio(accent, background) >= minimum) {
+        return accent;
+    }
+    const bool lighter = IsDark(background);
+    const QColor hsl = accent.toHsl();
+    // Lightness in small steps keeps the colour as near to the accent as the contrast allows.
+    for (int step = 1; step <= 255; ++step) {
+        const int lightness = std::clamp(hsl.lightness() + (lighter ? step : -step), 0, 255);
+        const QColor candidate =
+            QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
+        if (ContrastRatio(candidate, background) >= minimum) {
+            return candidate;
+        }
+    }
+    return lighter ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+double LegibleShare(const QImage& image, const QColor& background) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    long opaque = 0;
+    long legible = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor pixel = argb.pixelColor(x, y);
+            if (pixel.alpha() < kOpaque) {
+                continue;
+            }
+            ++opaque;
+            if (ContrastRatio(pixel, background) >= kGlyphContrast) {
+                ++legible;
+            }
+        }
+    }
+    return opaque == 0 ? 1.0 : static_cast<double>(legible) / static_cast<double>(opaque);
+}
+
+QIcon ReadableIcon(const QIcon& icon, const QColor& background) {
+    QIcon readable;
+    bool changed = false;
+    QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty()) {
+        sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
+    }
+    for (const QSize& size : sizes) {
+        QImage glyph = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (LegibleShare(glyph, background) < kLegibleGlyphShare) {
+            changed = true;
+            // The pixel's transparency stays.
+            for (int y = 0; y < glyph.height(); ++y) {
+                for (int x = 0; x < glyph.width(); ++x) {
+                    QColor pixel = glyph.pixelColor(x, y);
+                    if (pixel.alpha() == 0 || ContrastRatio(pixel, background) >= kGlyphContrast) {
+                        continue;
+                    }
+                    const int alpha = pixel.alpha();
+                    pixel.setAlpha(255);
+                    QColor shown = ReadableOn(pixel, background, kGlyphContrast);
+                    shown.setAlpha(alpha);
+                    glyph.setPixelColor(x, y, shown);
+                }
+            }
+        }
+        readable.addPixmap(QPixmap::fromImage(glyph));
+    }
+    return changed ? readable : icon;
+}
+
+}  // namespace tessivar::app

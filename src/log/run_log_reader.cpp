@@ -1,0 +1,41 @@
+#include "log/run_log_reader.h"
+
+#include <vector>
+
+#include "log/log_index.h"
+#include "platform/cp950.h"
+#include "platform/text_file.h"
+
+namespace tessivar {
+
+RunLogText ReadRunLogText(const std::string& path) {
+    RunLogText result;
+    std::string bytes;
+    result.ErrorCode = ReadFileBytes(path, bytes);
+    if (result.ErrorCode != 0) {
+        return result;
+    }
+    for (const std::string& line : SplitTextLines(DecodeCp950(bytes))) {
+        result.Text += line;
+        result.Text += '\n';
+    }
+    return result;
+}
+
+std::optional<std::string> LatestRunLogFile(const std::string& appFolder,
+                                            std::string_view jobName) {
+    std::string bytes;
+    if (ReadFileBytes(LogIndexPath(appFolder), bytes) != 0) {
+        return std::nullopt;
+    }
+    const std::vector<LogRow> rows = ParseLogIndex(DecodeCp950(bytes));
+    // Rows are appended as runs end, so the newest run is the last matching row.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if ((jobName.empty() || (*row)[0] == jobName) && !(*row)[kLogRowLogFile].empty()) {
+            return (*row)[kLogRowLogFile];
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tessivar

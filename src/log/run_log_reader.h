@@ -1,0 +1,25 @@
+// Reading run logs back for people: the files stay code page 950 with CR LF line ends; what
+// is shown or printed is UTF-8 with LF line ends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessivar {
+
+struct RunLogText {
+    int ErrorCode = 0;  // errno of the failed open or read; 0 on success
+    std::string Text;   // UTF-8, each line ending in LF
+};
+
+// The whole log file decoded from code page 950; a byte sequence that is not code page 950
+// shows as U+FFFD, so a damaged file still reads.
+RunLogText ReadRunLogText(const std::string& path);
+
+// The log file of the job's newest run in the application folder's list of runs (of the
+// newest run of any job when jobName is empty); empty when the list holds no such run or
+// cannot be read. Only reads: a missing list is not made.
+std::optional<std::string> LatestRunLogFile(const std::string& appFolder, std::string_view jobName);
+
+}  // namespace tessivar

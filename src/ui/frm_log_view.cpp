@@ -1,0 +1,118 @@
+#include "ui/frm_log_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "app/program_title.h"
+
+namespace tessivar::ui {
+
+namespace {
+
+QPushButton* Button(const QString& caption, const QString& name, const QString& spoken,
+                    QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(spoken);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+FrmLogView::FrmLogView(std::string appFolder, QWidget* parent)
+    : QDialog(parent), viewer_(std::move(appFolder)) {
+    setObjectName(QStringLiteral("frmLogView"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* findLabel = new QLabel(QStringLiteral("尋找(&F)："), this);
+    txtFind_ = new QLineEdit(this);
+    txtFind_->setObjectName(QStringLiteral("txtFind"));
+    txtFind_->setAccessibleName(QStringLiteral("尋找"));
+    findLabel->setBuddy(txtFind_);
+    QPushButton* next = Button(QStringLiteral("下一個(&N)"), QStringLiteral("btnFindNext"),
+                               QStringLiteral("找下一個"), this);
+    QPushButton* previous = Button(QStringLiteral("上一個(&P)"), QStringLiteral("btnFindPrevious"),
+                                   QStringLiteral("找上一個"), this);
+    QPushButton* copy =
+        Button(QStringLiteral("複製(&C)"), QStringLiteral("btnCopy"), QStringLiteral("複製"), this);
+    copy->setToolTip(QStringLiteral("複製選取的文字；沒有選取時複製整份紀錄"));
+    QPushButton* close = Button(QStringLiteral("關閉(&X)"), QStringLiteral("btnClose"),
+                                QStringLiteral("關閉"), this);
+
+    txtLog_ = new QPlainTextEdit(this);
+    txtLog_->setObjectName(QStringLiteral("txtLog"));
+    txtLog_->setAccessibleName(QStringLiteral("備份紀錄內容"));
+    txtLog_->setReadOnly(true);
+    txtLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Read-only, yet the keyboard can move through it and select.
+    txtLog_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    auto* findRow = new QHBoxLayout;
+    findRow->addWidget(findLabel);
+    findRow->addWidget(txtFind_, 1);
+    findRow->addWidget(next);
+    findRow->addWidget(previous);
+    findRow->addWidget(copy);
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->addStretch();
+    bottomRow->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(findRow);
+    layout->addWidget(txtLog_, 1);
+    layout->addLayout(bottomRow);
+
+    connect(next, &QPushButton::clicked, this, &FrmLogView::FindNext);
+    connect(previous, &QPushButton::clicked, this, &FrmLogView::FindPrevious);
+    connect(txtFind_, &QLineEdit::returnPressed, this, &FrmLogView::FindNext);
+    connect(copy, &QPushButton::clicked, this, &FrmLogView::CopyText);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    resize(760, 520);
+}
+
+bool FrmLogView::Open(const std::string& file) {
+    if (!viewer_.Open(file)) {
+        return false;
+    }
+    setWindowTitle(viewer_.FileName() + QStringLiteral(" - ") +
+                   QString::fromUtf8(app::kProgramTitle));
+    setAccessibleName(windowTitle());
+    txtLog_->setPlainText(viewer_.Text());
+    return true;
+}
+
+void FrmLogView::FindNext() {
+    SelectMatch(viewer_.FindNext(txtFind_->text(), txtLog_->textCursor().selectionEnd()));
+}
+
+void FrmLogView::FindPrevious() {
+    SelectMatch(viewer_.FindPrevious(txtFind_->text(), txtLog_->textCursor().selectionStart()));
+}
+
+void FrmLogView::CopyText() {
+    QApplication::clipboard()->setText(viewer_.TextToCopy(txtLog_->textCursor().selectedText()));
+}
+
+void FrmLogView::SelectMatch(int position) {
+    if (position < 0) {
+        QApplication::beep();
+        return;
+    }
+    QTextCursor cursor = txtLog_->textCursor();
+    cursor.setPosition(position);
+    cursor.setPosition(position + static_cast<int>(txtFind_->text().size()),
+                       QTextCursor::KeepAnchor);
+    txtLog_->setTextCursor(cursor);
+    txtLog_->ensureCursorVisible();
+}
+
+}  // namespace tessivar::ui

@@ -1,0 +1,129 @@
+// The job editor by keyboard: an access key on each page, button, box and captioned field,
+// unique among the controls shown together (the list mode's and the job mode's buttons are
+// never shown at once, nor are two pages), and Tab in the order of the layout.
+#include <QDateTimeEdit>
+#include <QLabel>
+
+#include "ui/frm_set.h"
+#include "ui/keyboard_access.h"
+
+namespace tessivar::ui {
+
+void FrmSet::SetUpKeyboard() {
+    for (const auto& [label, picker] :
+         {std::pair{"Label5", &datePicker_}, std::pair{"Label6", &timePicker_}}) {
+        findChild<QLabel*>(QString::fromUtf8(label))->setBuddy(picker->Control());
+    }
+    // btnSave's key follows its caption (Refresh).
+    AddAccessKeys(this, {
+                            {"Image1(0)", '1'},
+                            {"Image1(1)", '2'},
+                            {"Image1(2)", '3'},
+                            {"btnCancel", 'Z'},
+                            {"btnCancelJob", 'C'},
+                            {"btnSaveJob", 'A'},
+                            // The list page.
+                            {"btnUp", 'U'},
+                            {"btnDown", 'D'},
+                            {"btnNew", 'N'},
+                            {"btnEdit", 'E'},
+                            {"btnDel", 'R'},
+                            // The job page.
+                            {"lblJobType", 'Y'},
+                            {"ChkType", 'K'},
+                            {"lblDesc", 'M'},
+                            {"lblSrc", 'S'},
+                            {"btnBrowseSrc", 'B'},
+                            {"lblDest", 'T'},
+                            {"btnBrowseDest", 'W'},
+                            {"lblFF", 'F'},
+                            {"chkExc", 'X'},
+                            {"chkSubDirs", 'U'},
+                            {"OptType(0)", 'L'},
+                            {"OptType(1)", 'I'},
+                            {"chkDateTime", 'H'},
+                            {"chkSize", 'Z'},
+                            {"chkNewerOnly", 'J'},
+                            {"OptType(2)", 'O'},
+                            {"chkRecycle", 'G'},
+                            // The schedule page.
+                            {"btnSched", 'E'},
+                            {"CmdSave", 'V'},
+                            {"LblTime", 'P'},
+                            {"Label5", 'D'},
+                            {"Label6", 'M'},
+                            // Sunday to Saturday.
+                            {"chkDOW(1)", 'S'},
+                            {"chkDOW(2)", 'O'},
+                            {"chkDOW(3)", 'U'},
+                            {"chkDOW(4)", 'W'},
+                            {"chkDOW(5)", 'R'},
+                            {"chkDOW(6)", 'F'},
+                            {"chkDOW(7)", 'T'},
+                        });
+    ChainTabOrder(this, {
+                            "Image1(0)",
+                            "Image1(1)",
+                            "Image1(2)",
+                            // The list page.
+                            "lstJobs",
+                            "btnUp",
+                            "btnDown",
+                            "btnNew",
+                            "btnEdit",
+                            "btnDel",
+                            "CmdHelp(1)",
+                            // The job page, row by row.
+                            "ComJobType",
+                            "ChkType",
+                            "CmdHelp(5)",
+                            "txtDesc",
+                            "CmdHelp(2)",
+                            "txtSrc",
+                            "btnBrowseSrc",
+                            "CmdHelp(3)",
+                            "txtDest",
+                            "btnBrowseDest",
+                            "CmdHelp(4)",
+                            "cboFF",
+                            "CmdHelp(6)",
+                            "chkExc",
+                            "CmdHelp(7)",
+                            "chkSubDirs",
+                            "CmdHelp(8)",
+                            "OptType(0)",
+                            "OptType(1)",
+                            "chkDateTime",
+                            "chkSize",
+                            "chkNewerOnly",
+                            "OptType(2)",
+                            "chkRecycle",
+                            "CmdHelp(9)",
+                            // The schedule page, top down.
+                            "btnSched",
+                            "CmdSave",
+                            "CmdHelp(0)",
+                            "ComTime",
+                            "cboMins",
+                            "cboHours",
+                            "cboDays",
+                            "cboWeeks",
+                            "cboMonths",
+                            "DatePicker",
+                            "TimePicker",
+                            "chkDOW(1)",
+                            "chkDOW(2)",
+                            "chkDOW(3)",
+                            "chkDOW(4)",
+                            "chkDOW(5)",
+                            "chkDOW(6)",
+                            "chkDOW(7)",
+                            // The two button slots.
+                            "btnSave",
+                            "btnCancelJob",
+                            "btnCancel",
+                            "btnSaveJob",
+                        });
+}
+
+}  // namespace tessivar::ui

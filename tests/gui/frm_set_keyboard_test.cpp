@@ -1,0 +1,169 @@
+// The job editor by keyboard alone: access keys, the Tab order, and the count lists as a
+// screen reader names them.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <map>
+#include <memory>
+
+#include "app/job_editor_texts.h"
+#include "job_editor_fixture.h"
+#include "ui/frm_set.h"
+
+namespace tessivar::ui {
+namespace {
+
+class FrmSetKeyboardTest : public testing::JobEditorFixture {
+protected:
+    FrmSet& Open() {
+        WriteJobFile({Job("文件"), Job("相片")});
+        dialog_ = std::make_unique<FrmSet>(AppFolder(), filterSets_, services_);
+        dialog_->Load(0);
+        dialog_->show();
+        dialog_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+        return *dialog_;
+    }
+    template <typename T = QWidget>
+    T* Find(const char* name) const {
+        T* found = dialog_->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void Click(const char* name) const {
+        QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton);
+    }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier) const {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog_.get(),
+                        key, modifiers);
+    }
+    // The widget's own name, or its named control's (a combo box's for its line edit).
+    static QString NamedAncestor(QWidget* widget) {
+        for (; widget != nullptr; widget = widget->parentWidget()) {
+            if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_")) {
+                return widget->objectName();
+            }
+        }
+        return QString();
+    }
+    // The named control that has the keyboard.
+    static QString FocusName() { return NamedAncestor(QApplication::focusWidget()); }
+    // The access key of each control shown now: buttons and boxes (the "?" help buttons
+    // aside), and labels that lead to a field. An empty key is a control without one.
+    std::multimap<QString, QString> ShownKeys() const {
+        std::multimap<QString, QString> keys;
+        for (QAbstractButton* button : dialog_->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text() != QStringLiteral("?")) {
+                keys.emplace(QKeySequence::mnemonic(button->text()).toString(),
+                             button->objectName());
+            }
+        }
+        for (QLabel* label : dialog_->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->buddy() != nullptr) {
+                keys.emplace(QKeySequence::mnemonic(label->text()).toString(), label->objectName());
+            }
+        }
+        return keys;
+    }
+
+    std::unique_ptr<FrmSet> dialog_;
+};
+
+TEST_F(FrmSetKeyboardTest, EveryPageButtonAndCaptionHasItsOwnAccessKey) {
+    Open();
+    const struct {
+        const char* State;
+        std::function<void()> Reach;
+    } states[] = {
+        {"the list", [] {}},
+        {"a job", [this] { Click("btnEdit"); }},
+        {"its schedule", [this] { Click("Image1(2)"); }},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.State);
+        state.Reach();
+        const std::multimap<QString, QString> keys = ShownKeys();
+        EXPECT_GT(keys.size(), 8u);
+        for (auto key = keys.begin(); key != keys.end(); ++key) {
+            EXPECT_FALSE(key->first.isEmpty()) << key->second.toStdString() << " has no key";
+            EXPECT_EQ(keys.count(key->first), 1u)
+                << key->first.toStdString() << " is shared by " << key->second.toStdString();
+        }
+    }
+}
+
+TEST_F(FrmSetKeyboardTest, AccessKeysActAndLeadToTheirFields) {
+    Open();
+    // A button's key clicks it the way a mouse does, after showing it pressed for a moment.
+    Press(Qt::Key_N);  // 新增備份
+    QTRY_VERIFY(Find("IE2")->isVisible());
+    const struct {
+        Qt::Key Key;
+        const char* Focused;
+    } fields[] = {
+        {Qt::Key_M, "txtDesc"}, {Qt::Key_S, "txtSrc"},     {Qt::Key_T, "txtDest"},
+        {Qt::Key_F, "cboFF"},   {Qt::Key_Y, "ComJobType"},
+    };
+    for (const auto& field : fields) {
+        Press(field.Key);
+        EXPECT_EQ(FocusName(), QString::fromUtf8(field.Focused));
+    }
+    Press(Qt::Key_3);
+    QTRY_VERIFY(Find("IE3")->isVisible());
+    Press(Qt::Key_C);  // the job's 關　閉
+    QTRY_VERIFY(Find("IE1")->isVisible());
+}
+
+TEST_F(FrmSetKeyboardTest, TabFollowsTheLayout) {
+    Open();
+    Click("btnEdit");
+    // The controls Tab stops at, in turn, from the first one on (a date picker's own Tab
+    // steps through its fields, so the chain is read rather than pressed through).
+    const auto tabsFrom = [this](const char* first, int count) {
+        QStringList order;
+        for (QWidget* widget = Find(first); order.size() < count;
+             widget = widget->nextInFocusChain()) {
+            const QString name = NamedAncestor(widget);
+            if (widget->isVisibleTo(dialog_.get()) && widget->isEnabled() &&
+                (widget->focusPolicy() & Qt::TabFocus) != 0 && !name.isEmpty() &&
+                (order.isEmpty() || order.back() != name)) {
+                order << name;
+            }
+        }
+        return order.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(tabsFrom("ComJobType", 14),
+              "ComJobType ChkType CmdHelp(5) txtDesc CmdHelp(2) txtSrc btnBrowseSrc CmdHelp(3) "
+              "txtDest btnBrowseDest CmdHelp(4) cboFF CmdHelp(6) chkExc");
+
+    Click("Image1(2)");
+    Click("btnSched");
+    // The unit list starts on days: its count list is the one that takes the keyboard.
+    EXPECT_EQ(tabsFrom("ComTime", 12),
+              "ComTime cboDays DatePicker TimePicker chkDOW(1) chkDOW(2) chkDOW(3) chkDOW(4) "
+              "chkDOW(5) chkDOW(6) chkDOW(7) btnCancelJob");
+}
+
+TEST_F(FrmSetKeyboardTest, AScreenReaderHearsWhatEachCountListCounts) {
+    Open();
+    const struct {
+        const char* List;
+        const char* Spoken;
+    } lists[] = {
+        {"cboMins", "我要在每幾分鐘內備份一次"},   {"cboHours", "我要在每幾小時內備份一次"},
+        {"cboDays", "我要在每幾天內備份一次"},     {"cboWeeks", "我要在每幾週內備份一次"},
+        {"cboMonths", "我要在每幾個月內備份一次"},
+    };
+    for (const auto& list : lists) {
+        EXPECT_EQ(Find(list.List)->accessibleName(), QString::fromUtf8(list.Spoken));
+    }
+}
+
+}  // namespace
+}  // namespace tessivar::ui

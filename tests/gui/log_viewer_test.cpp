@@ -1,0 +1,121 @@
+// The run-log viewer: only logs of the Log folder, decoded from code page 950; find and
+// copy, through its rules and through its window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/log_viewer.h"
+#include "platform/cp950.h"
+#include "ui/frm_log_view.h"
+
+namespace tessivar::app {
+namespace {
+
+class LogViewerTest : public ::testing::Test {
+protected:
+    LogViewerTest() { std::filesystem::create_directory(LogFolder()); }
+
+    std::string Folder() const { return dir_.path().toStdString(); }
+    std::string LogFolder() const { return Folder() + "/Log"; }
+    std::string Write(const std::string& path, const std::string& utf8) const {
+        std::ofstream(path, std::ios::binary) << EncodeCp950(utf8).value();
+        return path;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(LogViewerTest, OpensOnlyReadableLogsOfTheLogFolder) {
+    const std::string log =
+        Write(LogFolder() + "/2024年03月06日10時00分.Txt", "許功蓋\r\n完成\r\n");
+    const std::string outside = Write(Folder() + "/Backup.rtm", "job\r\n");
+    std::filesystem::create_symlink(outside, LogFolder() + "/link.Txt");
+    const struct {
+        const char* What;
+        std::string File;
+        bool Opens;
+    } cases[] = {
+        {"a log of the Log folder", log, true},
+        {"a file beside the Log folder", outside, false},
+        {"a link out of the Log folder", LogFolder() + "/link.Txt", false},
+        {"a path that climbs out", LogFolder() + "/../Backup.rtm", false},
+        {"a missing log", LogFolder() + "/none.Txt", false},
+        {"a relative path", "Log/2024年03月06日10時00分.Txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        LogViewer viewer(Folder());
+        EXPECT_EQ(viewer.Open(c.File), c.Opens);
+        EXPECT_EQ(viewer.Text(), c.Opens ? QStringLiteral("許功蓋\n完成\n") : QString());
+        EXPECT_EQ(viewer.Error().isEmpty(), c.Opens);
+        EXPECT_EQ(viewer.Path().empty(), !c.Opens);
+    }
+}
+
+TEST_F(LogViewerTest, FindsForwardAndBackwardInAnyCaseGoingRoundTheEnd) {
+    LogViewer viewer(Folder());
+    ASSERT_TRUE(
+        viewer.Open(Write(LogFolder() + "/a.Txt", "Copy a.txt\r\ncopy B.TXT\r\n備份 b.txt\r\n")));
+    // Positions: "Copy" 0, "a.txt" 5, "copy" 11, "B.TXT" 16, "備份" 22, "b.txt" 25.
+    const struct {
+        const char* What;
+        int From;
+        int Next;
+        int Previous;
+    } cases[] = {
+        {"copy", 0, 0, 11},   {"copy", 1, 11, 0},     {"copy", 12, 0, 11},
+        {"B.txt", 0, 16, 25}, {"b.txt", 17, 25, 16},  {"b.txt", 26, 16, 25},
+        {"備份", 3, 22, 22},  {"missing", 0, -1, -1}, {"", 4, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.What) + " from " + std::to_string(c.From));
+        EXPECT_EQ(viewer.FindNext(QString::fromUtf8(c.What), c.From), c.Next);
+        EXPECT_EQ(viewer.FindPrevious(QString::fromUtf8(c.What), c.From), c.Previous);
+    }
+}
+
+TEST_F(LogViewerTest, TheWindowFindsAndCopies) {
+    const std::string log = Write(LogFolder() + "/a.Txt", "第一行 copy\r\n第二行 copy\r\n");
+    ui::FrmLogView window(Folder(), nullptr);
+    ASSERT_TRUE(window.Open(log));
+    window.show();
+    auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("a.Txt")));
+
+    // Copy with nothing selected: the whole log.
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnCopy")), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("第一行 copy\n第二行 copy\n"));
+
+    QTest::keyClicks(window.findChild<QLineEdit*>(QStringLiteral("txtFind")),
+                     QStringLiteral("COPY"));
+    auto* next = window.findChild<QPushButton*>(QStringLiteral("btnFindNext"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(text->textCursor().selectionStart(), 4);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(text->textCursor().selectionStart(), 13);
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("copy"));
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnFindPrevious")),
+                      Qt::LeftButton);
+    EXPECT_EQ(text->textCursor().selectionStart(), 4);
+
+    // Copy with a selection: just that.
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(13, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnCopy")), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("第一行 copy\n第二行 "));
+}
+
+}  // namespace
+}  // namespace tessivar::app
