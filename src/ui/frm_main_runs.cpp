@@ -97,7 +97,9 @@ void FrmMain::RestoreSelectedJob() {
         const JobRecord& job = jobs_.Jobs[static_cast<std::size_t>(selected)];
         const QString question = app::RestoreSelectedQuestion(
             Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)));
-        if (!services_.messages->Question(this, question)) {
+        // While the question was open the scheduler may have started a run: the answer
+        // was not meant to stop that one.
+        if (!services_.messages->Question(this, question) || runs_->Running()) {
             return;
         }
     }

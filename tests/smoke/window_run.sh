@@ -11,37 +11,16 @@
 # Without xvfb-run the test is skipped.
 set -uo pipefail
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-[[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
-exe=$(readlink -f "$1")
 script=$(readlink -f "$0")
 here=$(dirname "$script")
 driver=$here/window_atspi.py
+source "$here/atspi_session.sh"
 
-if [[ -z ${TESSIVAR_SMOKE_SESSION:-} ]]; then
-    if ! command -v xvfb-run >/dev/null 2>&1; then
-        echo "skipped: xvfb-run is not installed, so there is no X display for the window"
-        exit 0
-    fi
-    command -v dbus-run-session >/dev/null 2>&1 ||
-        fail "dbus-run-session is missing (scripts/install-deps.sh installs it)"
-    [[ -x /usr/libexec/at-spi-bus-launcher ]] ||
-        fail "at-spi2-core is missing (scripts/install-deps.sh installs it)"
-    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
-        fail "python3-pyatspi is missing (scripts/install-deps.sh installs it)"
-    # One X server and one private session bus (with its own accessibility bus) for the
-    # whole test; both end with it.
-    # Display numbers from 150 on: the other window test's server (from 99 on) may still be
-    # shutting down on its number when this one starts.
-    TESSIVAR_SMOKE_SESSION=1 exec xvfb-run -a -n 150 -s '-screen 0 1280x800x24' \
-        dbus-run-session -- "$script" "$exe"
-fi
-
-export QT_QPA_PLATFORM=xcb
-# Qt speaks to the accessibility bus only when asked to.
-export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export TESSIVAR_ATSPI_TIMEOUT=20
+[[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
+exe=$(readlink -f "$1")
+# Display numbers from 150 on: the other window test's server (from 99 on) may still be
+# shutting down on its number when this one starts.
+enter_atspi_session 150 "$script" "$exe"
 
 folder=$(mktemp -d)
 program=
@@ -53,11 +32,7 @@ cleanup() {
     rm -rf "$folder"
 }
 trap cleanup EXIT
-
-# The program's settings and runtime files stay in the test's folder.
-export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_private_folders "$folder"
 
 app=$folder/app
 mkdir -p "$app" "$folder/src/子目錄" "$folder/out" "$folder/相片/2026" "$folder/out2"
@@ -132,18 +107,8 @@ check_row "$job" 3
 check_row "$newJob" 2
 
 step press 結束Tessivar
-status=
-for ((i = 0; i < 150; i++)); do
-    if ! kill -0 "$program" 2>/dev/null; then
-        wait "$program"
-        status=$?
-        break
-    fi
-    sleep 0.1
-done
-[[ -n $status ]] || fail "the program was still running 15 s after its exit button"
+expect_clean_exit "$program" "$folder/program.log"
 program=
-[[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$folder/program.log")"
 
 diff -r "$folder/src" "$folder/out/src" || fail "the backup differs from the source"
 diff -r "$folder/相片" "$folder/out2/相片" || fail "the new job's backup differs from its source"

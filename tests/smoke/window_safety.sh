@@ -9,32 +9,15 @@
 # test is skipped.
 set -uo pipefail
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-[[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
-exe=$(readlink -f "$1")
 script=$(readlink -f "$0")
 here=$(dirname "$script")
 driver=$here/window_atspi.py
+source "$here/atspi_session.sh"
 
-if [[ -z ${TESSIVAR_SMOKE_SESSION:-} ]]; then
-    if ! command -v xvfb-run >/dev/null 2>&1; then
-        echo "skipped: xvfb-run is not installed, so there is no X display for the window"
-        exit 0
-    fi
-    for tool in dbus-run-session trayer xdotool; do
-        command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps.sh installs it)"
-    done
-    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
-        fail "python3-pyatspi is missing (scripts/install-deps.sh installs it)"
-    # Display numbers from 200 on, apart from the other window tests' servers.
-    TESSIVAR_SMOKE_SESSION=1 exec xvfb-run -a -n 200 -s '-screen 0 1280x800x24' \
-        dbus-run-session -- "$script" "$exe"
-fi
-
-export QT_QPA_PLATFORM=xcb
-export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export TESSIVAR_ATSPI_TIMEOUT=20
+[[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
+exe=$(readlink -f "$1")
+# Display numbers from 200 on, apart from the other window tests' servers.
+enter_atspi_session 200 "$script" "$exe" trayer xdotool
 
 folder=$(mktemp -d)
 program=
@@ -49,10 +32,8 @@ cleanup() {
     rm -rf "$folder"
 }
 trap cleanup EXIT
-
-export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime
-mkdir -p "$XDG_CONFIG_HOME/Morvane" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_private_folders "$folder"
+mkdir -p "$XDG_CONFIG_HOME/Morvane"
 # "程式啟動後隱藏至工作列" ticked: the program starts in the tray.
 printf '[Settings]\nStartMin=True\n' >"$XDG_CONFIG_HOME/Morvane/Morvane.ini"
 
@@ -153,16 +134,6 @@ awk -F '\t' '$5 == "/" { found = 1 } END { exit !found }' <<<"$jobs" &&
     fail "a job with the source / was saved: $jobs"
 
 step press 結束Tessivar
-status=
-for ((i = 0; i < 150; i++)); do
-    if ! alive; then
-        wait "$program"
-        status=$?
-        break
-    fi
-    sleep 0.1
-done
-[[ -n $status ]] || fail "the program was still running 15 s after its exit button"
+expect_clean_exit "$program" "$folder/program.log"
 program=
-[[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$folder/program.log")"
 echo "window safety smoke test passed"

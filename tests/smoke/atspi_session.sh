@@ -1,0 +1,61 @@
+# Sourced by the smoke tests that drive the window program through the accessibility bus
+# (window_atspi.py): the X server with its private session bus, the program's private
+# folders, and the wait for the program's own end.
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Runs the test script again inside xvfb-run (display numbers from first_display on) and a
+# private D-Bus session with its own accessibility bus, once the tools it needs are there;
+# inside that session it returns at once. Without xvfb-run the test is skipped.
+#   enter_atspi_session FIRST_DISPLAY SCRIPT EXE [TOOL...]
+enter_atspi_session() {
+    local first_display=$1 script=$2 exe=$3
+    shift 3
+    [[ -n ${TESSIVAR_SMOKE_SESSION:-} ]] && return
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        echo "skipped: xvfb-run is not installed, so there is no X display for the window"
+        exit 0
+    fi
+    local tool
+    for tool in dbus-run-session "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps.sh installs it)"
+    done
+    [[ -x /usr/libexec/at-spi-bus-launcher ]] ||
+        fail "at-spi2-core is missing (scripts/install-deps.sh installs it)"
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+        fail "python3-pyatspi is missing (scripts/install-deps.sh installs it)"
+    TESSIVAR_SMOKE_SESSION=1 exec xvfb-run -a -n "$first_display" -s '-screen 0 1280x800x24' \
+        dbus-run-session -- "$script" "$exe"
+}
+
+# The program on the X display, speaking to the accessibility bus, with its settings and
+# runtime files in the test's folder.
+use_private_folders() {
+    local folder=$1
+    export QT_QPA_PLATFORM=xcb
+    # Qt speaks to the accessibility bus only when asked to.
+    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    export TESSIVAR_ATSPI_TIMEOUT=20
+    export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# Waits up to 15 s for the program to end by itself, which it must do with status 0.
+#   expect_clean_exit PID LOG
+expect_clean_exit() {
+    local pid=$1 log=$2 status= i
+    for ((i = 0; i < 150; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            break
+        fi
+        sleep 0.1
+    done
+    [[ -n $status ]] || fail "the program was still running 15 s after its exit button"
+    [[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$log")"
+}
