@@ -35,21 +35,10 @@ fi
 export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export TESSIVAR_ATSPI_TIMEOUT=60
 
-# A fixed folder, so that the paths in the picture are the same on every machine.
-folder=/tmp/tessivar-screenshot-editor
-rm -rf "$folder"
-mkdir -p "$folder"
-program=
-cleanup() {
-    if [[ -n $program ]] && kill -0 "$program" 2>/dev/null; then
-        kill -TERM "$program"
-        wait "$program" 2>/dev/null || true
-    fi
-    rm -rf "$folder"
-}
-trap cleanup EXIT
+source "$repo/scripts/screenshot-common.sh"
+screenshot_folder /tmp/tessivar-screenshot-editor
 export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime HOME=$folder/home
-mkdir -p "$XDG_CONFIG_HOME/qt6ct" "$XDG_RUNTIME_DIR" "$HOME/文件"
+mkdir -p "$XDG_CONFIG_HOME/qt6ct" "$XDG_RUNTIME_DIR" "$HOME/文件" "$HOME/相片"
 chmod 700 "$XDG_RUNTIME_DIR"
 # The desktop's dark theme, as qt6ct's settings dialog writes it.
 cat >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf" <<CONF
@@ -63,6 +52,10 @@ export QT_QPA_PLATFORMTHEME=qt6ct
 app=$folder/app
 mkdir -p "$app"
 cp "$exe" "$app/quillmere"
+# One job, as the job file holds it (code page 950, fields ending in TAB, CR LF): the window
+# is ready once it lists a job.
+printf '0\t%s\t1\t0\t%s/\t%s/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' \
+    相片備份 "$HOME/相片" "$folder/備份" | iconv -f UTF-8 -t CP950 >"$app/Backup.rtm"
 "$app/quillmere" >"$folder/program.log" 2>&1 &
 program=$!
 "$driver" wait-ready

@@ -37,19 +37,8 @@ fi
 export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export TESSIVAR_ATSPI_TIMEOUT=60
 
-# A fixed folder, so that the paths in the picture are the same on every machine.
-folder=/tmp/tessivar-screenshot
-rm -rf "$folder"
-mkdir -p "$folder"
-program=
-cleanup() {
-    if [[ -n $program ]] && kill -0 "$program" 2>/dev/null; then
-        kill -TERM "$program"
-        wait "$program" 2>/dev/null || true
-    fi
-    rm -rf "$folder"
-}
-trap cleanup EXIT
+source "$repo/scripts/screenshot-common.sh"
+screenshot_folder /tmp/tessivar-screenshot
 export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"

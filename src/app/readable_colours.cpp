@@ -40,9 +40,13 @@ QColor ReadableOn(const QColor& accent, const QColor& background, double minimum
     }
     const bool lighter = IsDark(background);
     const QColor hsl = accent.toHsl();
+    // An accent chosen for the other kind of background (a dark red for a light field) has
+    // its lightness mirrored first, so that two shades of one hue keep their order: the
+    // darker of them becomes the lighter on a dark field, and neither merges into the other.
+    const int start = IsDark(accent) == lighter ? 255 - hsl.lightness() : hsl.lightness();
     // Lightness in small steps keeps the colour as near to the accent as the contrast allows.
-    for (int step = 1; step <= 255; ++step) {
-        const int lightness = std::clamp(hsl.lightness() + (lighter ? step : -step), 0, 255);
+    for (int step = 0; step <= 255; ++step) {
+        const int lightness = std::clamp(start + (lighter ? step : -step), 0, 255);
         const QColor candidate =
             QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
         if (ContrastRatio(candidate, background) >= minimum) {

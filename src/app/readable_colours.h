@@ -18,7 +18,8 @@ inline constexpr double kTextContrast = 4.5;
 inline constexpr double kGlyphContrast = 3.0;
 
 // The accent itself when it stands out enough from the background; else the same hue made
-// lighter (on a dark background) or darker (on a light one) until it does.
+// lighter (on a dark background) or darker (on a light one) until it does. Accents of one
+// hue keep their order of lightness, mirrored where the background is of the other kind.
 QColor ReadableOn(const QColor& accent, const QColor& background, double minimum = kTextContrast);
 
 // The share (0 to 1) of the image's opaque pixels that stand out from the background by at

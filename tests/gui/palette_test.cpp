@@ -105,6 +105,16 @@ TEST_F(EditorPaletteTest, ColouredTextsKeepTheirHueAndStandOutInEveryPalette) {
                 EXPECT_NEAR(ink.toHsl().hslHue(), text.Hue, 2) << ink.name().toStdString();
             }
         }
+        // The name (red) and the destination (dark red) share a hue; the destination stays
+        // the darker on a light field and becomes the lighter on a dark one, never the same.
+        const auto ink = [&dialog](const char* name) {
+            return dialog.findChild<QWidget*>(QString::fromUtf8(name))
+                ->palette()
+                .color(QPalette::Active, QPalette::Text)
+                .lightness();
+        };
+        const bool dark = palette.Palette.color(QPalette::Base).lightness() < 128;
+        EXPECT_GT(dark ? ink("txtDest") : ink("txtDesc"), dark ? ink("txtDesc") : ink("txtDest"));
     }
 }
 
