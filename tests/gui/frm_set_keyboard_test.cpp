@@ -102,7 +102,7 @@ TEST_F(FrmSetKeyboardTest, AccessKeysActAndLeadToTheirFields) {
     Open();
     // A button's key clicks it the way a mouse does, after showing it pressed for a moment.
     Press(Qt::Key_N);  // 新增備份
-    QTRY_VERIFY(Find("IE2")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE2")->isVisible(); }));
     const struct {
         Qt::Key Key;
         const char* Focused;
@@ -115,9 +115,9 @@ TEST_F(FrmSetKeyboardTest, AccessKeysActAndLeadToTheirFields) {
         EXPECT_EQ(FocusName(), QString::fromUtf8(field.Focused));
     }
     Press(Qt::Key_3);
-    QTRY_VERIFY(Find("IE3")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE3")->isVisible(); }));
     Press(Qt::Key_C);  // the job's 關　閉
-    QTRY_VERIFY(Find("IE1")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE1")->isVisible(); }));
 }
 
 TEST_F(FrmSetKeyboardTest, TabFollowsTheLayout) {
