@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "access_keys.h"
 #include "app/scripted_message_service.h"
 #include "platform/cp950.h"
 #include "ui/frm_ff_edit.h"
@@ -80,6 +81,8 @@ TEST_P(FrmFFEditTest, ANewSetWithTwoMasksIsStoredAndWritten) {
     EXPECT_FALSE(find("fraFF")->isEnabled());
     EXPECT_FALSE(find("btnEditFF")->isEnabled());
     EXPECT_FALSE(find("btnDelFF")->isEnabled());
+
+    ExpectOwnAccessKeys(&dialog);
 
     // Every control can be found and read out.
     for (QWidget* widget : dialog.findChildren<QWidget*>()) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "access_keys.h"
 #include "app/job_editor_texts.h"
 #include "job_editor_fixture.h"
 #include "ui/frm_set.h"
@@ -54,24 +55,6 @@ protected:
     }
     // The named control that has the keyboard.
     static QString FocusName() { return NamedAncestor(QApplication::focusWidget()); }
-    // The access key of each control shown now: buttons and boxes (the "?" help buttons
-    // aside), and labels that lead to a field. An empty key is a control without one.
-    std::multimap<QString, QString> ShownKeys() const {
-        std::multimap<QString, QString> keys;
-        for (QAbstractButton* button : dialog_->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && button->text() != QStringLiteral("?")) {
-                keys.emplace(QKeySequence::mnemonic(button->text()).toString(),
-                             button->objectName());
-            }
-        }
-        for (QLabel* label : dialog_->findChildren<QLabel*>()) {
-            if (label->isVisible() && label->buddy() != nullptr) {
-                keys.emplace(QKeySequence::mnemonic(label->text()).toString(), label->objectName());
-            }
-        }
-        return keys;
-    }
-
     std::unique_ptr<FrmSet> dialog_;
 };
 
@@ -88,13 +71,7 @@ TEST_F(FrmSetKeyboardTest, EveryPageButtonAndCaptionHasItsOwnAccessKey) {
     for (const auto& state : states) {
         SCOPED_TRACE(state.State);
         state.Reach();
-        const std::multimap<QString, QString> keys = ShownKeys();
-        EXPECT_GT(keys.size(), 8u);
-        for (auto key = keys.begin(); key != keys.end(); ++key) {
-            EXPECT_FALSE(key->first.isEmpty()) << key->second.toStdString() << " has no key";
-            EXPECT_EQ(keys.count(key->first), 1u)
-                << key->first.toStdString() << " is shared by " << key->second.toStdString();
-        }
+        ExpectOwnAccessKeys(dialog_.get());
     }
 }
 
@@ -102,7 +79,7 @@ TEST_F(FrmSetKeyboardTest, AccessKeysActAndLeadToTheirFields) {
     Open();
     // A button's key clicks it the way a mouse does, after showing it pressed for a moment.
     Press(Qt::Key_N);  // 新增備份
-    QTRY_VERIFY(Find("IE2")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE2")->isVisible(); }));
     const struct {
         Qt::Key Key;
         const char* Focused;
@@ -115,9 +92,9 @@ TEST_F(FrmSetKeyboardTest, AccessKeysActAndLeadToTheirFields) {
         EXPECT_EQ(FocusName(), QString::fromUtf8(field.Focused));
     }
     Press(Qt::Key_3);
-    QTRY_VERIFY(Find("IE3")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE3")->isVisible(); }));
     Press(Qt::Key_C);  // the job's 關　閉
-    QTRY_VERIFY(Find("IE1")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE1")->isVisible(); }));
 }
 
 TEST_F(FrmSetKeyboardTest, TabFollowsTheLayout) {

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
@@ -67,6 +68,28 @@ TEST_F(HelpMenuTest, MailAndWebItemsOpenOnlyTheShippedHelpPage) {
         EXPECT_EQ(opened_, expected);
         EXPECT_TRUE(messages_.ShownMessages().empty());
     }
+}
+
+using ToolbarKeysTest = WindowFixture;
+
+// Each toolbar command has a key of its own, and the key works the button.
+TEST_F(ToolbarKeysTest, EveryCommandHasItsOwnKeyThatWorksIt) {
+    Start();
+    QSet<QKeySequence> keys;
+    for (int number = 1; number <= kToolButtonCount; ++number) {
+        const QKeySequence key =
+            Find<QToolButton>(QStringLiteral("btnTool%1").arg(number))->shortcut();
+        EXPECT_FALSE(key.isEmpty()) << number;
+        keys.insert(key);
+    }
+    EXPECT_EQ(keys.size(), kToolButtonCount);
+
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    const QKeySequence logPane =
+        Find<QToolButton>(QStringLiteral("btnTool%1").arg(app::kToggleLogPane))->shortcut();
+    QTest::keySequence(window_.get(), logPane);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return List("lstLog")->isVisible(); }));
 }
 
 TEST_F(HelpMenuTest, AboutShowsTheProgramTitle) {
