@@ -12,6 +12,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei
     # the window driven through the accessibility bus (tests/smoke/window_run.sh)
     dbus-daemon at-spi2-core python3-pyatspi
+    # the Debian package (scripts/package.sh, tests/smoke/package.sh)
+    dpkg-dev lintian
 )
 
 missing=()
