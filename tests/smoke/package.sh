@@ -87,6 +87,53 @@ as_user() {
     setpriv --reuid="$uid" --regid="$uid" --clear-groups \
         env -i HOME="$work/home-$uid" PATH=/usr/bin:/bin LANG=C.UTF-8 "$cli" "$@"
 }
+window_pid=
+xvfb_pid=
+stop_window() {
+    [[ -n $window_pid ]] && kill -TERM "$window_pid" 2>/dev/null && wait "$window_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    window_pid=
+    xvfb_pid=
+}
+trap 'stop_window; rm -rf "$work"' EXIT
+
+window_as_user() {
+    setpriv --reuid=54321 --regid=54321 --clear-groups \
+        env -i HOME="$user_home" PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY=":$display" \
+        XDG_RUNTIME_DIR="$user_home/run" QT_QPA_PLATFORM=xcb "$root/usr/bin/quillmere"
+}
+
+run_window_as_user() {
+    # -ac: the other user may connect without the X authority file of root.
+    Xvfb -displayfd 5 -ac -nolisten tcp -screen 0 1280x800x24 5>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    display=
+    for ((i = 0; i < 200; i++)); do
+        display=$(head -n1 "$work/display")
+        [[ -n $display ]] && break
+        sleep 0.1
+    done
+    [[ -n $display ]] || fail "Xvfb gave no display: $(cat "$work/xvfb.log")"
+    mkdir -p "$user_home/run"
+    chown 54321:54321 "$user_home/run"
+    chmod 700 "$user_home/run"
+    window_as_user >"$work/window.log" 2>&1 &
+    window_pid=$!
+    for ((i = 0; i < 200; i++)); do
+        [[ -e $data/.quillmere.lock && -e $data/FileType.txt ]] && break
+        kill -0 "$window_pid" 2>/dev/null || fail "the window ended at start-up: $(cat "$work/window.log")"
+        sleep 0.1
+    done
+    [[ -e $data/FileType.txt ]] || fail "the window made no FileType.txt in $data after 20 s"
+    [[ $(stat -c %u "$data/FileType.txt") -eq 54321 ]] || fail "FileType.txt is not the user's"
+    local status=0
+    timeout 10 bash -c "$(declare -f window_as_user); user_home='$user_home' display='$display' root='$root' window_as_user" \
+        >"$work/second.log" 2>&1 || status=$?
+    [[ $status -eq 0 ]] || fail "the second start gave $status: $(cat "$work/second.log")"
+    kill -0 "$window_pid" 2>/dev/null || fail "the window ended when a second copy started"
+    stop_window
+}
+
 if [[ $(id -u) -eq 0 ]]; then
     for uid in 54321 54322; do
         mkdir -p "$work/home-$uid/src/sub"
@@ -116,6 +163,15 @@ if [[ $(id -u) -eq 0 ]]; then
     out=$(as_user 54322 list 2>&1) || fail "list as a second user: $out"
     [[ $out == "尚未建立備份工作" ]] || fail "a second user sees: $out"
     [[ ! -e $work/home-54322/.local/share/tessivar/Backup.rtm ]] || fail "a job file for the second user"
+
+    # The window program of the package, started by that user on an X server of the test's
+    # own: it makes its files in the user's data folder; a second start ends with status 0
+    # while the first goes on.
+    if [[ -x $root/usr/bin/quillmere ]] && command -v Xvfb >/dev/null; then
+        run_window_as_user
+    else
+        echo "no window program or no Xvfb: the window is not started"
+    fi
 
     after=$(cd "$root" && find . -printf '%p %s %T@ %m\n' | sort)
     [[ $after == "$before" ]] || fail "something was written under the prefix: $(diff <(echo "$before") <(echo "$after"))"
