@@ -14,6 +14,8 @@ packages=(
     dbus-daemon at-spi2-core python3-pyatspi
     # the Debian package (scripts/package.sh, tests/smoke/package.sh)
     dpkg-dev lintian
+    # a tray on Xvfb, and the windows seen from outside (tests/smoke/second_start.sh)
+    trayer xdotool
 )
 
 missing=()
