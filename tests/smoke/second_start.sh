@@ -69,4 +69,20 @@ for ((i = 0; i < 100; i++)); do
 done
 [[ -n $(visible) ]] || fail "the second start did not bring the window forward"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended when the second started"
+kill -TERM "$first" && wait "$first" 2>/dev/null
+first=
+
+# A holder of the lock that answers no second start (a run of the command line): the start
+# says so in a message box instead of ending in silence.
+exec 9>"$folder/app/.quillmere.lock"
+flock -n 9 || fail "could not take the lock for the test"
+"$folder/app/quillmere" >"$folder/third.log" 2>&1 &
+first=$!
+for ((i = 0; i < 150; i++)); do
+    [[ -n $(visible) ]] && break
+    kill -0 "$first" 2>/dev/null || fail "the start ended without a word while the lock was held"
+    sleep 0.1
+done
+[[ -n $(visible) ]] || fail "no message box while the lock was held"
+exec 9>&-
 echo "second start: ok"
