@@ -159,6 +159,18 @@ if [[ $(id -u) -eq 0 ]]; then
     logs=("$data/Log/"*.Txt)
     [[ -f ${logs[0]} && $(stat -c %u "${logs[0]}") -eq 54321 ]] || fail "no run log in $data/Log"
 
+    # bash completion offers the commands, and the user's jobs after run.
+    complete_as_user() {
+        setpriv --reuid=54321 --regid=54321 --clear-groups \
+            env -i HOME="$user_home" PATH="$root/usr/bin:/usr/bin:/bin" LANG=C.UTF-8 bash -c '
+                source "$1"; shift
+                COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _quillmere_cli
+                printf "%s\n" "${COMPREPLY[@]}"' _ \
+            "$root/usr/share/bash-completion/completions/quillmere-cli" "$@"
+    }
+    out=$(complete_as_user quillmere-cli ver) && [[ $out == verify ]] || fail "completion of ver: $out"
+    out=$(complete_as_user quillmere-cli run d) && [[ $out == docs ]] || fail "completion of a job: $out"
+
     # Another user has jobs of their own: none.
     out=$(as_user 54322 list 2>&1) || fail "list as a second user: $out"
     [[ $out == "尚未建立備份工作" ]] || fail "a second user sees: $out"
