@@ -29,7 +29,6 @@
 #include "platform/memory_trim.h"
 #include "platform/path_template.h"
 #include "platform/sleep_inhibitor.h"
-#include "platform/system_error_text.h"
 #include "schedule/next_run.h"
 
 namespace tessivar::cli {
@@ -408,8 +407,7 @@ int Verify(const std::string& appFolder, const VerifyArguments& arguments) {
 std::string AppFolderOrReason() {
     const AppFolderResult folder = ResolveAppFolder(ExecutableFolder());
     if (folder.ErrorCode != 0) {
-        std::fprintf(stderr, "無法建立資料夾 %s：%s\n", folder.Folder.c_str(),
-                     SystemErrorText(folder.ErrorCode).c_str());
+        std::fprintf(stderr, "%s\n", AppFolderFailureMessage(folder).c_str());
         return {};
     }
     return folder.Folder;

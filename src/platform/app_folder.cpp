@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/system_error_text.h"
+
 namespace tessivar {
 namespace {
 
@@ -119,6 +121,10 @@ AppFolderResult ResolveAppFolder(const std::string& executableFolder) {
         result.ErrorCode = MakeFolders(result.Folder);
     }
     return result;
+}
+
+std::string AppFolderFailureMessage(const AppFolderResult& result) {
+    return "無法建立資料夾 " + result.Folder + "：" + SystemErrorText(result.ErrorCode);
 }
 
 std::optional<std::string> ShippedFile(const std::string& executableFolder,

@@ -38,6 +38,9 @@ struct AppFolderResult {
 // parents) on first start, readable by the user alone.
 AppFolderResult ResolveAppFolder(const std::string& executableFolder);
 
+// The message for a per-user folder that cannot be made, with the system's reason.
+std::string AppFolderFailureMessage(const AppFolderResult& result);
+
 // A read-only file shipped with the program: beside the executable (the build folder and
 // a portable copy), else in share/tessivar of the installation's prefix. Nothing when
 // neither exists.

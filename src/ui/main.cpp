@@ -17,7 +17,6 @@
 #include "platform/clock.h"
 #include "platform/folder_scan.h"
 #include "platform/instance_lock.h"
-#include "platform/system_error_text.h"
 #include "ui/frm_main.h"
 
 namespace {
@@ -38,10 +37,7 @@ int main(int argc, char* argv[]) {
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     const tessivar::AppFolderResult folder = tessivar::ResolveAppFolder(programFolder);
     if (folder.ErrorCode != 0) {
-        messages.Error(nullptr,
-                       QStringLiteral("無法建立資料夾 ") + Decoded(folder.Folder) +
-                           QStringLiteral("：") +
-                           QString::fromStdString(tessivar::SystemErrorText(folder.ErrorCode)));
+        messages.Error(nullptr, Decoded(tessivar::AppFolderFailureMessage(folder)));
         return 1;
     }
     const std::string& appFolderBytes = folder.Folder;
@@ -60,8 +56,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (!lock.Acquired()) {
-        messages.Error(nullptr, QString::fromStdString(
-                                    tessivar::LockFailureMessage(appFolderBytes, lock.ErrorCode)));
+        messages.Error(nullptr,
+                       Decoded(tessivar::LockFailureMessage(appFolderBytes, lock.ErrorCode)));
         return 1;
     }
     QDir::setCurrent(Decoded(appFolderBytes));

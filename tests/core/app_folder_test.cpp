@@ -62,6 +62,8 @@ TEST(AppFolderTest, PerUserFolderThatCannotBeMadeReportsWhy) {
     testing::ScopedEnvironment xdg("XDG_DATA_HOME", temp.File("file"));
     const AppFolderResult result = ResolveAppFolder("/usr/bin");
     EXPECT_EQ(result.ErrorCode, ENOTDIR);
+    EXPECT_EQ(AppFolderFailureMessage(result),
+              "無法建立資料夾 " + temp.File("file") + "/tessivar：路徑中有一項不是資料夾");
 }
 
 TEST(AppFolderTest, WritableCopiedFolderIsUsedAsItIs) {
