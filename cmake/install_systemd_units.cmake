@@ -24,8 +24,15 @@ string(REPLACE "%" "%%" QUILLMERE_CLI "${QUILLMERE_CLI}")
 if(QUILLMERE_CLI MATCHES "[ \t]")
     set(QUILLMERE_CLI "\"${QUILLMERE_CLI}\"")
 endif()
+# systemd looks in share/systemd/user of a prefix; the system's own /usr keeps them in
+# lib/systemd/user, where Debian's packages put theirs.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(unit_dir "/usr/lib/systemd/user")
+else()
+    set(unit_dir "${full_DATADIR}/systemd/user")
+endif()
 configure_file("${TESSIVAR_UNIT_SOURCE}/quillmere-cli.service.in"
                "${TESSIVAR_UNIT_BUILD}/quillmere-cli.service" @ONLY)
 file(INSTALL "${TESSIVAR_UNIT_BUILD}/quillmere-cli.service"
              "${TESSIVAR_UNIT_SOURCE}/quillmere-cli.timer"
-     DESTINATION "${full_DATADIR}/systemd/user")
+     DESTINATION "${unit_dir}")

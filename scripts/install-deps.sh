@@ -15,7 +15,9 @@ packages=(
     # backups onto FAT32, NTFS and an rclone mount, each in FUSE (tests/torture), and the
     # benchmarks that compare with rsync there
     fuse3 fusefat dosfstools ntfs-3g rclone rsync hyperfine
-    # a tray host and a mouse for its icon (tests/smoke/window_safety.sh)
+    # the Debian package (scripts/package.sh, tests/smoke/package.sh)
+    dpkg-dev lintian
+    # a tray on Xvfb, and the windows seen from outside (tests/smoke/second_start.sh, window_safety.sh)
     trayer xdotool
 )
 

@@ -24,6 +24,9 @@ namespace tessivar::app {
 struct AppServices {
     // The application folder (file-system bytes) holding the job file and the filter sets.
     std::string AppFolder;
+    // The folder of the executable, where the files shipped with the program (Ok.Wav, the
+    // help page) are found, or in share/tessivar beside it; empty: the application folder.
+    std::string ProgramFolder;
     const Clock* clock = nullptr;
     MessageService* messages = nullptr;
     // The open-file and save-file dialogs; none given: QFileDialog.

@@ -29,6 +29,6 @@ inline constexpr const char* kAboutProgramTitle = "Tessivar精簡版";
 // The shipped help page: help/index.html beside the executable (the build folder and a
 // copied application folder), else share/tessivar/help/index.html of an installed
 // prefix. Nothing when neither exists.
-std::optional<std::string> HelpPagePath(const std::string& appFolder);
+std::optional<std::string> HelpPagePath(const std::string& programFolder);
 
 }  // namespace tessivar::app

@@ -34,11 +34,12 @@ bool QtMessageService::Question(QWidget* parent, const QString& text) {
                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-void QtMessageService::About(QWidget* parent, const QString& programTitle) {
+void QtMessageService::About(QWidget* parent, const QString& programTitle, const QString& details) {
     QMessageBox box(parent);
     box.setWindowTitle(QStringLiteral("關於 ") + programTitle);
     box.setTextFormat(Qt::PlainText);
     box.setText(programTitle);
+    box.setInformativeText(details);
     const QIcon icon = parent != nullptr ? parent->windowIcon() : QIcon();
     if (!icon.isNull()) {
         box.setIconPixmap(icon.pixmap(64, 64));

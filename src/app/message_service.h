@@ -17,8 +17,9 @@ public:
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // A question with the question icon and the buttons Yes and No; true for Yes.
     virtual bool Question(QWidget* parent, const QString& text) = 0;
-    // The About box of the program: its title and the window's icon.
-    virtual void About(QWidget* parent, const QString& programTitle) = 0;
+    // The About box of the program: its title, the window's icon and the details below
+    // (the data folder in use).
+    virtual void About(QWidget* parent, const QString& programTitle, const QString& details) = 0;
     // The same question without an icon (the job editor's "folder not found"); true for Yes.
     virtual bool QuestionWithoutIcon(QWidget* parent, const QString& text) = 0;
 };
@@ -29,7 +30,7 @@ public:
     void Information(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     bool Question(QWidget* parent, const QString& text) override;
-    void About(QWidget* parent, const QString& programTitle) override;
+    void About(QWidget* parent, const QString& programTitle, const QString& details) override;
     bool QuestionWithoutIcon(QWidget* parent, const QString& text) override;
 };
 

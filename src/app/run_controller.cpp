@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "log/run_log.h"
+#include "platform/sleep_inhibitor.h"
 
 namespace tessivar::app {
 
@@ -61,6 +62,10 @@ void RunController::Wait() {
 }
 
 void RunController::Work(RunRequest request, std::vector<JobRecord> jobs) {
+    // The session must not suspend the machine under the run (asked here, off the window's
+    // thread, as the system bus may take a moment); let go when the worker ends.
+    SleepInhibitor awake;
+    awake.Acquire(request.Kind == RunKind::Restore ? "還原執行中" : "備份執行中");
     // The worker's own log: jobs that end within one minute share its file.
     RunLog log(appFolder_, clock_);
     const RunEnvironment environment{appFolder_, clock_,  log,        stop_,

@@ -31,8 +31,9 @@ public:
     bool QuestionWithoutIcon(QWidget*, const QString& text) override {
         return Ask(Kind::QuestionWithoutIcon, text);
     }
-    void About(QWidget*, const QString& programTitle) override {
-        shown_.push_back({Kind::About, programTitle});
+    // Recorded as the title, a line feed and the details.
+    void About(QWidget*, const QString& programTitle, const QString& details) override {
+        shown_.push_back({Kind::About, programTitle + QLatin1Char('\n') + details});
     }
 
     const std::vector<Shown>& ShownMessages() const { return shown_; }

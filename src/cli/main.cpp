@@ -1,6 +1,7 @@
 // quillmere-cli: the jobs of the window program without a window, for cron, systemd
-// timers and scripts. It shares the application folder (its own executable's folder), the
-// job file, the logs and the instance lock with the window program.
+// timers and scripts. It shares the application folder (a portable copy's own folder, else
+// the user's data folder), the job file, the logs and the instance lock with the window
+// program. Commands that only read run alongside the window program.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_access.h"
 #include "cli/dry_run.h"
 #include "cli/json_output.h"
 #include "cli/log_command.h"
@@ -27,6 +29,7 @@
 #include "platform/instance_lock.h"
 #include "platform/memory_trim.h"
 #include "platform/path_template.h"
+#include "platform/sleep_inhibitor.h"
 #include "schedule/next_run.h"
 
 namespace tessivar::cli {
@@ -34,16 +37,19 @@ namespace {
 
 enum ExitCode { kOk = 0, kSomeFailed = 1, kBadUsage = 2, kProgramRunning = 3 };
 
-// The signal handler's way to the run's stop flag (an always lock-free atomic).
+// The signal handler's way to the run's stop flag (an always lock-free atomic), and the
+// signal that stopped the run, for the exit status 128 + its number.
 StopFlag* g_stopOnSignal = nullptr;
+volatile sig_atomic_t g_stopSignal = 0;
 
-extern "C" void RequestStop(int) {
+extern "C" void RequestStop(int signal) {
+    g_stopSignal = signal;
     if (g_stopOnSignal != nullptr) {
         g_stopOnSignal->store(true);
     }
 }
 
-void PrintUsage() {
+void PrintUsage(std::FILE* out, const std::string& appFolder) {
     std::fputs(
         "用法：\n"
         "  quillmere-cli list [--json]       列出所有備份專案\n"
@@ -64,13 +70,18 @@ void PrintUsage() {
         "  quillmere-cli log [專案名稱|紀錄檔]\n"
         "                                    以 UTF-8 顯示專案最近一次的備份紀錄（或指定的\n"
         "                                    紀錄檔；不指定時為最近一次備份）\n"
+        "  quillmere-cli --help              顯示這段說明\n"
         "選項：\n"
         "  --json                            以 JSON Lines 輸出，每個專案一行\n"
         "  --quiet-if-window-runs            放在指令之前：Tessivar 正在執行時不顯示訊息\n"
         "                                    （仍以結束代碼 3 結束）\n"
+        "list、verify 與 run --dry-run 只讀取資料，可與視窗程式同時使用。\n"
         "結束代碼：0 成功（verify：備份與來源相同），1 有檔案備份失敗（verify：有差異或\n"
-        "無法讀取），2 用法錯誤或找不到專案，3 Tessivar 正在執行\n",
-        stderr);
+        "無法讀取），2 用法錯誤或找不到專案，3 Tessivar 正在執行，130 以 Ctrl-C 中斷\n",
+        out);
+    if (!appFolder.empty()) {
+        std::fprintf(out, "資料夾：%s\n", appFolder.c_str());
+    }
 }
 
 // A message of the core on stderr, with the line ends of a terminal.
@@ -91,8 +102,10 @@ bool ReportSaveFailure(const JobFileSaveResult& saved) {
 }
 
 // Loads the jobs as the window program would, except that nobody answers the missed-run
-// question: missed runs stay due, as when the prompt times out.
-bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table) {
+// question: missed runs stay due, as when the prompt times out. A command that only reads
+// leaves the job file as it is.
+bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table,
+              bool mayWrite = true) {
     const JobFileLoadResult result = LoadJobFile(table, appFolder, clock);
     if (!result.ErrorMessage.empty()) {
         std::fprintf(stderr, "%s\n", result.ErrorMessage.c_str());
@@ -100,6 +113,9 @@ bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table)
     }
     if (!result.RefusedMessage.empty()) {
         PrintMessage(result.RefusedMessage);
+    }
+    if (!mayWrite) {
+        return true;
     }
     TimeOutMissedRunPrompt prompt;
     if (AskMissedRuns(table, result.MissedRuns, prompt) &&
@@ -112,7 +128,7 @@ bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table)
 int List(const std::string& appFolder, bool json) {
     JobTable table;
     SystemClock clock;
-    if (!LoadJobs(appFolder, clock, table)) {
+    if (!LoadJobs(appFolder, clock, table, false)) {
         return kSomeFailed;
     }
     if (json) {
@@ -177,6 +193,8 @@ public:
           terminal_(progress_, showProgress_),
           json_(json) {
         RaiseOpenFileLimit();
+        // Not suspended under the run where a system bus with logind is there.
+        awake_.Acquire("備份執行中");
         LoadLog(logList_, appFolder);
     }
 
@@ -201,6 +219,9 @@ public:
         std::fflush(stdout);
     }
     void NoteFailure() { anyFailed_ = true; }
+    void ShowPosition(std::size_t number, std::size_t count) {
+        terminal_.SetJobPosition(number, count);
+    }
 
     // The window program keeps new rows until it next writes the index; this process ends
     // here, so it writes it now.
@@ -233,10 +254,17 @@ private:
     TerminalProgress terminal_;
     bool json_;
     bool anyFailed_ = false;
+    SleepInhibitor awake_;
 };
 
-void AnnounceJob(const char* what, const JobRecord& job) {
-    std::printf("開始%s「%s」...\n", what, job.Name.c_str());
+// The job's place among the command's jobs is shown when there are several.
+void AnnounceJob(const char* what, const JobRecord& job, std::size_t number = 1,
+                 std::size_t count = 1) {
+    if (count > 1) {
+        std::printf("開始%s「%s」（%zu/%zu）...\n", what, job.Name.c_str(), number, count);
+    } else {
+        std::printf("開始%s「%s」...\n", what, job.Name.c_str());
+    }
     std::fflush(stdout);
 }
 
@@ -250,12 +278,12 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
         } else if (name.empty() && args[i].rfind("--", 0) != 0) {
             name = args[i];
         } else {
-            PrintUsage();
+            PrintUsage(stderr, appFolder);
             return kBadUsage;
         }
     }
     if (name.empty()) {
-        PrintUsage();
+        PrintUsage(stderr, appFolder);
         return kBadUsage;
     }
     SystemClock clock;
@@ -288,12 +316,12 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
         return kBadUsage;
     }
     if (what.empty()) {
-        PrintUsage();
+        PrintUsage(stderr, appFolder);
         return kBadUsage;
     }
     SystemClock clock;
     JobTable table;
-    if (!LoadJobs(appFolder, clock, table)) {
+    if (!LoadJobs(appFolder, clock, table, !dryRun)) {
         return kSomeFailed;
     }
     std::vector<std::size_t> indexes;
@@ -330,13 +358,17 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
     }
 
     CliSession session(appFolder, clock, json);
-    for (const std::size_t index : indexes) {
+    std::vector<std::string> notRun;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const std::size_t index = indexes[i];
         if (session.Stopped()) {
-            break;
+            notRun.push_back(table.Jobs[index].Name);
+            continue;
         }
         if (!json) {
-            AnnounceJob("備份", table.Jobs[index]);
+            AnnounceJob("備份", table.Jobs[index], i + 1, indexes.size());
         }
+        session.ShowPosition(i + 1, indexes.size());
         const RunResult result = RunJob(table.Jobs[index], session.Environment());
         ApplyRunResult(table.Jobs[index], result);
         // Its next run must reach the job file, or the job would run again and again.
@@ -345,13 +377,25 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
         }
         session.Finish(result);
     }
-    return session.End();
+    const int status = session.End();
+    if (!session.Stopped()) {
+        return status;
+    }
+    // Interrupted: the caller must not take the run for a complete one.
+    if (!notRun.empty()) {
+        std::string names;
+        for (const std::string& name : notRun) {
+            names += (names.empty() ? "「" : "、「") + name + "」";
+        }
+        std::fprintf(stderr, "備份已中斷，未執行的備份專案：%s\n", names.c_str());
+    }
+    return 128 + (g_stopSignal != 0 ? static_cast<int>(g_stopSignal) : SIGINT);
 }
 
 int Verify(const std::string& appFolder, const VerifyArguments& arguments) {
     SystemClock clock;
     JobTable table;
-    if (!LoadJobs(appFolder, clock, table)) {
+    if (!LoadJobs(appFolder, clock, table, false)) {
         return kSomeFailed;
     }
     const std::size_t index = FindJob(table, arguments.Name);
@@ -362,14 +406,29 @@ int Verify(const std::string& appFolder, const VerifyArguments& arguments) {
     return VerifyJobBackup(appFolder, table.Jobs[index], arguments, clock) ? kOk : kSomeFailed;
 }
 
+// The application folder of this user and installation, made on first use; empty after
+// saying why it cannot be had.
+std::string AppFolderOrReason() {
+    const AppFolderResult folder = ResolveAppFolder(ExecutableFolder());
+    if (folder.ErrorCode != 0) {
+        std::fprintf(stderr, "%s\n", AppFolderFailureMessage(folder).c_str());
+        return {};
+    }
+    return folder.Folder;
+}
+
 int Main(std::vector<std::string_view> args) {
     // For timers: a refusal because the window program runs is expected there, not news.
     const bool quietIfWindowRuns = !args.empty() && args[0] == "--quiet-if-window-runs";
     if (quietIfWindowRuns) {
         args.erase(args.begin());
     }
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        PrintUsage(stdout, ResolveAppFolder(ExecutableFolder()).Folder);
+        return kOk;
+    }
     if (args.empty()) {
-        PrintUsage();
+        PrintUsage(stderr, {});
         return kBadUsage;
     }
     if (args[0] == "expand" && args.size() == 2) {
@@ -379,7 +438,9 @@ int Main(std::vector<std::string_view> args) {
     }
     // Printing a run log only reads, so it runs beside the window program without the lock.
     if (args[0] == "log") {
-        return PrintRunLog(ExecutableFolder(), {args.begin() + 1, args.end()});
+        const std::string appFolder = AppFolderOrReason();
+        return appFolder.empty() ? kSomeFailed
+                                 : PrintRunLog(appFolder, {args.begin() + 1, args.end()});
     }
     const bool list =
         args[0] == "list" && (args.size() == 1 || (args.size() == 2 && args[1] == "--json"));
@@ -388,16 +449,26 @@ int Main(std::vector<std::string_view> args) {
     const std::optional<VerifyArguments> verify =
         args[0] == "verify" ? ParseVerifyArguments({args.begin() + 1, args.end()}) : std::nullopt;
     if (!list && !run && !restore && !verify) {
-        PrintUsage();
+        PrintUsage(stderr, {});
         return kBadUsage;
     }
-    const std::string appFolder = ExecutableFolder();
+    const std::string appFolder = AppFolderOrReason();
+    if (appFolder.empty()) {
+        return kSomeFailed;
+    }
     InstanceLock lock;
-    if (!lock.TryAcquire(appFolder)) {
-        if (!quietIfWindowRuns) {
-            std::fputs("Tessivar 正在執行中，請先結束視窗程式再使用命令列。\n", stderr);
+    if (CommandWrites(args)) {
+        const LockAttempt attempt = lock.TryAcquire(appFolder);
+        if (attempt.Status == LockStatus::HeldElsewhere) {
+            if (!quietIfWindowRuns) {
+                std::fputs("Tessivar 正在執行中，請先結束視窗程式再使用命令列。\n", stderr);
+            }
+            return kProgramRunning;
         }
-        return kProgramRunning;
+        if (!attempt.Acquired()) {
+            std::fprintf(stderr, "%s\n", LockFailureMessage(appFolder, attempt.ErrorCode).c_str());
+            return kSomeFailed;
+        }
     }
     // Relative paths in jobs mean the same as in the window program: relative to the
     // application folder.

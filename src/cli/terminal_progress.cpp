@@ -40,6 +40,12 @@ void TerminalProgress::Clear() {
     }
 }
 
+void TerminalProgress::SetJobPosition(std::size_t number, std::size_t count) {
+    std::lock_guard lock(mutex_);
+    jobNumber_ = number;
+    jobCount_ = count;
+}
+
 void TerminalProgress::Loop() {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, kInterval, [this] { return finished_; })) {
@@ -56,7 +62,11 @@ void TerminalProgress::Draw() {
     const RunStats& stats = state.Stats;
     const std::int64_t done =
         static_cast<std::int64_t>(stats.FilesCopied) + stats.FilesUnchanged + stats.FilesFailed;
-    std::string line = "\r\033[K" + state.JobName + "：已處理 " + GroupedNumber(done) + " 個檔案";
+    std::string line = "\r\033[K";
+    if (jobCount_ > 1) {
+        line += "[" + std::to_string(jobNumber_) + "/" + std::to_string(jobCount_) + "] ";
+    }
+    line += state.JobName + "：已處理 " + GroupedNumber(done) + " 個檔案";
     if (stats.FilesFailed > 0) {
         line += "，失敗 " + GroupedNumber(stats.FilesFailed) + " 個";
     }

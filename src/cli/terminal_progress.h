@@ -23,6 +23,9 @@ public:
 
     // Clears the line now (before other output); drawing goes on at the next change.
     void Clear();
+    // The job's place among the command's jobs, shown before its name when there are
+    // several.
+    void SetJobPosition(std::size_t number, std::size_t count);
 
 private:
     void Loop();
@@ -34,6 +37,8 @@ private:
     bool finished_ = false;
     bool lineShown_ = false;
     std::uint64_t drawnVersion_ = 0;
+    std::size_t jobNumber_ = 1;
+    std::size_t jobCount_ = 1;
     std::thread thread_;
 };
 

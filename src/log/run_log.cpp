@@ -243,7 +243,18 @@ void RunLog::Open() {
     }
     const DateTime now = clock_.Now();
     path_ = LogFolderPath(appFolder_) + "/" + fileNamePrefix_ + FileName(now);
-    if (s.file.Open(path_) != 0) {
+    if (!fileNamePrefix_.empty()) {
+        const std::string stem = path_.substr(0, path_.size() - 4);  // without ".Txt"
+        int error = s.file.OpenNew(path_);
+        for (int number = 2; error == EEXIST && number < 1000; ++number) {
+            path_ = stem + "-" + std::to_string(number) + ".Txt";
+            error = s.file.OpenNew(path_);
+        }
+        if (error != 0) {
+            s.disabled = true;
+            return;
+        }
+    } else if (s.file.Open(path_) != 0) {
         s.disabled = true;
         return;
     }

@@ -17,7 +17,9 @@ namespace tessivar {
 class RunLog {
 public:
     // fileNamePrefix goes before the minute in the file's name: a log of another kind of
-    // work ("驗證") never shares a run's file.
+    // work ("驗證") never shares a run's file. Such a log also never shares another's file:
+    // when the minute's name is taken it gets "-2", "-3" ... before the ending, as such
+    // work may run in several processes at once.
     RunLog(std::string appFolder, const Clock& clock, std::string fileNamePrefix = {});
     // Closes a log that is still open, footer included.
     ~RunLog();

@@ -13,7 +13,13 @@ AppendFile::~AppendFile() {
 
 int AppendFile::Open(const std::string& path) {
     Close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    return fd_ >= 0 ? 0 : errno;
+}
+
+int AppendFile::OpenNew(const std::string& path) {
+    Close();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     return fd_ >= 0 ? 0 : errno;
 }
 

@@ -18,6 +18,8 @@ public:
 
     // 0 or errno.
     int Open(const std::string& path);
+    // Like Open, but only a file that does not exist yet: EEXIST when it does.
+    int OpenNew(const std::string& path);
     // Writes all the bytes; 0 or errno.
     int Write(std::string_view bytes);
     // 0 or errno; the file is closed either way.

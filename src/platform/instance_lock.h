@@ -6,6 +6,18 @@
 
 namespace tessivar {
 
+enum class LockStatus {
+    Acquired,
+    HeldElsewhere,  // another process of this folder holds it: another copy runs
+    CannotCreate,   // the lock file cannot be made or opened (permission, read-only ...)
+};
+
+struct LockAttempt {
+    LockStatus Status = LockStatus::CannotCreate;
+    int ErrorCode = 0;  // errno for CannotCreate
+    bool Acquired() const { return Status == LockStatus::Acquired; }
+};
+
 class InstanceLock {
 public:
     InstanceLock() = default;
@@ -13,8 +25,7 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // True when this process now holds the lock of the folder.
-    bool TryAcquire(const std::string& appFolder);
+    LockAttempt TryAcquire(const std::string& appFolder);
     void Release();
 
     static constexpr const char* kFileName = ".quillmere.lock";
@@ -22,5 +33,8 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The message for a lock that cannot be made, with the system's reason.
+std::string LockFailureMessage(const std::string& appFolder, int errorCode);
 
 }  // namespace tessivar

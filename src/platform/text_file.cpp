@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/append_file.h"
@@ -42,6 +43,48 @@ std::string FolderOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path names once its symbolic links are followed (a dotfiles manager keeps
+// the job file as a link): replacing that file keeps the link. A link that points nowhere
+// names the file it would make. Gives up after as many links as the kernel follows.
+std::string FinalTarget(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
+            return path;
+        }
+        std::string target(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : 4096) + 1,
+                           '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return path;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    return path;
+}
+
+// The mode a new file gets from open(..., 0666): what the user's umask leaves.
+mode_t NewFileMode() {
+    // The kernel tells the umask without changing it (since Linux 4.7); umask() itself
+    // can only be read by setting it, which races with other threads making files.
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        }
+        std::fclose(status);
+        if (found) {
+            return static_cast<mode_t>(0666 & ~mask);
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -126,13 +169,14 @@ TextWriteResult WriteTextFileLines(const std::string& path, const std::vector<st
     return result;
 }
 
-int WriteFileAtomically(const std::string& path, std::string_view bytes) {
+int WriteFileAtomically(const std::string& requestedPath, std::string_view bytes) {
+    const std::string path = FinalTarget(requestedPath);
     std::string tempPath = path + ".tmp-XXXXXX";
     FileDescriptor fd(::mkostemp(tempPath.data(), O_CLOEXEC));
     if (fd.Get() < 0) {
         return errno;
     }
-    mode_t mode = 0644;
+    mode_t mode = NewFileMode();
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;

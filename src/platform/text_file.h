@@ -39,7 +39,9 @@ TextWriteResult WriteTextFileLines(const std::string& path, const std::vector<st
 
 // Replaces the file's content with the bytes: a temporary file in the same folder,
 // flushed, then renamed over the old file. Returns 0 or the errno of the failure; on
-// failure the old file is untouched and the temporary file is gone.
+// failure the old file is untouched and the temporary file is gone. A new file gets the
+// mode the user's umask gives, an existing one keeps its mode; a symbolic link stays a
+// link and the file it points to is replaced (the temporary file lies beside that file).
 int WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace tessivar

@@ -28,6 +28,7 @@
 #include "app/run_controller.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
+#include "platform/app_folder.h"
 #include "platform/date_text.h"
 #include "platform/memory_trim.h"
 #include "platform/system_info.h"
@@ -114,10 +115,14 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     connect(runs_, &app::RunController::JobStarted, this, &FrmMain::OnJobStarted);
     connect(runs_, &app::RunController::JobFinished, this, &FrmMain::OnJobFinished);
     connect(runs_, &app::RunController::RunFinished, this, &FrmMain::OnRunFinished);
+    if (services_.ProgramFolder.empty()) {
+        services_.ProgramFolder = services_.AppFolder;
+    }
     if (!services_.playSound) {
+        const std::string wav = ShippedFile(services_.ProgramFolder, "Ok.Wav")
+                                    .value_or(services_.ProgramFolder + "/Ok.Wav");
         sound_ = std::make_unique<app::CompletionSound>(
-            QFile::decodeName(QByteArray::fromStdString(services_.AppFolder)) +
-            QStringLiteral("/Ok.Wav"));
+            QFile::decodeName(QByteArray::fromStdString(wav)));
     }
 
     BuildToolbar();
@@ -185,11 +190,9 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     });
     // The session's end saves like the exit command, and the window then lets the session
     // close it instead of holding the log-out up.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        exiting_ = true;
-        optionsMenu_->StoreOptions();
-        Save();
-    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { SaveForSessionEnd(); });
+    qApp->installEventFilter(this);
 
     // The window may shrink below its start size (the lists scroll), and never starts
     // larger than the screen's free area, whatever the scale factor.
@@ -242,7 +245,8 @@ void FrmMain::BuildToolbar() {
     onClick(app::kEditFileTypes, &FrmMain::EditFileTypes);
 
     // Button 11 pops up the help menu below itself.
-    helpMenu_ = new HelpMenu(services_.AppFolder, services_.openUrl, services_.messages, this);
+    helpMenu_ = new HelpMenu(services_.AppFolder, services_.ProgramFolder, services_.openUrl,
+                             services_.messages, this);
     QToolButton* helpButton = toolButtons_[kHelpButton - 1];
     connect(helpButton, &QToolButton::clicked, this, [this, helpButton] {
         helpMenu_->exec(helpButton->mapToGlobal(QPoint(0, helpButton->height())));
@@ -465,6 +469,25 @@ void FrmMain::Save() {
 }
 
 void FrmMain::ExitProgram() {
+    PrepareExit();
+    if (services_.quit) {
+        services_.quit();
+    }
+}
+
+void FrmMain::SaveForSessionEnd() {
+    optionsMenu_->StoreOptions();
+    Save();
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::Quit && !exiting_) {
+        PrepareExit();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmMain::PrepareExit() {
     if (runs_->Running()) {
         // From the tray or the session's end: the run stops, and its results are kept.
         runs_->RequestStop();
@@ -475,9 +498,6 @@ void FrmMain::ExitProgram() {
     optionsMenu_->StoreOptions();
     Save();
     tray_->hide();
-    if (services_.quit) {
-        services_.quit();
-    }
 }
 
 void FrmMain::OptR() {

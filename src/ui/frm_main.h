@@ -62,6 +62,10 @@ public:
     void EnableScheduler(bool on);
     // Saves the job file and ends the program.
     void ExitProgram();
+    // The session asks every program to save before a log-out. The log-out may still be
+    // cancelled, so the program goes on as it was; only the session's quit that follows
+    // ends it.
+    void SaveForSessionEnd();
     // Hands unused heap memory back to the system.
     void OptR();
     // Timer1: the date and time in status panel 4.
@@ -126,8 +130,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Sees the application's quit (the exit command's, or the session's at log-out) before
+    // the windows are closed, so that this window lets itself be closed then.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Stops a run, stores the options and saves; afterwards a close ends the window.
+    void PrepareExit();
     void BuildToolbar();
     // A toolbar glyph of the style that shows on the window's palette.
     QIcon ToolbarIcon(QStyle::StandardPixmap glyph) const;

@@ -8,10 +8,11 @@
 
 namespace tessivar::ui {
 
-HelpMenu::HelpMenu(std::string appFolder, OpenUrl openUrl, app::MessageService* messages,
-                   QWidget* parent)
+HelpMenu::HelpMenu(std::string appFolder, std::string programFolder, OpenUrl openUrl,
+                   app::MessageService* messages, QWidget* parent)
     : QMenu(parent),
       appFolder_(std::move(appFolder)),
+      programFolder_(std::move(programFolder)),
       openUrl_(std::move(openUrl)),
       messages_(messages) {
     setObjectName(QStringLiteral("mnuHelp"));
@@ -33,14 +34,16 @@ void HelpMenu::OpenHelpPage() {
     if (!openUrl_) {
         return;
     }
-    if (const auto page = app::HelpPagePath(appFolder_)) {
+    if (const auto page = app::HelpPagePath(programFolder_)) {
         openUrl_(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(*page))));
     }
 }
 
 void HelpMenu::ShowAbout() {
     if (messages_ != nullptr) {
-        messages_->About(parentWidget(), QString::fromUtf8(app::kAboutProgramTitle));
+        messages_->About(
+            parentWidget(), QString::fromUtf8(app::kAboutProgramTitle),
+            QStringLiteral("資料夾：") + QFile::decodeName(QByteArray::fromStdString(appFolder_)));
     }
 }
 

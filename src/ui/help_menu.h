@@ -19,15 +19,17 @@ class HelpMenu final : public QMenu {
 public:
     using OpenUrl = std::function<bool(const QUrl&)>;
 
-    // The About box is shown over the menu's parent window.
-    HelpMenu(std::string appFolder, OpenUrl openUrl, app::MessageService* messages,
-             QWidget* parent);
+    // The About box is shown over the menu's parent window and names the application
+    // folder; the help page comes from the program's installation folder.
+    HelpMenu(std::string appFolder, std::string programFolder, OpenUrl openUrl,
+             app::MessageService* messages, QWidget* parent);
 
 private:
     void OpenHelpPage();
     void ShowAbout();
 
     std::string appFolder_;
+    std::string programFolder_;
     OpenUrl openUrl_;
     app::MessageService* messages_;
 };

@@ -1,41 +1,77 @@
-// The window program: one instance per application folder, the folder of the executable.
+// The window program: one instance per application folder (a portable copy's own folder,
+// else the user's data folder). A second start brings the running program's window forward.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <chrono>
 #include <utility>
 
 #include "app/app_services.h"
 #include "app/file_dialog_service.h"
 #include "app/message_service.h"
 #include "app/program_options.h"
+#include "app/running_window_channel.h"
 #include "app/translations.h"
+#include "platform/app_folder.h"
 #include "platform/clock.h"
+#include "platform/folder_scan.h"
 #include "platform/instance_lock.h"
 #include "ui/frm_main.h"
+
+namespace {
+
+QString Decoded(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    tessivar::app::InstallQtTranslations(application);
+    tessivar::app::QtMessageService messages;
 
-    const QString appFolder = QCoreApplication::applicationDirPath();
-    QDir::setCurrent(appFolder);
-    const std::string appFolderBytes = QFile::encodeName(appFolder).toStdString();
+    const std::string programFolder =
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    const tessivar::AppFolderResult folder = tessivar::ResolveAppFolder(programFolder);
+    if (folder.ErrorCode != 0) {
+        messages.Error(nullptr, Decoded(tessivar::AppFolderFailureMessage(folder)));
+        return 1;
+    }
+    const std::string& appFolderBytes = folder.Folder;
 
     tessivar::InstanceLock instanceLock;
-    if (!instanceLock.TryAcquire(appFolderBytes)) {
+    const tessivar::LockAttempt lock = instanceLock.TryAcquire(appFolderBytes);
+    if (lock.Status == tessivar::LockStatus::HeldElsewhere) {
+        // The running window comes forward; a command-line run holds the lock without one.
+        if (tessivar::app::RunningWindowChannel::AskToShow(appFolderBytes,
+                                                           std::chrono::seconds(5))) {
+            return 0;
+        }
+        messages.Information(nullptr,
+                             QStringLiteral("Tessivar 已經在執行中（可能是命令列正在備份），"
+                                            "請稍後再試。"));
         return 0;
     }
+    if (!lock.Acquired()) {
+        messages.Error(nullptr,
+                       Decoded(tessivar::LockFailureMessage(appFolderBytes, lock.ErrorCode)));
+        return 1;
+    }
+    QDir::setCurrent(Decoded(appFolderBytes));
+    // Deep trees hold a folder open per level, as on the command line.
+    tessivar::RaiseOpenFileLimit();
 
     // The window only hides when closed; the exit command is the one way out.
     QApplication::setQuitOnLastWindowClosed(false);
-    tessivar::app::InstallQtTranslations(application);
 
     const tessivar::SystemClock clock;
-    tessivar::app::QtMessageService messages;
     tessivar::app::QtFileDialogService fileDialogs;
     tessivar::app::AppServices services;
     services.AppFolder = appFolderBytes;
+    services.ProgramFolder = programFolder;
     services.clock = &clock;
     services.messages = &messages;
     services.openUrl = &QDesktopServices::openUrl;
@@ -43,6 +79,10 @@ int main(int argc, char* argv[]) {
     services.settingsFile = tessivar::app::SettingsStore::UserFile();
 
     tessivar::ui::FrmMain mainWindow(std::move(services));
+    tessivar::app::RunningWindowChannel channel(appFolderBytes);
+    QObject::connect(&channel, &tessivar::app::RunningWindowChannel::ShowRequested, &mainWindow,
+                     &tessivar::ui::FrmMain::RestoreFromTray);
+    channel.Listen();
     mainWindow.StartUp();
     mainWindow.ShowAtStartUp();
     return QApplication::exec();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -23,7 +24,7 @@ bool ChildAcquires(const std::string& folder) {
     const pid_t pid = fork();
     if (pid == 0) {
         InstanceLock lock;
-        _exit(lock.TryAcquire(folder) ? 0 : 1);
+        _exit(lock.TryAcquire(folder).Acquired() ? 0 : 1);
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
@@ -35,35 +36,35 @@ bool ChildAcquires(const std::string& folder) {
 
 TEST_F(InstanceLockTest, SecondLockInSameProcessFailsUntilReleased) {
     InstanceLock first;
-    ASSERT_TRUE(first.TryAcquire(folder_));
+    ASSERT_TRUE(first.TryAcquire(folder_).Acquired());
 
     InstanceLock second;
-    EXPECT_FALSE(second.TryAcquire(folder_));
+    EXPECT_FALSE(second.TryAcquire(folder_).Acquired());
 
     first.Release();
-    EXPECT_TRUE(second.TryAcquire(folder_));
+    EXPECT_TRUE(second.TryAcquire(folder_).Acquired());
     EXPECT_TRUE(temp_.Exists(InstanceLock::kFileName));
 }
 
 TEST_F(InstanceLockTest, DestructorReleases) {
     {
         InstanceLock scoped;
-        ASSERT_TRUE(scoped.TryAcquire(folder_));
+        ASSERT_TRUE(scoped.TryAcquire(folder_).Acquired());
     }
     InstanceLock next;
-    EXPECT_TRUE(next.TryAcquire(folder_));
+    EXPECT_TRUE(next.TryAcquire(folder_).Acquired());
 }
 
 TEST_F(InstanceLockTest, AcquiringAgainKeepsTheLock) {
     InstanceLock lock;
-    ASSERT_TRUE(lock.TryAcquire(folder_));
-    EXPECT_TRUE(lock.TryAcquire(folder_));
+    ASSERT_TRUE(lock.TryAcquire(folder_).Acquired());
+    EXPECT_TRUE(lock.TryAcquire(folder_).Acquired());
     EXPECT_FALSE(ChildAcquires(folder_));
 }
 
 TEST_F(InstanceLockTest, OtherProcessCannotTakeHeldLock) {
     InstanceLock lock;
-    ASSERT_TRUE(lock.TryAcquire(folder_));
+    ASSERT_TRUE(lock.TryAcquire(folder_).Acquired());
     EXPECT_FALSE(ChildAcquires(folder_));
     lock.Release();
     EXPECT_TRUE(ChildAcquires(folder_));
@@ -77,7 +78,7 @@ TEST_F(InstanceLockTest, LockOfKilledHolderIsFreed) {
     if (pid == 0) {
         close(ready[0]);
         InstanceLock lock;
-        const char held = lock.TryAcquire(folder_) ? 'y' : 'n';
+        const char held = lock.TryAcquire(folder_).Acquired() ? 'y' : 'n';
         if (write(ready[1], &held, 1) != 1) {
             _exit(1);
         }
@@ -90,7 +91,7 @@ TEST_F(InstanceLockTest, LockOfKilledHolderIsFreed) {
     const bool reported = read(ready[0], &held, 1) == 1;
     close(ready[0]);
     InstanceLock mine;
-    const bool tookWhileHeld = mine.TryAcquire(folder_);
+    const bool tookWhileHeld = mine.TryAcquire(folder_).Acquired();
 
     // A crash does not run destructors; the kernel still drops the lock with the process.
     kill(pid, SIGKILL);
@@ -99,13 +100,13 @@ TEST_F(InstanceLockTest, LockOfKilledHolderIsFreed) {
     ASSERT_TRUE(reported);
     EXPECT_EQ(held, 'y');
     EXPECT_FALSE(tookWhileHeld);
-    EXPECT_TRUE(mine.TryAcquire(folder_));
+    EXPECT_TRUE(mine.TryAcquire(folder_).Acquired());
 }
 
 TEST_F(InstanceLockTest, LeftoverLockFileDoesNotBlock) {
     temp_.Write(InstanceLock::kFileName, "12345\n");
     InstanceLock lock;
-    EXPECT_TRUE(lock.TryAcquire(folder_));
+    EXPECT_TRUE(lock.TryAcquire(folder_).Acquired());
 }
 
 TEST_F(InstanceLockTest, DifferentFoldersDoNotConflict) {
@@ -113,17 +114,40 @@ TEST_F(InstanceLockTest, DifferentFoldersDoNotConflict) {
     const std::string& other = otherFolder.Path();
     InstanceLock first;
     InstanceLock second;
-    EXPECT_TRUE(first.TryAcquire(folder_));
-    EXPECT_TRUE(second.TryAcquire(other));
+    EXPECT_TRUE(first.TryAcquire(folder_).Acquired());
+    EXPECT_TRUE(second.TryAcquire(other).Acquired());
     EXPECT_FALSE(ChildAcquires(other));
 }
 
-TEST_F(InstanceLockTest, UnusableFolderFails) {
+// A folder where the lock file cannot be made is no other copy running: the caller gets
+// the system's reason.
+TEST_F(InstanceLockTest, UnusableFolderIsAFailureWithItsReasonNotAnotherCopy) {
     temp_.Write("plain", "x");
-    for (const std::string& bad : {temp_.File("missing"), temp_.File("plain")}) {
+    const struct {
+        std::string folder;
+        int error;
+    } cases[] = {{temp_.File("missing"), ENOENT}, {temp_.File("plain"), ENOTDIR}};
+    for (const auto& c : cases) {
         InstanceLock lock;
-        EXPECT_FALSE(lock.TryAcquire(bad)) << bad;
+        const LockAttempt attempt = lock.TryAcquire(c.folder);
+        EXPECT_EQ(attempt.Status, LockStatus::CannotCreate) << c.folder;
+        EXPECT_EQ(attempt.ErrorCode, c.error) << c.folder;
     }
+}
+
+TEST_F(InstanceLockTest, LockHeldByAnotherCopyIsToldApart) {
+    InstanceLock first;
+    ASSERT_TRUE(first.TryAcquire(folder_).Acquired());
+    InstanceLock second;
+    const LockAttempt attempt = second.TryAcquire(folder_);
+    EXPECT_EQ(attempt.Status, LockStatus::HeldElsewhere);
+    EXPECT_EQ(attempt.ErrorCode, 0);
+}
+
+TEST_F(InstanceLockTest, FailureMessageNamesTheFolderAndTheReasonInChinese) {
+    const std::string message = LockFailureMessage("/srv/data", EACCES);
+    EXPECT_NE(message.find("/srv/data"), std::string::npos) << message;
+    EXPECT_NE(message.find("沒有權限"), std::string::npos) << message;
 }
 
 }  // namespace

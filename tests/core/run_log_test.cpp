@@ -125,6 +125,27 @@ TEST_F(RunLogTest, RunsOfOneMinuteShareTheFileAndNothingIsTruncated) {
     EXPECT_EQ(FileNames(LogFolder()).size(), 1u);
 }
 
+// Verifications may run in several processes in one minute (beside the window program):
+// each keeps a file of its own instead of interleaving lines with another's.
+TEST_F(RunLogTest, PrefixedLogsOfOneMinuteEachGetAFileOfTheirOwn) {
+    RunLog first(app_.Path(), clock_, "驗證");
+    first.Open();
+    RunLog second(app_.Path(), clock_, "驗證");
+    second.Open();
+    RunLog third(app_.Path(), clock_, "驗證");
+    third.Open();
+    second.Add("second");
+    first.Close();
+    second.Close();
+    third.Close();
+    EXPECT_EQ(first.Path(), LogFile("驗證2006年01月15日14時05分.Txt"));
+    EXPECT_EQ(second.Path(), LogFile("驗證2006年01月15日14時05分-2.Txt"));
+    EXPECT_EQ(third.Path(), LogFile("驗證2006年01月15日14時05分-3.Txt"));
+    EXPECT_EQ(FileNames(LogFolder()).size(), 3u);
+    EXPECT_NE(TextOf("驗證2006年01月15日14時05分-2.Txt").find("second"), std::string::npos);
+    EXPECT_EQ(TextOf("驗證2006年01月15日14時05分.Txt").find("second"), std::string::npos);
+}
+
 TEST(RunLogStamps, FileNameAndLongStampUseTwoDigitFieldsAndA12HourClock) {
     struct Case {
         DateTime Time;

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,77 @@ TEST(TextFile, AtomicWriteKeepsModeAndLeavesNoTemporaryFile) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+// Restores the process's umask when the test ends.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+TEST(TextFile, NewFilesGetTheModeOfTheUsersUmask) {
+    const struct {
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}, {027, 0640}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const ScopedUmask mask(c.umask);
+        const std::string path = folder.File("data");
+        ASSERT_EQ(WriteFileAtomically(path, "one"), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected) << std::oct << "umask " << c.umask;
+    }
+}
+
+// A job file kept by a dotfiles manager is a link into its repository: the link stays, the
+// file it points to gets the new content, and no temporary file is left beside either.
+TEST(TextFile, WritingThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+    const struct {
+        const char* linkText;  // relative to the link's folder, or absolute when it starts with /
+        bool targetExists;
+    } cases[] = {{"../dotfiles/Backup.rtm", true}, {"", true}, {"../dotfiles/new.rtm", false}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        std::filesystem::create_directories(folder.File("app"));
+        std::filesystem::create_directories(folder.File("dotfiles"));
+        const std::string target = *c.linkText == '\0' ? folder.File("dotfiles/Backup.rtm")
+                                                       : folder.File("app/") + c.linkText;
+        if (c.targetExists) {
+            std::ofstream(target) << "old";
+            ::chmod(target.c_str(), 0640);
+        }
+        const std::string link = folder.File("app/Backup.rtm");
+        ASSERT_EQ(::symlink(*c.linkText == '\0' ? target.c_str() : c.linkText, link.c_str()), 0);
+
+        ASSERT_EQ(WriteFileAtomically(link, "new"), 0) << c.linkText;
+        struct stat entry {};
+        ASSERT_EQ(::lstat(link.c_str(), &entry), 0);
+        EXPECT_TRUE(S_ISLNK(entry.st_mode)) << c.linkText;
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                  "new")
+            << c.linkText;
+        if (c.targetExists) {
+            ASSERT_EQ(::stat(target.c_str(), &entry), 0);
+            EXPECT_EQ(entry.st_mode & 0777, 0640u) << c.linkText;
+        }
+        for (const char* sub : {"app", "dotfiles"}) {
+            int entries = 0;
+            for ([[maybe_unused]] const auto& e :
+                 std::filesystem::directory_iterator(folder.File(sub))) {
+                ++entries;
+            }
+            EXPECT_EQ(entries, 1) << sub << " " << c.linkText;
+        }
+    }
 }
 
 TEST(TextFile, FailuresReportTheErrorAndKeepTheOldContent) {

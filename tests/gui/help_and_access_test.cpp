@@ -92,14 +92,15 @@ TEST_F(ToolbarKeysTest, EveryCommandHasItsOwnKeyThatWorksIt) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return List("lstLog")->isVisible(); }));
 }
 
-TEST_F(HelpMenuTest, AboutShowsTheProgramTitle) {
+TEST_F(HelpMenuTest, AboutShowsTheProgramTitleAndTheDataFolder) {
     Start();
     PopupScript menus({QStringLiteral("mnuHelpAbout")});
     QTest::mouseClick(Find<QToolButton>(QStringLiteral("btnTool11")), Qt::LeftButton);
 
     ASSERT_EQ(messages_.ShownMessages().size(), 1u);
     EXPECT_EQ(messages_.ShownMessages()[0].kind, app::ScriptedMessageService::Kind::About);
-    EXPECT_EQ(messages_.ShownMessages()[0].text, QStringLiteral("Tessivar精簡版"));
+    EXPECT_EQ(messages_.ShownMessages()[0].text,
+              QStringLiteral("Tessivar精簡版\n資料夾：") + dir_.path());
     EXPECT_TRUE(opened_.empty());
 }
 

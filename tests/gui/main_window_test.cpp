@@ -429,6 +429,32 @@ TEST_F(MainWindowTest, ExitButtonWritesTheJobFileAndQuits) {
     EXPECT_EQ(JobFileBytes().toStdString(), *EncodeCp950(FormatJobLine(job) + "\r\n"));
 }
 
+// The session saves every program before a log-out that the user may still cancel: the
+// program must go on as before (a close hides it, it keeps running), and only the session's
+// quit that follows a log-out ends it.
+TEST_F(MainWindowTest, CancelledLogOutLeavesTheProgramRunningAndTheSessionsQuitEndsIt) {
+    const JobRecord job = DailyJob("文件", At(2024, 3, 7, 9, 0, 0));
+    WriteJobFile({job});
+    FrmMain& window = Start();
+    window.show();
+
+    window.SaveForSessionEnd();
+    EXPECT_EQ(JobFileBytes().toStdString(), *EncodeCp950(FormatJobLine(job) + "\r\n"));
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isMinimized());
+
+    QFile::remove(JobFilePath());
+    // The application's quit as the window's filter sees it before the windows are closed
+    // (sent to the test's own application, it would end every later event loop).
+    QEvent quit(QEvent::Quit);
+    static_cast<QObject&>(window).eventFilter(qApp, &quit);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(JobFileBytes().toStdString(), *EncodeCp950(FormatJobLine(job) + "\r\n"));
+    EXPECT_EQ(quitCalls_, 0);
+}
+
 TEST_F(MainWindowTest, ALineWithACrInAFieldIsReportedAndTheOtherJobsAreListed) {
     WriteJobFile({DailyJob("文件", At(2024, 3, 7, 9, 0, 0))});
     {

@@ -95,24 +95,31 @@ TEST(QtMessageServiceTest, ShowsTheTextAsWrittenUnderTheProgramTitle) {
     EXPECT_FALSE(answer);
 }
 
-TEST(QtMessageServiceTest, AboutBoxShowsTheProgramTitleWithTheWindowsIcon) {
+TEST(QtMessageServiceTest, AboutBoxShowsTheProgramTitleWithTheWindowsIconAndTheDataFolder) {
     QtMessageService messages;
     QWidget window;
     QPixmap picture(16, 16);
     picture.fill(Qt::blue);
     window.setWindowIcon(QIcon(picture));
     QPixmap shown;
-    QTimer::singleShot(0, [&shown] {
+    QString details;
+    QTimer::singleShot(0, [&shown, &details] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             shown = box->iconPixmap();
+            details = box->informativeText();
         }
     });
-    const Seen seen =
-        Answer([&] { messages.About(&window, QStringLiteral("Tessivar精簡版")); }, QMessageBox::Ok);
+    const Seen seen = Answer(
+        [&] {
+            messages.About(&window, QStringLiteral("Tessivar精簡版"),
+                           QStringLiteral("資料夾：/home/ann/.local/share/tessivar"));
+        },
+        QMessageBox::Ok);
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, QStringLiteral("關於 Tessivar精簡版"));
     EXPECT_EQ(seen.text, QStringLiteral("Tessivar精簡版"));
     EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(details, QStringLiteral("資料夾：/home/ann/.local/share/tessivar"));
 }
 
 }  // namespace

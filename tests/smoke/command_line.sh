@@ -196,13 +196,35 @@ diff -r "$folder/src" "$folder/out-rel/src" || fail "a relative job missed the a
 status=0; "$cli" run nosuchjob 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "an unknown job gave $status"
 
-# While another process holds the instance lock the command line refuses to touch the files.
+# --help is asked for: the usage on standard output, status 0, naming the folder in use.
+help=$("$cli" --help 2>/dev/null) || fail "--help gave $?"
+[[ $help == *"quillmere-cli list"* && $help == *"資料夾：$folder"* ]] || fail "--help: $help"
+
+# While the window program holds the instance lock, the commands that only read still run;
+# the ones that write refuse to touch the files.
+{
+    printf '0\tfull\t1\t0\t%s/src/\t%s/out/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
+    printf '0\tagain\t1\t0\t%s/src/\t%s/out/\t1\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' "$folder" "$folder"
+} > "$folder/Backup.rtm"
+# Each job's place among the command's jobs.
+"$cli" run full again >"$folder/run.out" || fail "run full again: $(cat "$folder/run.out")"
+grep -q "^開始備份「again」（2/2）...$" "$folder/run.out" || fail "no count of jobs: $(cat "$folder/run.out")"
 exec 9>"$folder/.quillmere.lock"
 flock -n 9 || fail "could not take the lock for the test"
-status=0; "$cli" list >/dev/null 2>&1 || status=$?
-[[ $status -eq 3 ]] || fail "list while locked gave $status"
-status=0; "$cli" verify full >/dev/null 2>&1 || status=$?
-[[ $status -eq 3 ]] || fail "verify while locked gave $status"
+for args in "list" "list --json" "run --dry-run full"; do
+    "$cli" $args >/dev/null 2>&1 || fail "'$args' while the window runs gave $?"
+done
+# Two verifications in one minute each keep a log of their own.
+rm -f "$folder/Log/"驗證*.Txt
+for _ in 1 2; do
+    status=0; "$cli" verify full >/dev/null 2>&1 || status=$?
+    [[ $status -le 1 ]] || fail "verify while the window runs gave $status"
+done
+[[ $(ls "$folder/Log/"驗證*.Txt | wc -l) -eq 2 ]] || fail "two verifications share a log: $(ls "$folder/Log")"
+for args in "run full" "restore full"; do
+    status=0; "$cli" $args >/dev/null 2>&1 || status=$?
+    [[ $status -eq 3 ]] || fail "'$args' while locked gave $status"
+done
 # The timer's form: the same refusal, without a word.
 status=0; refusal=$("$cli" --quiet-if-window-runs run --due 2>&1) || status=$?
 [[ $status -eq 3 && -z $refusal ]] || fail "--quiet-if-window-runs gave $status and '$refusal'"

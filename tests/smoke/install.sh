@@ -40,6 +40,13 @@ fi
 
 # The window program finds its help page in share/tessivar/help of its prefix.
 grep -q 'Tessivar' "$prefix/share/tessivar/help/index.html" || fail "no help page"
+# The files that ship with the program, never written into a user's data folder.
+[[ -f $prefix/share/tessivar/Ok.Wav ]] || fail "no share/tessivar/Ok.Wav"
+for page in quillmere quillmere-cli; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "no manual page $page.1.gz"
+done
+bash -n "$prefix/share/bash-completion/completions/quillmere-cli" 2>/dev/null ||
+    fail "no bash completion for quillmere-cli"
 
 # The systemd user units: the service starts the quillmere-cli of this prefix, quietly
 # refused (status 3, a success for systemd) while the window program holds the lock.

@@ -38,6 +38,11 @@ cleanup() {
 trap cleanup EXIT
 
 cp "$exe" "$folder/quillmere"
+# The usual desktop limit of open files; deep trees need more, which the program asks for.
+hard=$(ulimit -Hn)
+if [[ $hard == unlimited || $hard -gt 1024 ]]; then
+    ulimit -Sn 1024
+fi
 "$folder/quillmere" >"$folder/first.log" 2>&1 &
 first=$!
 
@@ -49,6 +54,9 @@ for ((i = 0; i < 200; i++)); do
 done
 [[ -e $folder/.quillmere.lock ]] || fail "no lock file after 20 s ($QT_QPA_PLATFORM)"
 [[ -e $folder/FileType.txt ]] || fail "FileType.txt not created after 20 s ($QT_QPA_PLATFORM)"
+
+limit=$(awk '/^Max open files/ {print $4 " " $5}' "/proc/$first/limits")
+[[ ${limit% *} == "${limit#* }" ]] || fail "the window left its open-file limit at ${limit% *} (hard ${limit#* })"
 
 status=0
 timeout 10 "$folder/quillmere" >"$folder/second.log" 2>&1 || status=$?

@@ -1,5 +1,5 @@
-// Ctrl-C in the middle of a large copy: the run stops, says so in its summary, and leaves
-// no partial file.
+// Ctrl-C in the middle of a large copy: the run stops, says so in its summary, leaves no
+// partial file, names the jobs that did not run and ends with 128 + SIGINT.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -40,7 +40,8 @@ TEST(InterruptTest, SigintDuringALargeCopyEndsTheRunAsInterruptedWithoutAPartial
     const std::string source = scratch.Path() + "/src/";
     const std::string destination = scratch.Path() + "/out/";
     const std::string backup = destination + "src";
-    WriteJobFile(app, {BackupJob("large", source, destination, 0)});
+    WriteJobFile(app, {BackupJob("large", source, destination, 0),
+                       BackupJob("after", source, destination, 0)});
     fs::create_directories(source);
     // A sparse gigabyte costs nothing to make, and its copy takes long enough to be caught.
     {
@@ -51,7 +52,7 @@ TEST(InterruptTest, SigintDuringALargeCopyEndsTheRunAsInterruptedWithoutAPartial
         ::close(fd);
     }
 
-    CliProcess process(app, {"run", "large"});
+    CliProcess process(app, {"run", "large", "after"});
     ASSERT_TRUE(process.Started());
     const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
     bool caught = false;
@@ -64,7 +65,10 @@ TEST(InterruptTest, SigintDuringALargeCopyEndsTheRunAsInterruptedWithoutAPartial
     }
     ASSERT_TRUE(caught) << "the copy was never seen in progress: " << process.Describe();
     ASSERT_TRUE(process.Wait(kRunTimeout)) << "the run did not stop";
-    EXPECT_EQ(process.ExitCode(), 0) << process.Describe() << "\n" << process.Stderr();
+    EXPECT_EQ(process.ExitCode(), 130) << process.Describe() << "\n" << process.Stderr();
+    EXPECT_NE(process.Stderr().find("未執行的備份專案：「after」"), std::string::npos)
+        << process.Stderr();
+    EXPECT_EQ(process.Stdout().find("開始備份「after」"), std::string::npos) << process.Stdout();
 
     EXPECT_EQ(SummaryStatus(process.Stdout()), "備份中斷") << process.Stdout();
     EXPECT_EQ(SummaryStatus(RunLogText(app)), "備份中斷");

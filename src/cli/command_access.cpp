@@ -1,0 +1,18 @@
+#include "cli/command_access.h"
+
+#include <algorithm>
+
+namespace tessivar::cli {
+
+bool CommandWrites(const std::vector<std::string_view>& args) {
+    if (args.empty()) {
+        return false;
+    }
+    const std::string_view command = args[0];
+    if (command == "run") {
+        return std::find(args.begin() + 1, args.end(), "--dry-run") == args.end();
+    }
+    return command == "restore";
+}
+
+}  // namespace tessivar::cli
