@@ -126,11 +126,15 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A new palette (the desktop's theme switched between light and dark) redraws the
+    // toolbar's glyphs for it.
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildToolbar();
     // A toolbar glyph of the style that shows on the window's palette.
     QIcon ToolbarIcon(QStyle::StandardPixmap glyph) const;
+    void MakeToolbarIcons();
     void BuildLists();
     void BuildProgressPanel();
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
