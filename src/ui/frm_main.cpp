@@ -210,8 +210,24 @@ QIcon FrmMain::ToolbarIcon(QStyle::StandardPixmap glyph) const {
     return app::ReadableIcon(style()->standardIcon(glyph), palette().color(QPalette::Window));
 }
 
-void FrmMain::BuildToolbar() {
+void FrmMain::MakeToolbarIcons() {
     stopIcon_ = ToolbarIcon(QStyle::SP_MediaStop);
+    for (int number = 1; number <= kToolButtonCount; ++number) {
+        const auto index = static_cast<std::size_t>(number - 1);
+        toolIcons_[index] = ToolbarIcon(kToolButtons[index].Icon);
+    }
+}
+
+void FrmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && toolButtons_[0] != nullptr) {
+        MakeToolbarIcons();
+        ApplyCommandState();
+    }
+}
+
+void FrmMain::BuildToolbar() {
+    MakeToolbarIcons();
     auto* toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("Toolbar"));
     toolbar->setMovable(false);
@@ -225,8 +241,7 @@ void FrmMain::BuildToolbar() {
         button->setToolTip(QString::fromUtf8(def.ToolTip));
         button->setAccessibleName(button->toolTip());
         button->setShortcut(ToolButtonShortcut(number));
-        button->setIcon(ToolbarIcon(def.Icon));
-        toolIcons_[static_cast<std::size_t>(number - 1)] = button->icon();
+        button->setIcon(toolIcons_[static_cast<std::size_t>(number - 1)]);
         button->setAutoRaise(true);
         button->setCheckable(number == app::kToggleLogPane || number == app::kToggleScheduler);
         button->setEnabled(false);

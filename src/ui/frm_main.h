@@ -133,6 +133,9 @@ protected:
     // Sees the application's quit (the exit command's, or the session's at log-out) before
     // the windows are closed, so that this window lets itself be closed then.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A new palette (the desktop's theme switched between light and dark) redraws the
+    // toolbar's glyphs for it.
+    void changeEvent(QEvent* event) override;
 
 private:
     // Stops a run, stores the options and saves; afterwards a close ends the window.
@@ -140,6 +143,7 @@ private:
     void BuildToolbar();
     // A toolbar glyph of the style that shows on the window's palette.
     QIcon ToolbarIcon(QStyle::StandardPixmap glyph) const;
+    void MakeToolbarIcons();
     void BuildLists();
     void BuildProgressPanel();
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

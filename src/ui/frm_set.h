@@ -81,8 +81,10 @@ private:
     template <typename Action>
     void Do(Action action);
     void Finish(int result);
-    // Access keys and the Tab order, once every control exists.
+    // Access keys, F1 and the Tab order, once every control exists.
     void SetUpKeyboard();
+    // F1: the help button of the row that has the keyboard (else the page's).
+    void ShowHelpOfFocus();
 
     app::EditorServices services_;
     DialogFolderPicker defaultFolders_;

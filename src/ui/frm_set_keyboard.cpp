@@ -1,15 +1,60 @@
 // The job editor by keyboard: an access key on each page, button, box and captioned field,
 // unique among the controls shown together (the list mode's and the job mode's buttons are
-// never shown at once, nor are two pages), and Tab in the order of the layout.
+// never shown at once, nor are two pages), F1 for the help of a row, and Tab in the order
+// of the layout.
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <map>
 
 #include "ui/frm_set.h"
 #include "ui/keyboard_access.h"
 
 namespace tessivar::ui {
 
+namespace {
+
+// The help button of the row each control lies in.
+const std::map<QString, int>& HelpOfControl() {
+    static const std::map<QString, int> help = {
+        {QStringLiteral("ComJobType"), 5},    {QStringLiteral("ChkType"), 5},
+        {QStringLiteral("txtDesc"), 2},       {QStringLiteral("txtSrc"), 3},
+        {QStringLiteral("btnBrowseSrc"), 3},  {QStringLiteral("txtDest"), 4},
+        {QStringLiteral("btnBrowseDest"), 4}, {QStringLiteral("cboFF"), 6},
+        {QStringLiteral("chkExc"), 7},        {QStringLiteral("chkSubDirs"), 8},
+        {QStringLiteral("PicBackupType"), 9},
+    };
+    return help;
+}
+
+// Each page's help where no row's help fits: the list's, the backup mode's, the schedule's.
+constexpr int kPageHelp[] = {1, 9, 0};
+
+}  // namespace
+
+void FrmSet::ShowHelpOfFocus() {
+    int help = kPageHelp[pages_->currentIndex()];
+    for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr && widget != this;
+         widget = widget->parentWidget()) {
+        if (const auto found = HelpOfControl().find(widget->objectName());
+            found != HelpOfControl().end()) {
+            help = found->second;
+            break;
+        }
+    }
+    if (QPushButton* button = cmdHelp_[static_cast<std::size_t>(help)]; button->isEnabled()) {
+        button->click();
+    }
+}
+
 void FrmSet::SetUpKeyboard() {
+    // The "?" buttons beside the rows have no access key of their own: F1 is the help of
+    // the row that has the keyboard.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            &FrmSet::ShowHelpOfFocus);
     for (const auto& [label, picker] :
          {std::pair{"Label5", &datePicker_}, std::pair{"Label6", &timePicker_}}) {
         findChild<QLabel*>(QString::fromUtf8(label))->setBuddy(picker->Control());

@@ -97,6 +97,36 @@ TEST_F(FrmSetKeyboardTest, AccessKeysActAndLeadToTheirFields) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE1")->isVisible(); }));
 }
 
+// F1 shows what the "?" button of the focused control's row shows.
+TEST_F(FrmSetKeyboardTest, F1IsTheHelpOfTheFocusedRow) {
+    Open();
+    const auto lastMessage = [this] {
+        return messages_.ShownMessages().empty() ? QString()
+                                                 : messages_.ShownMessages().back().text;
+    };
+    const auto helpOf = [&](const char* button) {
+        Click(button);
+        return lastMessage();
+    };
+    Click("btnEdit");
+    const struct {
+        const char* Focused;
+        const char* HelpButton;
+    } rows[] = {
+        {"txtDesc", "CmdHelp(2)"}, {"btnBrowseSrc", "CmdHelp(3)"}, {"txtDest", "CmdHelp(4)"},
+        {"cboFF", "CmdHelp(6)"},   {"chkSubDirs", "CmdHelp(8)"},   {"OptType(1)", "CmdHelp(9)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Focused);
+        const QString expected = helpOf(row.HelpButton);
+        ASSERT_FALSE(expected.isEmpty());
+        messages_ = {};
+        Find(row.Focused)->setFocus();
+        Press(Qt::Key_F1, Qt::NoModifier);
+        EXPECT_EQ(lastMessage(), expected);
+    }
+}
+
 TEST_F(FrmSetKeyboardTest, TabFollowsTheLayout) {
     Open();
     Click("btnEdit");

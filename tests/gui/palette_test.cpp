@@ -120,17 +120,25 @@ TEST_F(EditorPaletteTest, ColouredTextsKeepTheirHueAndStandOutInEveryPalette) {
 
 class ToolbarPaletteTest : public WindowFixture {};
 
+// Built under one palette and then switched to the other, as when the desktop's theme
+// changes while the program runs.
 TEST_F(ToolbarPaletteTest, TheToolbarGlyphsShowInEveryPalette) {
-    for (const PaletteCase& palette : Palettes()) {
-        SCOPED_TRACE(palette.Name);
-        ScopedPalette scoped(palette.Palette);
+    const std::vector<PaletteCase> palettes = Palettes();
+    for (std::size_t first = 0; first < palettes.size(); ++first) {
+        ScopedPalette built(palettes[first].Palette);
         Start();
-        const QColor background = window_->palette().color(QPalette::Window);
-        for (int number = 1; number <= kToolButtonCount; ++number) {
-            SCOPED_TRACE(number);
-            const auto* button = Find<QToolButton>(QStringLiteral("btnTool%1").arg(number));
-            const QImage glyph = button->icon().pixmap(button->iconSize()).toImage();
-            EXPECT_GE(app::LegibleShare(glyph, background), app::kLegibleGlyphShare);
+        for (const std::size_t shown : {first, 1 - first}) {
+            SCOPED_TRACE(std::string(palettes[first].Name) + " then " + palettes[shown].Name);
+            ScopedPalette current(palettes[shown].Palette);
+            QCoreApplication::processEvents();
+            const QColor background = window_->palette().color(QPalette::Window);
+            ASSERT_EQ(background, palettes[shown].Palette.color(QPalette::Window));
+            for (int number = 1; number <= kToolButtonCount; ++number) {
+                SCOPED_TRACE(number);
+                const auto* button = Find<QToolButton>(QStringLiteral("btnTool%1").arg(number));
+                const QImage glyph = button->icon().pixmap(button->iconSize()).toImage();
+                EXPECT_GE(app::LegibleShare(glyph, background), app::kLegibleGlyphShare);
+            }
         }
     }
 }
