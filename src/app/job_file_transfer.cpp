@@ -36,7 +36,38 @@ bool EntryExists(const std::string& path) {
            std::filesystem::file_type::not_found;
 }
 
+// A message of the core in a box with the error icon; nothing when it is empty.
+void ShowError(MessageService& messages, QWidget* parent, const std::string& utf8) {
+    if (utf8.empty()) {
+        return;
+    }
+    QString message = QString::fromStdString(utf8);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    messages.Error(parent, message);
+}
+
 }  // namespace
+
+std::vector<std::string> ImportedLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++i;
+        }
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty()) {
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
 
 std::string ExportFileName(std::string_view chosen) {
     const std::size_t slash = chosen.rfind('/');
@@ -76,18 +107,13 @@ TransferOutcome JobFileTransfer::Export(QWidget* parent, JobTable& jobs) {
     if (EntryExists(path) && !messages_.Question(parent, QString::fromUtf8(kOverwriteQuestion))) {
         return TransferOutcome::Declined;
     }
-    std::vector<std::string> lines;
-    for (JobRecord& job : jobs.Jobs) {
-        if (job.Deleted) {
-            continue;
-        }
-        job.Name = TrimBlanks(job.Name);
-        job.Source.Path = TrimBlanks(job.Source.Path);
-        job.Destination.Path = TrimBlanks(job.Destination.Path);
-        lines.push_back(FormatJobLine(job));
+    // As the job file is saved: bytes kept from a file that did not decode go back as they were.
+    const JobFileSaveResult saved = SaveJobsToFile(jobs, path);
+    if (!saved.Ok()) {
+        ShowError(messages_, parent, saved.Message);
+        return TransferOutcome::Failed;
     }
-    return WriteTextFileLines(path, lines, true).Ok() ? TransferOutcome::Done
-                                                      : TransferOutcome::Failed;
+    return TransferOutcome::Done;
 }
 
 TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& target) {
@@ -102,7 +128,7 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
     // Code page 950 never uses the bytes of CR and LF inside a character: the lines are
     // split and copied without being decoded.
     std::string text;
-    for (const std::string& line : SplitTextLines(bytes)) {
+    for (const std::string& line : ImportedLines(bytes)) {
         text += line;
         text += "\r\n";
     }
@@ -114,9 +140,11 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
     // prompt.
     target.EnableScheduler(false);
     const JobFileLoadResult loaded = LoadJobFile(target.Jobs, appFolder_, clock_);
+    ShowError(messages_, parent, loaded.ErrorMessage);
+    ShowError(messages_, parent, loaded.RefusedMessage);
     // A "later" answer moves a schedule, which the job file must keep.
     if (AskMissedRuns(target.Jobs, loaded.MissedRuns, target.Prompt)) {
-        SaveJobFile(target.Jobs, appFolder_);
+        ShowError(messages_, parent, SaveJobFile(target.Jobs, appFolder_).Message);
     }
     // Also when nothing was loaded: the list never shows a row without its job.
     target.FillJobList();

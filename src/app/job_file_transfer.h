@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/file_dialog_service.h"
 #include "app/message_service.h"
@@ -24,6 +25,10 @@ inline constexpr const char* kImportDoneMessage = "請重新啟動本軟體以�
 // overlapping ("x" and "x.rtm" both give "x.Rtm"). The folders of the path stay as chosen.
 std::string ExportFileName(std::string_view chosen);
 
+// The lines of a file to import: CR LF, LF and a CR alone each end a line (no stored field
+// holds a CR); a last line without its end counts too.
+std::vector<std::string> ImportedLines(std::string_view bytes);
+
 // The dialog both commands show: open-file or save-file, in the desktop folder, for
 // "備份設定檔案" (*.Rtm).
 FileDialogRequest JobFileDialogRequest(bool open);
@@ -32,7 +37,7 @@ enum class TransferOutcome {
     NothingToExport,  // the job list is empty: not even the dialog
     Cancelled,        // the dialog was cancelled
     Declined,         // the user would not overwrite the existing file
-    Failed,           // a read or write failed; nothing was said
+    Failed,           // a read or write failed
     Done,
 };
 
@@ -52,11 +57,13 @@ public:
 
     // Writes every job that is not Deleted to a file the user chooses, as the job file
     // holds it (names and paths trimmed in the records too). The job file is not written.
+    // A job that cannot be written, or a file that cannot, is said in a message box.
     TransferOutcome Export(QWidget* parent, JobTable& jobs);
 
     // Replaces the job file with the lines of a file the user chooses, byte for byte with
     // CR LF line ends, loads it (asking about missed runs), refills the job list, restarts
-    // the scheduler and says so. The scheduler rests while the new table loads.
+    // the scheduler and says so. The scheduler rests while the new table loads. What the
+    // loader refused or could not read, and a failed save of a "later" answer, are said.
     TransferOutcome Import(QWidget* parent, const ImportTarget& target);
 
 private:

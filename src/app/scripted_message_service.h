@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/message_service.h"
@@ -21,11 +23,11 @@ public:
 
     // The answer to the next question: true for Yes.
     void QueueAnswer(bool yes) { answers_.push_back(yes); }
+    // Done once, while the next message box is open, before it is answered.
+    void WhileOpen(std::function<void()> action) { whileOpen_ = std::move(action); }
 
-    void Information(QWidget*, const QString& text) override {
-        shown_.push_back({Kind::Information, text});
-    }
-    void Error(QWidget*, const QString& text) override { shown_.push_back({Kind::Error, text}); }
+    void Information(QWidget*, const QString& text) override { Show(Kind::Information, text); }
+    void Error(QWidget*, const QString& text) override { Show(Kind::Error, text); }
     // A question nobody queued an answer for is counted and answered No.
     bool Question(QWidget*, const QString& text) override { return Ask(Kind::Question, text); }
     bool QuestionWithoutIcon(QWidget*, const QString& text) override {
@@ -33,7 +35,7 @@ public:
     }
     // Recorded as the title, a line feed and the details.
     void About(QWidget*, const QString& programTitle, const QString& details) override {
-        shown_.push_back({Kind::About, programTitle + QLatin1Char('\n') + details});
+        Show(Kind::About, programTitle + QLatin1Char('\n') + details);
     }
 
     const std::vector<Shown>& ShownMessages() const { return shown_; }
@@ -41,8 +43,15 @@ public:
     std::size_t PendingAnswers() const { return answers_.size(); }
 
 private:
-    bool Ask(Kind kind, const QString& text) {
+    void Show(Kind kind, const QString& text) {
         shown_.push_back({kind, text});
+        if (whileOpen_) {
+            const auto action = std::exchange(whileOpen_, nullptr);
+            action();
+        }
+    }
+    bool Ask(Kind kind, const QString& text) {
+        Show(kind, text);
         if (answers_.empty()) {
             ++unanswered_;
             return false;
@@ -52,6 +61,7 @@ private:
         return yes;
     }
 
+    std::function<void()> whileOpen_;
     std::deque<bool> answers_;
     std::vector<Shown> shown_;
     int unanswered_ = 0;

@@ -22,6 +22,7 @@
 #include "app/desktop_notifier.h"
 #include "app/last_run_mark.h"
 #include "app/log_list_model.h"
+#include "app/open_dialogs.h"
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
 #include "app/readable_colours.h"
@@ -110,6 +111,7 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QString::fromUtf8(app::kProgramTitle));
     setWindowIcon(AppIcon());
+    CountOpenDialogs();
 
     runs_ = new app::RunController(services_.AppFolder, *services_.clock, this);
     connect(runs_, &app::RunController::JobStarted, this, &FrmMain::OnJobStarted);
@@ -204,6 +206,34 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
 }
 
 FrmMain::~FrmMain() = default;
+
+void FrmMain::CountOpenDialogs() {
+    openDialogs_ = std::make_unique<app::OpenDialogs>();
+    countedMessages_ =
+        std::make_unique<app::CountedMessageService>(*services_.messages, *openDialogs_);
+    services_.messages = countedMessages_.get();
+    if (services_.fileDialogs == nullptr) {
+        ownFileDialogs_ = std::make_unique<app::QtFileDialogService>();
+        services_.fileDialogs = ownFileDialogs_.get();
+    }
+    countedFileDialogs_ =
+        std::make_unique<app::CountedFileDialogService>(*services_.fileDialogs, *openDialogs_);
+    services_.fileDialogs = countedFileDialogs_.get();
+    if (services_.folderPicker != nullptr) {
+        countedFolderPicker_ =
+            std::make_unique<app::CountedFolderPicker>(*services_.folderPicker, *openDialogs_);
+        services_.folderPicker = countedFolderPicker_.get();
+    }
+    // The jobs that came due while a dialog was open start as soon as it has closed (once
+    // the dialog's own command, if any, has been carried out).
+    openDialogs_->SetAllClosed([this] {
+        QTimer::singleShot(0, this, [this] {
+            if (timJob_->isActive()) {
+                SchedulerTick();
+            }
+        });
+    });
+}
 
 QIcon FrmMain::ToolbarIcon(QStyle::StandardPixmap glyph) const {
     // The style's glyphs are drawn for light toolbars; a dark palette gets a variant.
@@ -316,6 +346,8 @@ void FrmMain::BuildLists() {
     logListView_ = new LogListView(
         lstLog_, services_.AppFolder, [this](const std::string& file) { ShowRunLog(file); },
         [this] { return !lstLog_->isHidden(); });
+    // A run writes its log while it goes on: its file is not cleared under it.
+    logListView_->SetClearRefused([this] { return RefusedWhileRunning(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
     // Rows of the log removed: the marks follow what the log still knows.
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::ShowLastRunMarks);
@@ -323,7 +355,7 @@ void FrmMain::BuildLists() {
     // The toolbar follows the selection; a confirmed double click runs the job; clearing
     // every row while the log list shows goes back to the job list.
     connect(this, &FrmMain::jobSelectionChanged, this, &FrmMain::ApplyCommandState);
-    connect(this, &FrmMain::runSelectedRequested, this, &FrmMain::RunSelectedJob);
+    connect(this, &FrmMain::runSelectedRequested, this, &FrmMain::RunSelectedFromList);
     connect(this, &FrmMain::logClearedWhileShown, this, [this] {
         if (logPaneShown_) {
             ToggleLogPane();

@@ -6,7 +6,10 @@
 #include <QSystemTrayIcon>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/app_services.h"
@@ -26,6 +29,11 @@ class QWidget;
 
 namespace tessivar::app {
 class CompletionSound;
+class CountedFileDialogService;
+class CountedFolderPicker;
+class CountedMessageService;
+class OpenDialogs;
+class QtFileDialogService;
 class RunController;
 }  // namespace tessivar::app
 
@@ -58,6 +66,9 @@ public:
 
     // Rebuilds lstJob from the job table; row (1-based) is scrolled into view, not selected.
     void FillJobList(int row = 1);
+    // The job table was replaced (an import, the editor): the list, the toolbar and the
+    // status text follow it.
+    void ShowNewJobTable(int row = 1);
     // On: timJob ticks every 1000 ms; off: it stops.
     void EnableScheduler(bool on);
     // Saves the job file and ends the program.
@@ -150,8 +161,19 @@ private:
 
     // Runs: starting, each job's result, the end, and what the window shows meanwhile.
     void StartRun(app::RunState state, RunKind kind, std::vector<std::size_t> indexes);
+    // The run item of the job list's question or popup menu: a backup of the selected job,
+    // never the stop command (the menu may have opened before the run started).
+    void RunSelectedFromList();
+    // True, after saying so, while a run goes on: for commands chosen in a dialog that may
+    // have opened before the run started.
+    bool RefusedWhileRunning();
+    // The message boxes, file dialogs and folder picker, counted while they are open.
+    void CountOpenDialogs();
     // Commands 2 and 3: the selected job's run, or the stop of the run under way.
     void RunOrStopSelected(app::RunState state, RunKind kind);
+    // The table entry of a job of the run under way, found by its name: the table may have
+    // been replaced since the run started (an import), and the job may be gone.
+    std::optional<std::size_t> EntryOfRunJob(std::size_t startIndex) const;
     void OnJobStarted(std::size_t index);
     void OnJobFinished(std::size_t index, const RunResult& result);
     void OnRunFinished(bool stopped);
@@ -171,6 +193,11 @@ private:
     void Save();
 
     app::AppServices services_;
+    std::unique_ptr<app::OpenDialogs> openDialogs_;
+    std::unique_ptr<app::CountedMessageService> countedMessages_;
+    std::unique_ptr<app::QtFileDialogService> ownFileDialogs_;
+    std::unique_ptr<app::CountedFileDialogService> countedFileDialogs_;
+    std::unique_ptr<app::CountedFolderPicker> countedFolderPicker_;
     bool trayAvailable_;
     JobTable jobs_;
     FilterSetTable filterSets_;
@@ -198,6 +225,8 @@ private:
     std::size_t tickLooked_ = 0;
     // The run under way as the window started it; Idle once its end has been handled.
     app::RunState runState_ = app::RunState::Idle;
+    // The names of the run's jobs, by their index in the table when the run started.
+    std::map<std::size_t, std::string> runJobNames_;
     std::uint64_t shownProgress_ = 0;
     JobListView* jobListView_ = nullptr;
     LogListView* logListView_ = nullptr;

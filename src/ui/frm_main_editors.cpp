@@ -17,7 +17,7 @@ namespace tessivar::ui {
 void FrmMain::OpenJobEditor(int jobIndex) {
     // A run works on copies of the jobs and hands its results back to the table: no editor
     // may change the table meanwhile.
-    if (runs_->Running()) {
+    if (RefusedWhileRunning()) {
         return;
     }
     EnableScheduler(false);
@@ -41,16 +41,19 @@ void FrmMain::SetDone(int editorRow) {
     if (!loaded.ErrorMessage.empty()) {
         services_.messages->Error(this, QString::fromStdString(loaded.ErrorMessage));
     }
-    FillJobList(editorRow + 1);
-    ApplyCommandState();
-    const bool hasJobs = lstJob_->topLevelItemCount() > 0;
+    ShowNewJobTable(editorRow + 1);
     // The editor's end starts the scheduler whatever the toolbar's scheduler button shows.
-    EnableScheduler(hasJobs);
+    EnableScheduler(lstJob_->topLevelItemCount() > 0);
+}
+
+void FrmMain::ShowNewJobTable(int row) {
+    FillJobList(row);
+    ApplyCommandState();
     SetStatusJobText();
 }
 
 void FrmMain::EditFileTypes() {
-    if (runs_->Running()) {
+    if (RefusedWhileRunning()) {
         return;
     }
     FrmFFEdit::Edit(this, services_.AppFolder, *services_.messages);

@@ -1,6 +1,7 @@
 // The main window's runs: the three run commands, the scheduler's tick, the lock of the
 // window while a run goes on, and what the window shows of it.
 #include <QApplication>
+#include <QDebug>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,6 +12,7 @@
 #include "app/completion_sound.h"
 #include "app/job_menu_rules.h"
 #include "app/log_list_model.h"
+#include "app/open_dialogs.h"
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
 #include "app/run_controller.h"
@@ -106,6 +108,20 @@ void FrmMain::RestoreSelectedJob() {
     RunOrStopSelected(app::RunState::Restoring, RunKind::Restore);
 }
 
+void FrmMain::RunSelectedFromList() {
+    if (!RefusedWhileRunning()) {
+        RunOrStopSelected(app::RunState::RunningSelected, RunKind::Backup);
+    }
+}
+
+bool FrmMain::RefusedWhileRunning() {
+    if (!runs_->Running()) {
+        return false;
+    }
+    services_.messages->Information(this, QString::fromUtf8(kBusyMessage));
+    return true;
+}
+
 void FrmMain::RunOrStopSelected(app::RunState state, RunKind kind) {
     if (runs_->Running()) {
         runs_->RequestStop();
@@ -119,6 +135,14 @@ void FrmMain::RunOrStopSelected(app::RunState state, RunKind kind) {
 
 void FrmMain::SchedulerTick() {
     if (runs_->Running()) {
+        return;
+    }
+    if (openDialogs_->AnyOpen()) {
+        // An answer given in that dialog was meant for the window as it was when it opened:
+        // no run starts under it. The due jobs start once it has closed.
+        if (timJob_->isActive()) {
+            EnableScheduler(true);
+        }
         return;
     }
     EnableScheduler(false);
@@ -148,19 +172,48 @@ void FrmMain::StartRun(app::RunState state, RunKind kind, std::vector<std::size_
         EnableScheduler(true);
         return;
     }
+    runJobNames_.clear();
+    for (const std::size_t index : request.Indexes) {
+        if (index < jobs_.Jobs.size()) {
+            runJobNames_[index] = jobs_.Jobs[index].Name;
+        }
+    }
     runState_ = state;
     shownProgress_ = 0;
     ApplyCommandState();
     progressTimer_->start();
 }
 
+std::optional<std::size_t> FrmMain::EntryOfRunJob(std::size_t startIndex) const {
+    const auto named = runJobNames_.find(startIndex);
+    if (named == runJobNames_.end()) {
+        return std::nullopt;
+    }
+    const auto isTheJob = [&](std::size_t entry) {
+        return entry < jobs_.Jobs.size() && !jobs_.Jobs[entry].Deleted &&
+               jobs_.Jobs[entry].Name == named->second;
+    };
+    if (isTheJob(startIndex)) {
+        return startIndex;
+    }
+    for (std::size_t entry = 0; entry < jobs_.Jobs.size(); ++entry) {
+        if (isTheJob(entry)) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
 void FrmMain::OnJobStarted(std::size_t index) {
-    if (runs_->State() == app::RunState::Scheduled && index < jobs_.Jobs.size()) {
+    if (runs_->State() != app::RunState::Scheduled) {
+        return;
+    }
+    tickLooked_ = index + 1;
+    if (const auto entry = EntryOfRunJob(index)) {
         // The row shows the moment the scheduled run starts until its result arrives.
-        if (QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(index))) {
+        if (QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(*entry))) {
             item->setText(3, Text(GeneralDateText(services_.clock->Now())));
         }
-        tickLooked_ = index + 1;
     }
 }
 
@@ -175,11 +228,17 @@ void FrmMain::OnJobFinished(std::size_t index, const RunResult& result) {
     if (const auto notice = app::NoticeForRun(result, runState_ == app::RunState::Scheduled)) {
         notifier_->Show(*notice);
     }
-    if (result.Kind == RunKind::Restore || index >= jobs_.Jobs.size()) {
+    if (result.Kind == RunKind::Restore) {
         return;
     }
-    ApplyRunResult(jobs_.Jobs[index], result);
-    RefreshJobTimes(index);
+    const auto entry = EntryOfRunJob(index);
+    if (!entry) {
+        qWarning().noquote() << "The job" << Text(result.Job.Name)
+                             << "has left the job list during its run; its result is not kept.";
+        return;
+    }
+    ApplyRunResult(jobs_.Jobs[*entry], result);
+    RefreshJobTimes(*entry);
     ShowLastRunMarks();
     // Its next run must reach the job file, or it would run again at the next start.
     const JobFileSaveResult saved = SaveJobFile(jobs_, services_.AppFolder);

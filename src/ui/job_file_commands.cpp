@@ -25,7 +25,7 @@ app::TransferOutcome JobFileCommands::Export() {
 app::TransferOutcome JobFileCommands::Import() {
     PastDuePrompt prompt(&window_, promptTick_);
     return transfer_->Import(
-        &window_, app::ImportTarget{window_.Jobs(), prompt, [this] { window_.FillJobList(); },
+        &window_, app::ImportTarget{window_.Jobs(), prompt, [this] { window_.ShowNewJobTable(); },
                                     [this](bool on) { window_.EnableScheduler(on); }});
 }
 

@@ -126,7 +126,7 @@ void LogListView::DeleteSelected() {
 }
 
 void LogListView::ClearAll() {
-    if (!model_.ClearAll()) {
+    if ((clearRefused_ && clearRefused_()) || !model_.ClearAll()) {
         return;
     }
     list_->clear();

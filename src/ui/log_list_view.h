@@ -26,6 +26,8 @@ public:
     // paneShown tells whether the window shows the log list in place of the job list.
     LogListView(QTreeWidget* list, std::string appFolder, OpenLog openLog,
                 std::function<bool()> paneShown);
+    // Asked before "clear all" deletes the log files: true keeps them (the owner has said why).
+    void SetClearRefused(std::function<bool()> refused) { clearRefused_ = std::move(refused); }
 
     // LoadLog: the rows of the index (the Log folder and an empty index made when missing).
     void Load();
@@ -61,6 +63,7 @@ private:
     app::LogListModel model_;
     OpenLog openLog_;
     std::function<bool()> paneShown_;
+    std::function<bool()> clearRefused_;
     ListViews* views_;
     QMenu* menu_;
 };

@@ -21,6 +21,7 @@
 #include "prompt_script.h"
 #include "support/scripted_prompt.h"
 #include "ui/frm_main.h"
+#include "ui/status_strip.h"
 
 namespace tessivar::app {
 namespace {
@@ -325,6 +326,103 @@ TEST_F(JobFileTransferTest, ImportEndsSilentlyOnEveryFailure) {
     }
 }
 
+// Export writes what the job file would hold, bytes kept from an undecodable file included,
+// and says so in a message box when it cannot write the file.
+TEST_F(JobFileTransferTest, ExportWritesKeptBytesAndSaysWhyWhenItCannot) {
+    struct Case {
+        const char* what;
+        std::string name;  // of the one job
+        QString chosen;
+        bool existing;  // a file is there already, and the user agrees to overwrite it
+        TransferOutcome outcome;
+        QByteArray namePrinted;  // in the file written; empty: nothing written
+    };
+    const std::string kept = DecodeCp950Lossless(std::string("a\xFF") + "b");
+    const Case cases[] = {
+        {"kept bytes", kept, File(QStringLiteral("kept")), false, TransferOutcome::Done,
+         QByteArray("\ta\xFF"
+                    "b\t")},
+        {"kept bytes over an existing file", kept, File(QStringLiteral("old")), true,
+         TransferOutcome::Done,
+         QByteArray("\ta\xFF"
+                    "b\t")},
+        {"a character code page 950 lacks", "表情😀", File(QStringLiteral("emoji")), false,
+         TransferOutcome::Failed, QByteArray()},
+        {"a folder that does not exist", "x", File(QStringLiteral("missing/x")), false,
+         TransferOutcome::Failed, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_ = ScriptedMessageService();
+        const QString written = c.chosen + QStringLiteral(".Rtm");
+        if (c.existing) {
+            Write(written, "old\r\n");
+            messages_.QueueAnswer(true);
+        }
+        JobTable table;
+        JobRecord job;
+        job.Name = c.name;
+        job.Source.Path = "/home/me";
+        job.Destination.Path = "/media/b";
+        table.Jobs.push_back(job);
+        dialogs_.QueueAnswer(c.chosen);
+        EXPECT_EQ(Transfer().Export(nullptr, table), c.outcome);
+
+        if (c.namePrinted.isEmpty()) {
+            EXPECT_EQ(Bytes(written), c.existing ? "old\r\n" : "(missing)");
+            ASSERT_FALSE(messages_.ShownMessages().empty());
+            EXPECT_EQ(messages_.ShownMessages().back().kind, ScriptedMessageService::Kind::Error);
+            EXPECT_TRUE(messages_.ShownMessages().back().text.startsWith(
+                QStringLiteral("無法儲存設定，錯誤的原因如下：\n\n")));
+        } else {
+            EXPECT_TRUE(Bytes(written).contains(c.namePrinted));
+            EXPECT_EQ(messages_.ShownMessages().size(), c.existing ? 1u : 0u);
+        }
+    }
+}
+
+// Import reads a CR alone as a line end, as LF and CR LF, so every job of such a file loads.
+TEST_F(JobFileTransferTest, ImportReadsACarriageReturnAloneAsALineEnd) {
+    const std::string first = "0\t一\t1\t0\t/a\t/b\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t";
+    const std::string second = "0\t二\t1\t0\t/c\t/d\t0\t*.*\t2030/1/2\t0\t0\t1\t0\t0\t";
+    Write(File(QStringLiteral("cr.Rtm")), Cp950(first + "\r" + second + "\r"));
+    dialogs_.QueueAnswer(File(QStringLiteral("cr.Rtm")));
+    JobTable table;
+    testing::ScriptedPrompt prompt;
+    EXPECT_EQ(Import(table, prompt), TransferOutcome::Done);
+
+    ASSERT_EQ(table.Jobs.size(), 2u);
+    EXPECT_EQ(table.Jobs[1].Name, "二");
+    EXPECT_EQ(Bytes(JobFile()), Cp950(first + "\r\n" + second + "\r\n"));
+    ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+    EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Information);
+}
+
+// A "later" answer that the job file cannot keep is said, before the closing message.
+TEST_F(JobFileTransferTest, ImportSaysWhenTheLaterAnswerCannotBeSaved) {
+    // Answers "later" once the job file has become a folder, which no save can replace.
+    struct BlockingPrompt final : MissedRunPrompt {
+        QString jobFile;
+        MissedRunAnswer Ask(const MissedRunQuestion&) override {
+            QFile::remove(jobFile);
+            QDir().mkpath(jobFile + QStringLiteral("/in-the-way"));
+            return testing::kAnswerLater;
+        }
+    } prompt;
+    prompt.jobFile = JobFile();
+    Write(File(QStringLiteral("missed.Rtm")),
+          Cp950("0\t舊\t1\t0\t/a\t/b\t0\t*.*\t2024/3/1 上午 09:00:00\t0\t0\t1\t0\t0\t\r\n"));
+    dialogs_.QueueAnswer(File(QStringLiteral("missed.Rtm")));
+    JobTable table;
+    Import(table, prompt);
+
+    ASSERT_EQ(messages_.ShownMessages().size(), 2u);
+    EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Error);
+    EXPECT_TRUE(messages_.ShownMessages()[0].text.startsWith(
+        QStringLiteral("無法儲存設定，錯誤的原因如下：\n\n")));
+    EXPECT_EQ(messages_.ShownMessages()[1].kind, ScriptedMessageService::Kind::Information);
+}
+
 }  // namespace
 }  // namespace tessivar::app
 
@@ -350,8 +448,10 @@ protected:
     }
 
     FrmMain& Start() {
-        Write(Path(QStringLiteral("Backup.rtm")),
-              app::Cp950(Line("一", "2024/3/7") + "\r\n" + Line("二", "2024/3/8") + "\r\n"));
+        return Start(app::Cp950(Line("一", "2024/3/7") + "\r\n" + Line("二", "2024/3/8") + "\r\n"));
+    }
+    FrmMain& Start(const QByteArray& jobFile) {
+        Write(Path(QStringLiteral("Backup.rtm")), jobFile);
         app::AppServices services;
         services.AppFolder = QFile::encodeName(dir_.path()).toStdString();
         services.clock = &clock_;
@@ -424,6 +524,33 @@ TEST_F(JobFileCommandsTest, ButtonsNineAndTenExportAndImportThroughTheWindow) {
     EXPECT_TRUE(SchedulerOn());
     EXPECT_EQ(messages_.ShownMessages().size(), 2u);
     EXPECT_EQ(dialogs_.Unanswered(), 0);
+}
+
+// After an import the toolbar and the status text follow the new list.
+TEST_F(JobFileCommandsTest, TheToolbarAndStatusFollowTheImportedList) {
+    struct Case {
+        const char* what;
+        QByteArray before;  // the job file at start
+        QByteArray imported;
+        bool runAllEnabled;
+        const char* status;
+    };
+    const QByteArray twoJobs =
+        app::Cp950(Line("一", "2024/3/7") + "\r\n" + Line("二", "2024/3/8") + "\r\n");
+    const Case cases[] = {
+        {"into an empty list", "", twoJobs, true, "備份工作已經就緒 ..."},
+        {"no job", twoJobs, "# x\r\n", false, "尚未建立備份工作 ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrmMain& window = Start(c.before);
+        Write(Path(QStringLiteral("in.Rtm")), c.imported);
+        dialogs_.QueueAnswer(Path(QStringLiteral("in.Rtm")));
+        Click("btnTool10");
+        EXPECT_EQ(window.findChild<QToolButton*>(QStringLiteral("btnTool1"))->isEnabled(),
+                  c.runAllEnabled);
+        EXPECT_EQ(window.Status()->PanelText(1).trimmed(), QString::fromUtf8(c.status));
+    }
 }
 
 }  // namespace

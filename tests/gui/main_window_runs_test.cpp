@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -28,11 +30,13 @@
 #include "app/run_controller.h"
 #include "app/run_notice.h"
 #include "app/scheduler_rules.h"
+#include "app/scripted_file_dialog_service.h"
 #include "app/scripted_message_service.h"
 #include "jobs/job_file.h"
 #include "log/log_index.h"
 #include "platform/date_text.h"
 #include "platform/fault_plan.h"
+#include "popup_script.h"
 #include "prompt_script.h"
 #include "sample_jobs.h"
 #include "ui/frm_log_view.h"
@@ -69,6 +73,7 @@ protected:
         services.AppFolder = Folder();
         services.clock = &clock_;
         services.messages = &messages_;
+        services.fileDialogs = &fileDialogs_;
         services.trayAvailable = [] { return false; };
         services.promptTick = 2ms;
         services.quit = [this] { ++quits_; };
@@ -102,6 +107,21 @@ protected:
     }
     void Click(int number) { QTest::mouseClick(Button(number), Qt::LeftButton); }
     void SelectJob(int row) { List("lstJob")->topLevelItem(row)->setSelected(true); }
+    // The right click's menu request on a row of a list.
+    void RightClickRow(const char* list, int row) {
+        QTreeWidget* view = List(list);
+        const QPoint at = view->visualItemRect(view->topLevelItem(row)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+    // A double click on a row as the system delivers it.
+    void DoubleClickRow(int row) {
+        QTreeWidget* view = List("lstJob");
+        const QPoint at = view->visualItemRect(view->topLevelItem(row)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    }
 
     // Lets the window's thread handle what the worker sent until the run has ended.
     void WaitForTheRunToEnd() {
@@ -144,6 +164,7 @@ protected:
     QTemporaryDir dir_;
     ManualClock clock_{At(2024, 3, 6, 10, 0, 0)};
     app::ScriptedMessageService messages_;
+    app::ScriptedFileDialogService fileDialogs_;
     FaultPlan faults_;
     std::atomic<bool> waiting_{false};
     QString settingsFile_;
@@ -272,6 +293,177 @@ TEST_F(MainWindowRunsTest, TheRestoreAsksFirstAndNoLeavesTheSourceAlone) {
         EXPECT_EQ(List("lstLog")->topLevelItemCount(), yes ? 1 : 0);
         EXPECT_EQ(Toolbar(), "eeeeeeeeeeee");
     }
+}
+
+// No scheduled run starts while a dialog or popup menu of the window is open: its answer
+// was meant for the window as it was. The job that came due meanwhile starts once it closes.
+TEST_F(MainWindowRunsTest, NoScheduledRunStartsUnderAnOpenDialogAndTheDueJobStartsOnceItCloses) {
+    PopupScript popups;
+    using WhileOpen = std::function<void()>;
+    struct Case {
+        const char* dialog;
+        std::function<void(WhileOpen)> open;  // opens it, and closes it without a command
+    };
+    const std::vector<Case> cases = {
+        {"message box",
+         [this](WhileOpen action) {
+             messages_.WhileOpen(std::move(action));
+             SelectJob(0);
+             Click(3);  // the restore's question, answered No
+         }},
+        {"file dialog",
+         [this](WhileOpen action) {
+             fileDialogs_.WhileOpen(std::move(action));
+             Click(9);  // the export's dialog, cancelled
+         }},
+        {"popup menu",
+         [this, &popups](WhileOpen action) {
+             popups.WhileOpen(std::move(action));
+             RightClickRow("lstJob", 0);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.dialog);
+        clock_.Set(At(2024, 3, 6, 10, 0, 0));
+        WriteJobs({Job("a", At(2024, 3, 6, 10, 0, 30))});
+        FrmMain& window = Start();
+        const int rows = List("lstLog")->topLevelItemCount();
+        clock_.Advance(60);  // a is due now
+        bool ranUnderTheDialog = true;
+        test.open([&] {
+            window.SchedulerTick();
+            ranUnderTheDialog = window.Runs().Running();
+        });
+        EXPECT_FALSE(ranUnderTheDialog);
+        QElapsedTimer timer;
+        timer.start();
+        while ((List("lstLog")->topLevelItemCount() == rows || window.Runs().Running()) &&
+               timer.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        ASSERT_EQ(List("lstLog")->topLevelItemCount(), rows + 1);
+        EXPECT_EQ(List("lstLog")->topLevelItem(rows)->text(0), QStringLiteral("a"));
+        EXPECT_EQ(JobsInFile()[0].NextRun, At(2024, 3, 7, 10, 0, 30));
+    }
+}
+
+// A command chosen in a dialog that opened before a run started does what it says or is
+// refused with a message; it never stops the run.
+TEST_F(MainWindowRunsTest, ACommandFromADialogOpenedBeforeTheRunIsRefusedNeverTheStop) {
+    PopupScript popups;
+    using WhileOpen = std::function<void()>;
+    struct Case {
+        const char* command;
+        std::function<void(WhileOpen)> choose;  // opens the dialog and chooses the command
+    };
+    const auto jobMenuItem = [this, &popups](const char* item) {
+        return [this, &popups, item](WhileOpen action) {
+            popups.WhileOpen(std::move(action));
+            popups.Choose(QString::fromLatin1(item));
+            SelectJob(1);
+            RightClickRow("lstJob", 1);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"Yes to the double click's question",
+         [this](WhileOpen action) {
+             messages_.WhileOpen(std::move(action));
+             messages_.QueueAnswer(true);
+             DoubleClickRow(1);
+         }},
+        {"the job menu's run item", jobMenuItem("mnuJobNow")},
+        {"the job menu's edit item", jobMenuItem("mnuJobEdit")},
+        {"the log menu's clear all",
+         [this, &popups](WhileOpen action) {
+             Click(6);  // the log pane
+             QString clearAll;
+             for (const QAction* item :
+                  window_->findChild<QMenu*>(QStringLiteral("mnuLogJob"))->actions()) {
+                 if (item->text() == QStringLiteral("全部清除(&C)...")) {
+                     clearAll = item->objectName();
+                 }
+             }
+             popups.WhileOpen(std::move(action));
+             popups.Choose(clearAll);
+             RightClickRow("lstLog", 0);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.command);
+        WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+        faults_.Fail(FaultPoint::Open, Folder() + "/src-a/file.txt", EBUSY);
+        FrmMain& window = Start();
+        waiting_ = false;
+        // One earlier run of b, so that the log list has a row.
+        SelectJob(1);
+        Click(2);
+        WaitForTheRunToEnd();
+        const int rows = List("lstLog")->topLevelItemCount();
+
+        test.choose([&] { window.RunAllJobs(); });
+        ASSERT_TRUE(window.Runs().Running());
+        EXPECT_FALSE(window.Runs().StopRequested());
+        ASSERT_FALSE(messages_.ShownMessages().empty());
+        EXPECT_EQ(messages_.ShownMessages().back().text,
+                  QStringLiteral("備份工作正在執行中，請等它結束後再試一次。"));
+        EXPECT_EQ(Index().size(), static_cast<std::size_t>(rows));
+
+        WaitUntilTheRunWaits();
+        Click(1);  // the stop command
+        WaitForTheRunToEnd();
+        EXPECT_EQ(List("lstLog")->topLevelItemCount(), rows + 1);
+    }
+}
+
+// A run's result goes to its own job, found again by name when an import replaced the table
+// during the run; when the job has gone it is dropped with a line in the program's log.
+TEST_F(MainWindowRunsTest, ARunsResultFindsItsJobAfterAnImportOrIsDropped) {
+    static std::vector<QString> warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg && text.contains(QStringLiteral("left the job list"))) {
+                warnings.push_back(text);
+            }
+        });
+    struct Case {
+        std::vector<std::string> imported;
+        std::vector<bool> stopped;  // the imported jobs that carry the stopped run's result
+    };
+    const std::vector<Case> cases = {
+        {{"x", "a"}, {false, true}},
+        {{"x", "y"}, {false, false}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.imported[1]);
+        warnings.clear();
+        WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+        faults_.Fail(FaultPoint::Open, Folder() + "/src-a/file.txt", EBUSY);
+        const std::string importFolder = Folder() + "/import";
+        std::filesystem::create_directories(importFolder);
+        std::vector<JobRecord> imported;
+        for (const std::string& name : test.imported) {
+            imported.push_back(Job(name, At(2024, 3, 7, 9)));
+        }
+        WriteSampleJobs(importFolder, imported);
+        FrmMain& window = Start();
+        waiting_ = false;
+
+        // A run starts while the import's dialog is open; the import then replaces the table.
+        fileDialogs_.WhileOpen([&] { window.RunAllJobs(); });
+        fileDialogs_.QueueAnswer(QString::fromStdString(importFolder + "/Backup.rtm"));
+        Click(10);
+        WaitUntilTheRunWaits();
+        Click(1);
+        WaitForTheRunToEnd();
+
+        ASSERT_EQ(window.Jobs().Jobs.size(), 2u);
+        for (std::size_t row = 0; row < 2; ++row) {
+            EXPECT_EQ(window.Jobs().Jobs[row].RunCancelled, test.stopped[row]) << row;
+        }
+        EXPECT_TRUE(window.Jobs().Jobs[0].LastRun.IsZero());
+        EXPECT_EQ(warnings.size(), test.stopped[1] ? 0u : 1u);
+    }
+    qInstallMessageHandler(previous);
 }
 
 TEST_F(MainWindowRunsTest, TheSchedulerRunsDueJobsInListOrderAndLooksAgainSoon) {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class PopupScript final : public QObject {
@@ -41,6 +43,10 @@ public:
     ~PopupScript() override { qApp->removeEventFilter(this); }
 
     const std::vector<Shown>& Menus() const { return shown_; }
+    // The item to choose in the next menu that has none scripted yet.
+    void Choose(QString item) { choices_.push_back(std::move(item)); }
+    // Done once, while the next menu is open, before its item is chosen.
+    void WhileOpen(std::function<void()> action) { whileOpen_ = std::move(action); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -59,9 +65,13 @@ protected:
             choice = choices_.front();
             choices_.pop_front();
         }
-        QTimer::singleShot(0, menu, [target = QPointer<QMenu>(menu), choice] {
+        QTimer::singleShot(0, menu, [this, target = QPointer<QMenu>(menu), choice] {
             if (target == nullptr) {
                 return;
+            }
+            if (whileOpen_) {
+                const auto action = std::exchange(whileOpen_, nullptr);
+                action();
             }
             QAction* chosen = choice.isEmpty() ? nullptr : target->findChild<QAction*>(choice);
             target->close();
@@ -73,6 +83,7 @@ protected:
     }
 
 private:
+    std::function<void()> whileOpen_;
     std::deque<QString> choices_;
     std::vector<Shown> shown_;
 };
