@@ -14,11 +14,13 @@
 #
 # Cases, for each destination (medians of the timed runs, no bar: these file systems are
 # slow in their own way, and the ratio to rsync is what the report shows):
-#   full backup into an emptied destination        Tessivar and rsync -a
-#   incremental pass, nothing changed              Tessivar and rsync -a
-# rsync gets --modify-window=1 on FAT, which keeps times in steps of two seconds: without it
-# rsync copies every file again on every pass. Its exit status 23 on FAT (permission bits
-# that cannot be set) is ignored.
+#   full backup into an emptied destination        Tessivar and rsync
+#   incremental pass, nothing changed              Tessivar and rsync
+# On FAT rsync runs as `rsync -rt --modify-window=1`, as people run it onto a stick: `rsync -a`
+# copies nothing there (its temporary files fail in mkstemp, which sets permission bits that
+# fusefat refuses with ENOSYS), and without the window of one second it copies every file
+# again on every pass, as FAT keeps times in steps of two seconds. Its exit status 23 on FAT
+# (the permission bits of the folders) is ignored.
 #
 # Exit status: 0 done, 2 bad usage, 3 the benchmark could not run (tools, /dev/fuse, build).
 set -euo pipefail
@@ -155,7 +157,7 @@ import json, statistics, sys
 path, title = sys.argv[1:]
 median = {r["command"]: statistics.median(r["times"]) for r in json.load(open(path))["results"]}
 print("\t".join([title, f"{median['Tessivar']:.3f} s", f"{median['rsync']:.3f} s",
-                 f"{median['Tessivar'] / median['rsync']:.2f} x rsync -a"]))
+                 f"{median['Tessivar'] / median['rsync']:.2f} x rsync"]))
 PY
 }
 
@@ -165,7 +167,7 @@ for place in fat cloud; do
     rsync_options="-a"
     label="rclone mount"
     if [[ $place == fat ]]; then
-        rsync_options="-a --modify-window=1"
+        rsync_options="-rt --modify-window=1"
         label="FAT32 (fusefat)"
     fi
     name=$(basename "$tree")
@@ -183,7 +185,7 @@ done
 echo
 python3 - "$results/report.tsv" <<'PY'
 import sys
-rows = [["case", "Tessivar", "rsync -a", "ratio"]]
+rows = [["case", "Tessivar", "rsync", "ratio"]]
 rows += [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
 widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
 for n, row in enumerate(rows):
