@@ -1,6 +1,8 @@
 #include "log/log_index.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 
 #include "log/run_log.h"
 #include "platform/cp950.h"
@@ -184,13 +186,21 @@ void DeleteLogRows(LogList& list, const std::vector<std::size_t>& rows,
             chosen[row] = true;
         }
     }
+    // Runs that start in the same minute share a log file: it stays while a row that is
+    // kept still names it.
+    std::set<std::string_view> stillShown;
+    for (std::size_t i = 0; i < list.Rows.size(); ++i) {
+        if (!chosen[i]) {
+            stillShown.insert(list.Rows[i][kLogRowLogFile]);
+        }
+    }
     // Only a run log of this program's Log folder is deleted: the index is a text file
     // that anyone can edit, and a row must not be able to name any other file.
     const std::string logFolder = LogFolderPath(appFolder) + "/";
     for (std::size_t i = list.Rows.size(); i-- > 0;) {
         const std::string& path = list.Rows[i][kLogRowLogFile];
         if (chosen[i] && path.compare(0, logFolder.size(), logFolder) == 0 &&
-            path.find('/', logFolder.size()) == std::string::npos) {
+            path.find('/', logFolder.size()) == std::string::npos && !stillShown.contains(path)) {
             DeleteFilePath(path);
         }
     }

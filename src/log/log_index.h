@@ -34,8 +34,8 @@ bool SaveLog(const LogList& list, const std::string& appFolder);
 // Creates each level of the folder path in turn, ignoring every failure.
 void MakeFolderPath(const std::string& path);
 // Removes the rows whose indexes are given (indexes out of range are ignored), deleting
-// their log files (failures ignored), then saves the index. Nothing happens to an empty
-// list.
+// their log files (failures ignored; a file that a kept row still names stays), then saves
+// the index. Nothing happens to an empty list.
 void DeleteLogRows(LogList& list, const std::vector<std::size_t>& rows,
                    const std::string& appFolder);
 // Removes every row and every file of the Log folder whose name ends in ".txt" in any

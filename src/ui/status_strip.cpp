@@ -34,6 +34,10 @@ StatusStrip::StatusStrip(QWidget* parent) : QStatusBar(parent), progressBar_(new
         const bool last = panel + 1 == static_cast<int>(panels_.size());
         if (!last) {
             label->setFixedWidth(kStatusPanelWidths[static_cast<std::size_t>(panel)]);
+        } else {
+            // The clock panel takes what is left and gives way when the window is made
+            // narrow, rather than holding the window wider than half a small screen.
+            label->setMinimumWidth(1);
         }
         addWidget(label, last ? 1 : 0);
         panels_[static_cast<std::size_t>(panel)] = label;

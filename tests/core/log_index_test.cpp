@@ -142,6 +142,17 @@ TEST_F(LogFilesTest, DeletingRowsKeepsTheOthersInOrderAndRemovesTheirFiles) {
     EXPECT_EQ(loaded.Rows, list_.Rows);
 }
 
+// Runs that start in the same minute share one log file: it goes with the last row that
+// names it, never while another row still shows it.
+TEST_F(LogFilesTest, ALogFileSharedByRowsOfOneMinuteGoesWithItsLastRow) {
+    list_.Rows[3][7] = list_.Rows[2][7];
+    list_.Rows[4][7] = list_.Rows[2][7];
+    DeleteLogRows(list_, {2, 3}, app_.Path());
+    EXPECT_TRUE(app_.Exists("Log/run2.Txt"));
+    DeleteLogRows(list_, {2}, app_.Path());  // row 4 has moved up to 2
+    EXPECT_FALSE(app_.Exists("Log/run2.Txt"));
+}
+
 TEST_F(LogFilesTest, ARowNamingAFileOutsideTheLogFolderDeletesNothingThere) {
     app_.Write("precious.txt", "keep");
     std::filesystem::create_directory(app_.File("Log/sub"));

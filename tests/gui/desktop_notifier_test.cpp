@@ -85,7 +85,7 @@ TEST_F(DesktopNotifierTest, TheServiceShowsTheNoticeAndItsClickOpensThatRunsLog)
 
     notifier.Show({QStringLiteral("標題"), QStringLiteral("內容"), "/app/Log/first.Txt"});
     notifier.Show({QStringLiteral("標題"), QStringLiteral("其次"), "/app/Log/second.Txt"});
-    QTRY_COMPARE(standIn_.calls.size(), std::size_t{2});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return standIn_.calls.size() == 2; }, 5000));
     EXPECT_EQ(standIn_.calls[0].Summary, QStringLiteral("標題"));
     EXPECT_EQ(standIn_.calls[0].Body, QStringLiteral("內容"));
     EXPECT_TRUE(standIn_.calls[0].Actions.contains(QStringLiteral("default")));
@@ -93,7 +93,7 @@ TEST_F(DesktopNotifierTest, TheServiceShowsTheNoticeAndItsClickOpensThatRunsLog)
     QTest::qWait(100);
 
     Send("ActionInvoked", {uint{2}, QStringLiteral("default")});
-    QTRY_COMPARE(opened.size(), std::size_t{1});
+    ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened.size() == 1; }, 5000));
     EXPECT_EQ(opened[0], "/app/Log/second.Txt");
 
     // A notification that has gone away, and one of another program, open nothing.

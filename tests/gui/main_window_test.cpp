@@ -157,7 +157,8 @@ TEST_F(MainWindowTest, TheWindowFitsTheScreenAndShrinks) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QSize halfScreen(683, 380);
     window.resize(halfScreen);
-    QTRY_COMPARE_WITH_TIMEOUT(window.size(), halfScreen, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == halfScreen; }, 5000))
+        << window.width() << "x" << window.height();
     EXPECT_GT(JobList()->horizontalScrollBar()->maximum(), 0);
 }
 
