@@ -25,6 +25,14 @@ using testing::WriteTree;
 
 class FaultTest : public EngineTest {
 protected:
+    // Each case of a table starts from an empty folder, no jobs and no arranged faults.
+    void StartAfresh() {
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(app);
+        table.Jobs.clear();
+        faults.Clear();
+    }
+
     // A first full pass, then a change to every file, so that the second pass replaces.
     void BackUpThenChange(int compareFlags) {
         WriteTree(source, {{"a.txt", "old a"}, {"sub/b.txt", "old b"}});
@@ -63,10 +71,7 @@ protected:
 TEST_F(FaultTest, AReplacementThatCannotBePlacedKeepsTheOldCopyAndIsNeverLoggedAsCopied) {
     for (const FaultPoint point : {FaultPoint::Rename, FaultPoint::Flush}) {
         SCOPED_TRACE(static_cast<int>(point));
-        std::filesystem::remove_all(folder.Path());
-        std::filesystem::create_directories(app);
-        table.Jobs.clear();
-        faults.Clear();
+        StartAfresh();
         BackUpThenChange(kCompareTime);
         faults.Fail(point, DestinationRoot() + "/a.txt", EIO);
         Run();
@@ -101,10 +106,7 @@ TEST_F(FaultTest, AFailedReadOrWriteFailsTheFileAndKeepsTheOldCopy) {
                           {FaultPoint::Open, true, EACCES}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Point));
-        std::filesystem::remove_all(folder.Path());
-        std::filesystem::create_directories(app);
-        table.Jobs.clear();
-        faults.Clear();
+        StartAfresh();
         BackUpThenChange(kCompareTime);
         faults.Fail(c.Point, c.OnSource ? source + "sub/b.txt" : DestinationRoot() + "/sub/b.txt",
                     c.Error);
@@ -145,10 +147,7 @@ TEST_F(FaultTest, ACompleteCopyCountsAsCopiedAndItsLineNamesWhatWasNotKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        std::filesystem::remove_all(folder.Path());
-        std::filesystem::create_directories(app);
-        table.Jobs.clear();
-        faults.Clear();
+        StartAfresh();
         observer.items.clear();
         WriteTree(source, {{"new.txt", "new"}, {"other.txt", "o"}});
         ::chmod((source + "new.txt").c_str(), c.Mode);
@@ -205,10 +204,7 @@ TEST_F(FaultTest, AFailedCopysLineSaysWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Error);
-        std::filesystem::remove_all(folder.Path());
-        std::filesystem::create_directories(app);
-        table.Jobs.clear();
-        faults.Clear();
+        StartAfresh();
         WriteTree(source, {{"a.txt", "a"}});
         AddJob("why");
         const bool onSource = c.Point == FaultPoint::Open || c.Point == FaultPoint::Read;
@@ -238,10 +234,7 @@ TEST_F(FaultTest, ASourceThatCannotBeOpenedIsTriedOnceMoreAfterAWait) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Error);
-        std::filesystem::remove_all(folder.Path());
-        std::filesystem::create_directories(app);
-        table.Jobs.clear();
-        faults.Clear();
+        StartAfresh();
         WriteTree(source, {{"busy.txt", "b"}});
         faults.Fail(FaultPoint::Open, source + "busy.txt", c.Error, c.Times);
         int waits = 0;
