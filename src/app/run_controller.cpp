@@ -3,7 +3,6 @@
 #include <QMetaObject>
 
 #include "log/run_log.h"
-#include "platform/sleep_inhibitor.h"
 
 namespace tessivar::app {
 
@@ -62,25 +61,28 @@ void RunController::Wait() {
 }
 
 void RunController::Work(RunRequest request, std::vector<JobRecord> jobs) {
-    // The session must not suspend the machine under the run (asked here, off the window's
-    // thread, as the system bus may take a moment); let go when the worker ends.
-    SleepInhibitor awake;
-    awake.Acquire(request.Kind == RunKind::Restore ? "還原執行中" : "備份執行中");
     // The worker's own log: jobs that end within one minute share its file.
     RunLog log(appFolder_, clock_);
     const RunEnvironment environment{appFolder_, clock_,  log,        stop_,
                                      &progress_, nullptr, retryWait_, faults_};
-    for (std::size_t i = 0; i < jobs.size() && !stop_.load(); ++i) {
-        const std::size_t index = request.Indexes[i];
+    RunPlan plan;
+    plan.Kind = request.Kind;
+    plan.Mode = request.Mode;
+    RunSequenceHooks hooks;
+    hooks.Started = [&](std::size_t position, const JobRecord&) {
+        const std::size_t index = request.Indexes[position];
         QMetaObject::invokeMethod(
             this, [this, index] { emit JobStarted(index); }, Qt::QueuedConnection);
-        RunResult result = request.Kind == RunKind::Restore
-                               ? RestoreJob(jobs[i], request.Mode, environment)
-                               : RunJob(jobs[i], environment);
+    };
+    hooks.Finished = [&](std::size_t position, RunResult result) {
+        const std::size_t index = request.Indexes[position];
         QMetaObject::invokeMethod(
             this, [this, index, result = std::move(result)] { emit JobFinished(index, result); },
             Qt::QueuedConnection);
-    }
+    };
+    // The sleep inhibitor is asked here, off the window's thread, as the system bus may
+    // take a moment.
+    RunJobSequence(jobs, plan, environment, hooks);
     QMetaObject::invokeMethod(
         this,
         [this] {

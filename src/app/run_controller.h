@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/command_state.h"
-#include "engine/run_driver.h"
+#include "engine/job_session.h"
 #include "platform/clock.h"
 
 namespace tessivar::app {

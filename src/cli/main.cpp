@@ -19,17 +19,14 @@
 #include "cli/log_command.h"
 #include "cli/terminal_progress.h"
 #include "cli/verify_command.h"
-#include "engine/run_driver.h"
+#include "engine/job_session.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
-#include "log/log_index.h"
 #include "log/run_log.h"
 #include "platform/app_folder.h"
-#include "platform/folder_scan.h"
 #include "platform/instance_lock.h"
 #include "platform/memory_trim.h"
 #include "platform/path_template.h"
-#include "platform/sleep_inhibitor.h"
 #include "schedule/next_run.h"
 
 namespace tessivar::cli {
@@ -92,45 +89,25 @@ void PrintMessage(std::string message) {
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-// Prints why the job file could not be saved; true when it was not.
-bool ReportSaveFailure(const JobFileSaveResult& saved) {
-    if (saved.Ok()) {
-        return false;
-    }
-    PrintMessage(saved.Message);
-    return true;
-}
-
 // Loads the jobs as the window program would, except that nobody answers the missed-run
 // question: missed runs stay due, as when the prompt times out. A command that only reads
 // leaves the job file as it is.
-bool LoadJobs(const std::string& appFolder, const Clock& clock, JobTable& table,
-              bool mayWrite = true) {
-    const JobFileLoadResult result = LoadJobFile(table, appFolder, clock);
-    if (!result.ErrorMessage.empty()) {
-        std::fprintf(stderr, "%s\n", result.ErrorMessage.c_str());
-        return false;
-    }
-    if (!result.RefusedMessage.empty()) {
-        PrintMessage(result.RefusedMessage);
-    }
-    if (!mayWrite) {
-        return true;
-    }
+bool LoadJobs(JobSession& session, bool mayWrite = true) {
     TimeOutMissedRunPrompt prompt;
-    if (AskMissedRuns(table, result.MissedRuns, prompt) &&
-        ReportSaveFailure(SaveJobFile(table, appFolder))) {
-        return false;
+    const SessionLoad load = mayWrite ? session.Load(prompt) : session.LoadReadOnly();
+    for (const std::string& message : load.Messages) {
+        PrintMessage(message);
     }
-    return true;
+    return load.ErrorCode == 0 && !load.SaveFailed;
 }
 
 int List(const std::string& appFolder, bool json) {
-    JobTable table;
     SystemClock clock;
-    if (!LoadJobs(appFolder, clock, table, false)) {
+    JobSession session(appFolder, clock);
+    if (!LoadJobs(session, false)) {
         return kSomeFailed;
     }
+    const JobTable& table = session.Jobs();
     if (json) {
         for (const JobRecord& job : table.Jobs) {
             std::printf("%s\n", JobJson(job).c_str());
@@ -149,16 +126,6 @@ int List(const std::string& appFolder, bool json) {
         }
     }
     return kOk;
-}
-
-// The index of the job of that name, or the table's size when there is none.
-std::size_t FindJob(const JobTable& table, std::string_view name) {
-    for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
-        if (table.Jobs[i].Name == name) {
-            return i;
-        }
-    }
-    return table.Jobs.size();
 }
 
 void ReportUnknownJob(std::string_view name) {
@@ -180,36 +147,65 @@ public:
     StopOnSignal& operator=(const StopOnSignal&) = delete;
 };
 
-// Everything a run from the command line needs: the list of runs, the run log, the stop
-// flag wired to Ctrl-C and the progress line.
-class CliSession {
+// Everything a run from the command line needs around the job session: the run log, the
+// stop flag wired to Ctrl-C, the progress line and what is printed of each job.
+class CliRun {
 public:
-    CliSession(const std::string& appFolder, const Clock& clock, bool json = false)
-        : appFolder_(appFolder),
+    CliRun(JobSession& session, const Clock& clock, bool json = false)
+        : session_(session),
           clock_(clock),
-          log_(appFolder, clock),
+          log_(session.AppFolder(), clock),
           stopOnSignal_(stop_),
           showProgress_(::isatty(STDERR_FILENO) != 0),
           terminal_(progress_, showProgress_),
           json_(json) {
-        RaiseOpenFileLimit();
-        // Not suspended under the run where a system bus with logind is there.
-        awake_.Acquire("備份執行中");
-        LoadLog(logList_, appFolder);
+        PrepareRunProcess();
     }
 
-    RunEnvironment Environment() {
+    // Runs the jobs at these entries, printing each one's start and summary; returns the
+    // exit status.
+    int Run(const std::vector<std::size_t>& entries, const RunPlan& plan) {
         // Nobody reads the snapshot when there is no terminal to show it on.
-        return RunEnvironment{
-            appFolder_, clock_, log_,   stop_, showProgress_ ? &progress_ : nullptr,
-            nullptr,    {},     nullptr};
+        const RunEnvironment environment{session_.AppFolder(),
+                                         clock_,
+                                         log_,
+                                         stop_,
+                                         showProgress_ ? &progress_ : nullptr,
+                                         nullptr,
+                                         {},
+                                         nullptr};
+        RunSequenceHooks hooks;
+        hooks.Started = [&](std::size_t position, const JobRecord& job) {
+            if (!json_) {
+                AnnounceJob(plan.Kind == RunKind::Restore ? "還原" : "備份", job, position + 1,
+                            entries.size());
+            }
+            terminal_.SetJobPosition(position + 1, entries.size());
+        };
+        hooks.Finished = [&](std::size_t, const RunResult& result) { Print(result); };
+        // Its next run must reach the job file, or the job would run again and again.
+        const SessionRun run = session_.Run(entries, plan, environment, hooks, PrintMessage);
+        TrimWorkingSet();
+        notRun_ = run.NotRun;
+        return run.AnyFileFailed || run.SaveFailed ? kSomeFailed : kOk;
     }
-    bool Stopped() const { return stop_.load(); }
 
-    // Prints the summary, keeps the log list's row and notes a failure.
-    void Finish(const RunResult& result) {
-        logList_.Rows.push_back(result.Row);
-        anyFailed_ = anyFailed_ || result.Stats.FilesFailed > 0;
+    bool Stopped() const { return stop_.load(); }
+    const std::vector<std::string>& NotRun() const { return notRun_; }
+
+private:
+    // The job's place among the command's jobs is shown when there are several.
+    static void AnnounceJob(const char* what, const JobRecord& job, std::size_t number,
+                            std::size_t count) {
+        if (count > 1) {
+            std::printf("開始%s「%s」（%zu/%zu）...\n", what, job.Name.c_str(), number, count);
+        } else {
+            std::printf("開始%s「%s」...\n", what, job.Name.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+    void Print(const RunResult& result) {
         terminal_.Clear();
         if (json_) {
             std::printf("%s\n", RunJson(result).c_str());
@@ -218,20 +214,7 @@ public:
         }
         std::fflush(stdout);
     }
-    void NoteFailure() { anyFailed_ = true; }
-    void ShowPosition(std::size_t number, std::size_t count) {
-        terminal_.SetJobPosition(number, count);
-    }
 
-    // The window program keeps new rows until it next writes the index; this process ends
-    // here, so it writes it now.
-    int End() {
-        SaveLog(logList_, appFolder_);
-        TrimWorkingSet();
-        return anyFailed_ ? kSomeFailed : kOk;
-    }
-
-private:
     static std::string WithLineFeeds(const std::string& text) {
         std::string out;
         out.reserve(text.size());
@@ -243,9 +226,8 @@ private:
         return out;
     }
 
-    std::string appFolder_;
+    JobSession& session_;
     const Clock& clock_;
-    LogList logList_;
     RunLog log_;
     StopFlag stop_{false};
     StopOnSignal stopOnSignal_;
@@ -253,20 +235,8 @@ private:
     bool showProgress_;
     TerminalProgress terminal_;
     bool json_;
-    bool anyFailed_ = false;
-    SleepInhibitor awake_;
+    std::vector<std::string> notRun_;
 };
-
-// The job's place among the command's jobs is shown when there are several.
-void AnnounceJob(const char* what, const JobRecord& job, std::size_t number = 1,
-                 std::size_t count = 1) {
-    if (count > 1) {
-        std::printf("開始%s「%s」（%zu/%zu）...\n", what, job.Name.c_str(), number, count);
-    } else {
-        std::printf("開始%s「%s」...\n", what, job.Name.c_str());
-    }
-    std::fflush(stdout);
-}
 
 int Restore(const std::string& appFolder, const std::vector<std::string_view>& args) {
     int mode = 0;
@@ -287,20 +257,20 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
         return kBadUsage;
     }
     SystemClock clock;
-    JobTable table;
-    if (!LoadJobs(appFolder, clock, table)) {
+    JobSession session(appFolder, clock);
+    if (!LoadJobs(session)) {
         return kSomeFailed;
     }
-    const std::size_t index = FindJob(table, name);
-    if (index == table.Jobs.size()) {
+    const std::optional<std::size_t> entry = session.FindByName(name);
+    if (!entry) {
         ReportUnknownJob(name);
         return kBadUsage;
     }
-    CliSession session(appFolder, clock);
-    AnnounceJob("還原", table.Jobs[index]);
-    session.Finish(
-        RestoreJob(table.Jobs[index], static_cast<RestoreMode>(mode), session.Environment()));
-    return session.End();
+    CliRun run(session, clock);
+    RunPlan plan;
+    plan.Kind = RunKind::Restore;
+    plan.Mode = static_cast<RestoreMode>(mode);
+    return run.Run({*entry}, plan);
 }
 
 int Run(const std::string& appFolder, std::vector<std::string_view> what) {
@@ -320,10 +290,11 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
         return kBadUsage;
     }
     SystemClock clock;
-    JobTable table;
-    if (!LoadJobs(appFolder, clock, table, !dryRun)) {
+    JobSession session(appFolder, clock);
+    if (!LoadJobs(session, !dryRun)) {
         return kSomeFailed;
     }
+    const JobTable& table = session.Jobs();
     std::vector<std::size_t> indexes;
     if (what.size() == 1 && what[0] == "--all") {
         for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
@@ -338,12 +309,12 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
         }
     } else {
         for (const std::string_view name : what) {
-            const std::size_t found = FindJob(table, name);
-            if (found == table.Jobs.size()) {
+            const std::optional<std::size_t> found = session.FindByName(name);
+            if (!found) {
                 ReportUnknownJob(name);
                 return kBadUsage;
             }
-            indexes.push_back(found);
+            indexes.push_back(*found);
         }
     }
     if (indexes.empty()) {
@@ -357,34 +328,15 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
         return PreviewJobs(table, indexes, clock) ? kSomeFailed : kOk;
     }
 
-    CliSession session(appFolder, clock, json);
-    std::vector<std::string> notRun;
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        const std::size_t index = indexes[i];
-        if (session.Stopped()) {
-            notRun.push_back(table.Jobs[index].Name);
-            continue;
-        }
-        if (!json) {
-            AnnounceJob("備份", table.Jobs[index], i + 1, indexes.size());
-        }
-        session.ShowPosition(i + 1, indexes.size());
-        const RunResult result = RunJob(table.Jobs[index], session.Environment());
-        ApplyRunResult(table.Jobs[index], result);
-        // Its next run must reach the job file, or the job would run again and again.
-        if (ReportSaveFailure(SaveJobFile(table, appFolder))) {
-            session.NoteFailure();
-        }
-        session.Finish(result);
-    }
-    const int status = session.End();
-    if (!session.Stopped()) {
+    CliRun run(session, clock, json);
+    const int status = run.Run(indexes, RunPlan{});
+    if (!run.Stopped()) {
         return status;
     }
     // Interrupted: the caller must not take the run for a complete one.
-    if (!notRun.empty()) {
+    if (!run.NotRun().empty()) {
         std::string names;
-        for (const std::string& name : notRun) {
+        for (const std::string& name : run.NotRun()) {
             names += (names.empty() ? "「" : "、「") + name + "」";
         }
         std::fprintf(stderr, "備份已中斷，未執行的備份專案：%s\n", names.c_str());
@@ -394,16 +346,17 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
 
 int Verify(const std::string& appFolder, const VerifyArguments& arguments) {
     SystemClock clock;
-    JobTable table;
-    if (!LoadJobs(appFolder, clock, table, false)) {
+    JobSession session(appFolder, clock);
+    if (!LoadJobs(session, false)) {
         return kSomeFailed;
     }
-    const std::size_t index = FindJob(table, arguments.Name);
-    if (index == table.Jobs.size()) {
+    const std::optional<std::size_t> entry = session.FindByName(arguments.Name);
+    if (!entry) {
         ReportUnknownJob(arguments.Name);
         return kBadUsage;
     }
-    return VerifyJobBackup(appFolder, table.Jobs[index], arguments, clock) ? kOk : kSomeFailed;
+    return VerifyJobBackup(appFolder, session.Jobs().Jobs[*entry], arguments, clock) ? kOk
+                                                                                     : kSomeFailed;
 }
 
 // The application folder of this user and installation, made on first use; empty after

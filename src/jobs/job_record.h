@@ -24,7 +24,13 @@ struct JobEndpoint {
     std::string WorkPath;  // the folder a run actually uses; never stored
 };
 
+// A job's identity within one session of the program: given when the job file is loaded,
+// kept by the copies that runs take, never stored. A run's result finds its job by it,
+// whatever has happened to the table's order meanwhile.
+using JobId = std::uint64_t;
+
 struct JobRecord {
+    JobId Id = 0;  // 0: not yet given
     bool Deleted = false;
     std::int32_t ListPos = 0;
     std::int32_t TableIndex = 0;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/run_driver.h"
+#include "engine/job_session.h"
 #include "jobs/job_file.h"
 #include "log/log_index.h"
 #include "log/run_log.h"
@@ -73,41 +73,40 @@ protected:
                               &observer, retryWait, &faults, &mounts};
     }
 
-    // Runs the jobs in order as a caller does: each result applied to the table, the job
-    // file saved, the row added; the log index written at the end.
+    // Runs the jobs in order through the job session, as the command line does: each
+    // result applied to its job, the job file saved, the row added; the log index written
+    // at the end.
     void Run(std::vector<std::size_t> indexes = {}) {
         if (indexes.empty()) {
             for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
                 indexes.push_back(i);
             }
         }
-        LoadLog(logs, app);
-        RunLog log(app, clock);
-        for (const std::size_t index : indexes) {
-            if (stop.load()) {
-                break;
-            }
-            observer.started.push_back(table.Jobs[index].Name);
-            Record(RunJob(table.Jobs[index], Environment(log)), index);
-            SaveJobFile(table, app);
-        }
-        SaveLog(logs, app);
+        RunThroughSession(indexes, RunPlan{});
     }
 
     void Restore(std::size_t index, RestoreMode mode) {
-        LoadLog(logs, app);
-        RunLog log(app, clock);
-        observer.started.push_back(table.Jobs[index].Name);
-        Record(RestoreJob(table.Jobs[index], mode, Environment(log)), index);
+        RunPlan plan;
+        plan.Kind = RunKind::Restore;
+        plan.Mode = mode;
+        RunThroughSession({index}, plan);
     }
 
-    void Record(const RunResult& result, std::size_t index) {
-        ApplyRunResult(table.Jobs[index], result);
+    void RunThroughSession(const std::vector<std::size_t>& indexes, const RunPlan& plan) {
+        RunLog log(app, clock);
+        RunSequenceHooks hooks;
+        hooks.Started = [&](std::size_t, const JobRecord& job) {
+            observer.started.push_back(job.Name);
+        };
+        hooks.Finished = [&](std::size_t, const RunResult& result) { Record(result); };
+        session.Run(indexes, plan, Environment(log), hooks);
+    }
+
+    void Record(const RunResult& result) {
         stats = result.Stats;
         if (!result.Ran) {
             return;
         }
-        logs.Rows.push_back(result.Row);
         observer.rows.push_back(result.Row);
         observer.summaries.push_back(result.SummaryBlock);
         observer.beeps += result.Beeps;
@@ -145,8 +144,9 @@ protected:
     std::string source = folder.Path() + "/src/";
     std::string destination = folder.Path() + "/out/";
     ManualClock clock{*DateTime::FromCivil(2026, 3, 5, 10, 0, 0)};
-    JobTable table;
-    LogList logs;
+    JobSession session{app, clock};
+    JobTable& table = session.Jobs();
+    LogList& logs = session.Logs();
     StopFlag stop{false};
     RecordingObserver observer;
     ProgressSnapshot progress;

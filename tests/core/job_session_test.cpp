@@ -1,0 +1,128 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp950.h"
+#include "support/engine_fixture.h"
+#include "support/scripted_prompt.h"
+
+namespace tessivar {
+namespace {
+
+using testing::EngineTest;
+using testing::ScriptedPrompt;
+using testing::WriteTree;
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A run's result goes to the job it ran, whatever happened to the table while it ran: the
+// window's table may be sorted by an edit, reloaded by the editor's end, or replaced by an
+// import before the result arrives.
+TEST_F(EngineTest, AResultFindsItsJobByIdentityNeverByRow) {
+    struct Case {
+        const char* Name;
+        std::function<void(JobSession&)> MeanWhile;
+        int EntryOfB;  // -1: the job has left the table
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](JobSession&) {}, 1},
+        {"reordered", [](JobSession& s) { std::swap(s.Jobs().Jobs[0], s.Jobs().Jobs[1]); }, 0},
+        {"removed", [](JobSession& s) { s.Jobs().Jobs.erase(s.Jobs().Jobs.begin() + 1); }, -1},
+        {"reloaded from the file",
+         [](JobSession& s) {
+             ScriptedPrompt prompt;
+             s.Load(prompt);
+         },
+         -1},
+    };
+    WriteTree(source, {{"a.txt", "a"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        table.Jobs.clear();
+        AddJob("A");
+        AddJob("B");
+        ASSERT_TRUE(session.SaveJobs().Ok());
+        const std::string fileBefore = FileText(JobFilePath(app));
+        const std::vector<JobRecord> copies = session.JobsToRun({1});
+        ASSERT_EQ(copies.size(), 1u);
+
+        c.MeanWhile(session);
+        RunLog log(app, clock);
+        const RunResult result = RunJob(copies[0], Environment(log));
+        ASSERT_TRUE(result.Ran);
+        const AppliedResult applied = session.Apply(result);
+
+        if (c.EntryOfB < 0) {
+            EXPECT_FALSE(applied.Entry.has_value());
+            for (const JobRecord& job : table.Jobs) {
+                EXPECT_EQ(job.LastRun, DateTime{}) << job.Name << " took another job's result";
+            }
+            EXPECT_EQ(FileText(JobFilePath(app)), fileBefore) << "nothing to save";
+        } else {
+            ASSERT_TRUE(applied.Entry.has_value());
+            EXPECT_EQ(*applied.Entry, static_cast<std::size_t>(c.EntryOfB));
+            const JobRecord& b = table.Jobs[*applied.Entry];
+            EXPECT_EQ(b.Name, "B");
+            EXPECT_EQ(b.LastRun, result.Job.LastRun);
+            EXPECT_EQ(b.FilesCopied, 1);
+            EXPECT_EQ(table.Jobs[1 - *applied.Entry].LastRun, DateTime{}) << "A did not run";
+            EXPECT_NE(FileText(JobFilePath(app)), fileBefore) << "the next run reached the file";
+        }
+        EXPECT_EQ(logs.Rows.back(), result.Row) << "the row is kept either way";
+        clock.Advance(60);
+    }
+}
+
+// A job file that cannot be written after a job's result is said, and the next job still runs.
+TEST_F(EngineTest, AFailedSaveAfterAResultIsReportedAndTheSequenceGoesOn) {
+    WriteTree(source, {{"a.txt", "a"}});
+    AddJob("first");
+    AddJob("second");
+    ASSERT_TRUE(session.SaveJobs().Ok());
+    // A name that code page 950 cannot hold makes every save of the table refuse.
+    table.Jobs[0].Name = "第一😀";
+
+    std::vector<std::string> reported;
+    RunLog log(app, clock);
+    const SessionRun run =
+        session.Run({0, 1}, RunPlan{}, Environment(log), {},
+                    [&](const std::string& message) { reported.push_back(message); });
+
+    EXPECT_EQ(run.JobsRun, 2u);
+    EXPECT_TRUE(run.SaveFailed);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[0].find("無法儲存設定"), std::string::npos) << reported[0];
+    EXPECT_EQ(table.Jobs[1].FilesCopied, 1);
+    EXPECT_TRUE(run.LogIndexSaved);
+}
+
+// The load asks about every missed run; a "later" answer reaches the file at once, and a
+// command that only reads asks nobody and writes nothing.
+TEST_F(EngineTest, LoadingAsksAboutMissedRunsAndKeepsALaterAnswer) {
+    AddJob("missed");
+    table.Jobs[0].NextRun = *DateTime::FromCivil(2026, 3, 4, 9, 0, 0);  // a day ago
+    ASSERT_TRUE(session.SaveJobs().Ok());
+    const std::string before = FileText(JobFilePath(app));
+
+    JobSession reader(app, clock);
+    const SessionLoad readOnly = reader.LoadReadOnly();
+    EXPECT_TRUE(readOnly.Loaded);
+    EXPECT_EQ(FileText(JobFilePath(app)), before);
+
+    ScriptedPrompt prompt({testing::kAnswerLater});
+    JobSession window(app, clock);
+    const SessionLoad load = window.Load(prompt);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_TRUE(load.Messages.empty());
+    EXPECT_GT(window.Jobs().Jobs[0].NextRun, clock.Now());
+    JobSession again(app, clock);
+    again.LoadReadOnly();
+    EXPECT_EQ(again.Jobs().Jobs[0].NextRun, window.Jobs().Jobs[0].NextRun);
+    EXPECT_NE(window.Jobs().Jobs[0].Id, 0u);
+}
+
+}  // namespace
+}  // namespace tessivar
