@@ -12,6 +12,7 @@
 
 #include "platform/file_copy.h"
 #include "platform/folder_scan.h"
+#include "support/deadline.h"
 #include "support/engine_fixture.h"
 #include "support/text_search.h"
 
@@ -391,7 +392,7 @@ protected:
             ::_exit(fd >= 0 && ::write(fd, counts.data(), counts.size()) > 0 ? 0 : 91);
         }
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(testing::ReapChild(child, status)) << "the run did not end";
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0);
         std::ifstream in(app + "/counts");
