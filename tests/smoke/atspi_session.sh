@@ -46,6 +46,16 @@ use_private_folders() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# Whether the program ($program) still runs.
+alive() { kill -0 "$program" 2>/dev/null; }
+
+# One step of the driver ($driver); a failed one fails the test with the program's output
+# ($folder/program.log).
+step() {
+    "$driver" "$@" >/dev/null || fail "$* ($(alive && echo "the program runs" ||
+        echo "the program has ended")): $(cat "$folder/program.log")"
+}
+
 # Waits up to 15 s for the program to end by itself, which it must do with status 0.
 #   expect_clean_exit PID LOG
 expect_clean_exit() {

@@ -49,11 +49,6 @@ job=文件備份
 "$app/quillmere" >"$folder/program.log" 2>&1 &
 program=$!
 
-step() {
-    "$driver" "$@" >/dev/null || fail "$* ($(kill -0 "$program" 2>/dev/null && echo "the program runs" ||
-        echo "the program has ended")): $(cat "$folder/program.log")"
-}
-
 step wait-ready
 # The scheduler is switched off so that only the toolbar runs the new job (its first run
 # falls within ten minutes).

@@ -56,11 +56,6 @@ done
 "$app/quillmere" >"$folder/program.log" 2>&1 &
 program=$!
 
-alive() { kill -0 "$program" 2>/dev/null; }
-step() {
-    "$driver" "$@" >/dev/null || fail "$* ($(alive && echo "the program runs" ||
-        echo "the program has ended")): $(cat "$folder/program.log")"
-}
 # The program's windows that are mapped now.
 shown_windows() { xdotool search --all --onlyvisible --pid "$program" 2>/dev/null | sort; }
 
