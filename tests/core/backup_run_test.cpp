@@ -320,6 +320,28 @@ TEST_F(EngineTest, TreesDeeperThanThePathLimitAreCopied) {
     ASSERT_EQ(std::system(rm.c_str()), 0);
 }
 
+// Where no temporary folder of the copier's own can be made (a file of that name stands in
+// its place), each copy is written beside its target under a temporary name. A user's
+// files that happen to carry such names are neither removed nor written over.
+TEST_F(EngineTest, TemporariesBesideTheTargetLeaveTheUsersFilesAlone) {
+    WriteTree(source, {{"a.txt", "new"}, {"sub/b.txt", "bee"}, {"link", "->a.txt"}});
+    const Tree users = {
+        {".quillmere-partial", "where the temporary folder would go"},
+        {".quillmere-part-a.txt", "mine"},
+        {"sub/.quillmere-part-b.txt", "mine too"},
+        {".quillmere-part-link", "->a.txt"},
+    };
+    WriteTree(DestinationRoot(), users);
+    WriteTree(DestinationRoot(), {{"a.txt", "old"}});
+    AddJob("beside");
+    Run();
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+    EXPECT_EQ(table.Jobs[0].FilesCopied, 3);
+    Tree expected = ReadTree(source);
+    expected.insert(users.begin(), users.end());
+    EXPECT_EQ(ReadTree(DestinationRoot()), expected);
+}
+
 TEST_F(EngineTest, AStopDuringTheSecondOfFiveJobsEndsTheSequence) {
     WriteTree(source, {{"1", "1"}, {"2", "2"}, {"3", "3"}});
     for (int i = 1; i <= 5; ++i) {
