@@ -507,6 +507,11 @@ TEST_F(EngineTest, AnFtpAddressIsRefusedAndNothingIsMadeOnTheLocalDisk) {
         EXPECT_FALSE(std::filesystem::exists(destination));
         EXPECT_TRUE(Contains(LogText(), "不支援 FTP 位址 (失敗)："));
         EXPECT_EQ(observer.rows.back()[4], "1");
+        // Told apart from a source folder that cannot be read.
+        ASSERT_FALSE(observer.items.empty());
+        EXPECT_EQ(observer.items.back().Outcome, ItemOutcome::FtpRefused);
+        RunLog log(app, clock);
+        EXPECT_TRUE(RunJob(table.Jobs[0], Environment(log)).FtpRefused);
     }
 }
 
