@@ -19,6 +19,7 @@ bool IsFailure(ItemOutcome outcome) {
         case ItemOutcome::FolderNotMade:
         case ItemOutcome::RemoveFailed:
         case ItemOutcome::SyncSkipped:
+        case ItemOutcome::FtpRefused:
             return true;
         case ItemOutcome::Copied:
         case ItemOutcome::CopiedWithWarning:

@@ -73,6 +73,7 @@ std::string RunJson(const RunResult& result) {
     return JsonObject()
         .Text("job", job.Name)
         .Text("status", RunStatusWord(result))
+        .Boolean("ftp_refused", result.FtpRefused)
         .Time("started", job.RunStart)
         .Time("ended", job.LastRun)
         .Time("next_run", job.NextRun)

@@ -23,6 +23,7 @@ enum class ItemOutcome {
     Trashed,            // a sync moved it to the trash
     RemoveFailed,       // a sync could not remove it
     SyncSkipped,        // a sync removed nothing here (the reason is in Detail)
+    FtpRefused,         // an ftp address as source or destination: nothing read or made
     WouldCopy,          // a preview: a run would copy it (the reason is in Reason)
     WouldDelete,        // a preview: a sync would delete it for good
     WouldTrash,         // a preview: a sync would move it to the trash

@@ -54,6 +54,8 @@ std::string_view PreviewItemText(const ItemReport& item) {
             return "無法刪除";
         case ItemOutcome::SyncSkipped:
             return "不同步刪除";
+        case ItemOutcome::FtpRefused:
+            return "不支援 FTP 位址";
     }
     return {};
 }

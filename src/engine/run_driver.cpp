@@ -108,6 +108,7 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
     }
     env.Log.Close();
     result.Beeps = reporter.Beeps();
+    result.FtpRefused = reporter.RefusedFtp();
     if (env.Progress != nullptr) {
         env.Progress->Update([&](ProgressState& state) {
             state.Stats = stats;

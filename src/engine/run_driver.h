@@ -56,6 +56,9 @@ struct RunResult {
     // How often the run asked for the asterisk beep (a missing source, a source inside its
     // backup); the caller plays it.
     int Beeps = 0;
+    // The job was refused before anything was read or made: an ftp address as its source
+    // or destination.
+    bool FtpRefused = false;
 };
 
 // Backs the job up into its backup folder.

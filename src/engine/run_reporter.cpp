@@ -94,6 +94,7 @@ void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
         case ItemOutcome::Trashed:
         case ItemOutcome::RemoveFailed:
         case ItemOutcome::SyncSkipped:
+        case ItemOutcome::FtpRefused:
         case ItemOutcome::WouldDelete:
         case ItemOutcome::WouldTrash:
             // Not outcomes of a file the walk took: reported through their own calls.
@@ -163,7 +164,8 @@ void RunReporter::FtpRefused(std::string_view path) {
     ++stats_.FilesFailed;
     Log(walk_text::kFtpRefused, path);
     StatsChanged();
-    Send(ItemOutcome::FolderUnreadable, true, path, std::string_view(), 0, 0);
+    ftpRefused_ = true;
+    Send(ItemOutcome::FtpRefused, true, path, std::string_view(), 0, 0);
 }
 
 void RunReporter::DestinationUnavailable(std::string_view path, std::string_view reason,

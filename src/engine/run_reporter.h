@@ -103,6 +103,8 @@ public:
     // The asterisk beep: the caller plays it when the run is over.
     void Beep() { ++beeps_; }
     int Beeps() const { return beeps_; }
+    // True once an ftp address was refused (FtpRefused).
+    bool RefusedFtp() const { return ftpRefused_; }
     // Counters changed outside the reporter (a folder made): the snapshot follows.
     void StatsChanged();
 
@@ -124,6 +126,7 @@ private:
     bool restore_;
     bool quietFailures_ = false;
     int beeps_ = 0;
+    bool ftpRefused_ = false;
 };
 
 }  // namespace tessivar

@@ -79,6 +79,26 @@ int WriteError(int fd, int error, std::int64_t remaining) {
     return error;
 }
 
+// Names a temporary beside its target may try before the copy fails (".1" to ".99").
+constexpr int kTemporaryNameTries = 100;
+constexpr std::size_t kTemporarySuffixRoom = 3;
+
+// Makes a temporary with create(name), which fails with EEXIST where the name is taken
+// (O_EXCL, symlinkat). Beside the target the name may be a file of the user's own: the
+// next name is tried, and that file is never removed or written over. Answers create's
+// answer; name is the one made.
+template <typename Create>
+int CreateTemporary(std::string& name, bool inStaging, Create create) {
+    const std::string base = name;
+    for (int tried = 1;; ++tried) {
+        const int made = create(name.c_str());
+        if (made >= 0 || errno != EEXIST || inStaging || tried == kTemporaryNameTries) {
+            return made;
+        }
+        name = base + "." + std::to_string(tried);
+    }
+}
+
 int RenameNoReplace(int fromFd, const char* from, int toFd, const char* to) {
     if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0) {
         return 0;
@@ -177,13 +197,13 @@ FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder
                       static_cast<unsigned long long>(++tempCounter_));
         return TempPlace{staging->Folder, device, name, true};
     }
-    // No folder of our own here: a temporary name derived from the target's, so that a
-    // copy the next run makes again replaces whatever an interrupted run left there.
+    // No folder of our own here: a temporary name derived from the target's, with room for
+    // the suffix of another try. A file already of that name may be the user's: it is never
+    // taken (see CreateTemporary).
     std::string name = std::string(".quillmere-part-") + destinationName;
-    if (name.size() > NAME_MAX) {
+    if (name.size() + kTemporarySuffixRoom > NAME_MAX) {
         name = ".quillmere-part-" + std::to_string(std::hash<std::string_view>()(destinationName));
     }
-    ::unlinkat(destinationFolder->Get(), name.c_str(), 0);
     return TempPlace{destinationFolder, device, std::move(name), false};
 }
 
@@ -306,7 +326,7 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         result.Stopped = true;
         return result;
     }
-    const TempPlace temp = NewTempPlace(destinationFolder, destinationName);
+    TempPlace temp = NewTempPlace(destinationFolder, destinationName);
     const int tempFolder = temp.Folder->Get();
 
     if (source.Kind == EntryKind::Symlink) {
@@ -318,7 +338,9 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
             return result;
         }
         target.resize(static_cast<std::size_t>(length));
-        if (::symlinkat(target.c_str(), tempFolder, temp.Name.c_str()) != 0) {
+        if (CreateTemporary(temp.Name, temp.InStaging, [&](const char* tempName) {
+                return ::symlinkat(target.c_str(), tempFolder, tempName);
+            }) != 0) {
             result.Failed = true;
             result.Error = errno;
             return result;
@@ -343,8 +365,9 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         return result;
     }
     UniqueFd input(in);
-    UniqueFd output(
-        ::openat(tempFolder, temp.Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd output(CreateTemporary(temp.Name, temp.InStaging, [&](const char* tempName) {
+        return ::openat(tempFolder, tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }));
     if (!output.Valid()) {
         result.Failed = true;
         result.Error = errno;

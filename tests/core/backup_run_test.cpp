@@ -12,6 +12,7 @@
 
 #include "platform/file_copy.h"
 #include "platform/folder_scan.h"
+#include "support/deadline.h"
 #include "support/engine_fixture.h"
 #include "support/text_search.h"
 
@@ -319,6 +320,28 @@ TEST_F(EngineTest, TreesDeeperThanThePathLimitAreCopied) {
     ASSERT_EQ(std::system(rm.c_str()), 0);
 }
 
+// Where no temporary folder of the copier's own can be made (a file of that name stands in
+// its place), each copy is written beside its target under a temporary name. A user's
+// files that happen to carry such names are neither removed nor written over.
+TEST_F(EngineTest, TemporariesBesideTheTargetLeaveTheUsersFilesAlone) {
+    WriteTree(source, {{"a.txt", "new"}, {"sub/b.txt", "bee"}, {"link", "->a.txt"}});
+    const Tree users = {
+        {".quillmere-partial", "where the temporary folder would go"},
+        {".quillmere-part-a.txt", "mine"},
+        {"sub/.quillmere-part-b.txt", "mine too"},
+        {".quillmere-part-link", "->a.txt"},
+    };
+    WriteTree(DestinationRoot(), users);
+    WriteTree(DestinationRoot(), {{"a.txt", "old"}});
+    AddJob("beside");
+    Run();
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+    EXPECT_EQ(table.Jobs[0].FilesCopied, 3);
+    Tree expected = ReadTree(source);
+    expected.insert(users.begin(), users.end());
+    EXPECT_EQ(ReadTree(DestinationRoot()), expected);
+}
+
 TEST_F(EngineTest, AStopDuringTheSecondOfFiveJobsEndsTheSequence) {
     WriteTree(source, {{"1", "1"}, {"2", "2"}, {"3", "3"}});
     for (int i = 1; i <= 5; ++i) {
@@ -391,7 +414,7 @@ protected:
             ::_exit(fd >= 0 && ::write(fd, counts.data(), counts.size()) > 0 ? 0 : 91);
         }
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(testing::ReapChild(child, status)) << "the run did not end";
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0);
         std::ifstream in(app + "/counts");
@@ -484,6 +507,11 @@ TEST_F(EngineTest, AnFtpAddressIsRefusedAndNothingIsMadeOnTheLocalDisk) {
         EXPECT_FALSE(std::filesystem::exists(destination));
         EXPECT_TRUE(Contains(LogText(), "不支援 FTP 位址 (失敗)："));
         EXPECT_EQ(observer.rows.back()[4], "1");
+        // Told apart from a source folder that cannot be read.
+        ASSERT_FALSE(observer.items.empty());
+        EXPECT_EQ(observer.items.back().Outcome, ItemOutcome::FtpRefused);
+        RunLog log(app, clock);
+        EXPECT_TRUE(RunJob(table.Jobs[0], Environment(log)).FtpRefused);
     }
 }
 

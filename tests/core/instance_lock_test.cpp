@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "support/deadline.h"
 #include "support/temp_folder.h"
 
 namespace tessivar {
@@ -27,7 +28,7 @@ bool ChildAcquires(const std::string& folder) {
         _exit(lock.TryAcquire(folder).Acquired() ? 0 : 1);
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    if (!testing::ReapChild(pid, status) || !WIFEXITED(status)) {
         ADD_FAILURE() << "child process failed";
         return false;
     }
@@ -96,7 +97,7 @@ TEST_F(InstanceLockTest, LockOfKilledHolderIsFreed) {
     // A crash does not run destructors; the kernel still drops the lock with the process.
     kill(pid, SIGKILL);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(testing::ReapChild(pid, status));
     ASSERT_TRUE(reported);
     EXPECT_EQ(held, 'y');
     EXPECT_FALSE(tookWhileHeld);

@@ -263,6 +263,32 @@ TEST_F(PreviewTest, ADestinationThatDoesNotExistYetIsNotMade) {
     PreviewThenRun();
 }
 
+TEST_F(PreviewTest, AnFtpAddressIsListedAsRefusedNotAsAnUnreadableFolder) {
+    WriteTree(source, {{"a.txt", "a"}});
+    struct Case {
+        std::string Source, Destination, Refused;
+    };
+    const Case cases[] = {
+        {source, "ftp://host/x/", "ftp://host/x/"},
+        {"ftp://host/data/", destination, "ftp://host/data/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Refused);
+        table.Jobs.clear();
+        previewed.items.clear();
+        observer.items.clear();
+        JobRecord& job = AddJob("ftp");
+        job.Source.Path = c.Source;
+        job.Destination.Path = c.Destination;
+        const PreviewResult preview = Preview(job);
+        ASSERT_EQ(previewed.items.size(), 1u);
+        EXPECT_EQ(PreviewItemLine(previewed.items[0]), "不支援 FTP 位址：" + c.Refused);
+        EXPECT_EQ(preview.Stats.FilesFailed, 1);
+        previewed.items.clear();
+        PreviewThenRun();
+    }
+}
+
 TEST_F(PreviewTest, AStopBeforeThePreviewBeginsDoesNothing) {
     WriteTree(source, {{"a.txt", "a"}});
     AddJob("stopped");

@@ -11,11 +11,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/deadline.h"
 #include "support/scoped_environment.h"
 
 namespace tessivar {
@@ -71,9 +73,11 @@ public:
         context_ = g_main_context_new();
         loop_ = g_main_loop_new(context_, FALSE);
         thread_ = std::thread([this, address] { Serve(address); });
-        // Serve() signals readiness through ready_.
-        while (!ready_.load()) {
-            std::this_thread::yield();
+        // Serve() signals readiness through ready_. A bus that never answers ends the tests
+        // here: the thread that waits for it cannot be left behind.
+        if (!testing::WaitUntil([this] { return ready_.load(); })) {
+            std::fprintf(stderr, "the stand-in logind never reached its bus\n");
+            std::abort();
         }
     }
     ~StandInLogind() {

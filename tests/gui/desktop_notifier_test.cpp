@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -61,6 +62,12 @@ protected:
         bus_.kill();
         bus_.waitForFinished();
     }
+    // True once every call the notifier made has had its answer (or its error) back.
+    static bool AllAnswered(const DesktopNotifier& notifier) {
+        return QTest::qWaitFor(
+            [&notifier] { return notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty(); },
+            10000);
+    }
     QDBusConnection ProgramBus() const {
         return QDBusConnection::connectToBus(address_, QStringLiteral("program"));
     }
@@ -89,8 +96,8 @@ TEST_F(DesktopNotifierTest, TheServiceShowsTheNoticeAndItsClickOpensThatRunsLog)
     EXPECT_EQ(standIn_.calls[0].Summary, QStringLiteral("標題"));
     EXPECT_EQ(standIn_.calls[0].Body, QStringLiteral("內容"));
     EXPECT_TRUE(standIn_.calls[0].Actions.contains(QStringLiteral("default")));
-    // Let the program take in the ids the service answered with.
-    QTest::qWait(100);
+    // The program has taken in the ids the service answered with.
+    ASSERT_TRUE(AllAnswered(notifier));
 
     Send("ActionInvoked", {uint{2}, QStringLiteral("default")});
     ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened.size() == 1; }, 5000));
@@ -100,8 +107,11 @@ TEST_F(DesktopNotifierTest, TheServiceShowsTheNoticeAndItsClickOpensThatRunsLog)
     Send("NotificationClosed", {uint{1}, uint{2}});
     Send("ActionInvoked", {uint{1}, QStringLiteral("default")});
     Send("ActionInvoked", {uint{7}, QStringLiteral("default")});
-    QTest::qWait(200);
-    EXPECT_EQ(opened.size(), 1u);
+    // Signals arrive in order: once a last click on the open one is seen, those before it
+    // have been handled.
+    Send("ActionInvoked", {uint{2}, QStringLiteral("default")});
+    ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened.size() >= 2; }, 5000));
+    EXPECT_EQ(opened, (std::vector<std::string>{"/app/Log/second.Txt", "/app/Log/second.Txt"}));
 }
 
 // Where the tray shows the icon, its balloon carries the notice instead of the service.
@@ -119,7 +129,8 @@ TEST_F(DesktopNotifierTest, AVisibleTrayIconShowsTheBalloonAndItsClickOpensTheLo
     emit tray.messageClicked();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "/app/Log/second.Txt");
-    QTest::qWait(100);
+    // No call to the service was even made.
+    EXPECT_TRUE(notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty());
     EXPECT_TRUE(standIn_.calls.empty());
 }
 
@@ -127,7 +138,8 @@ TEST_F(DesktopNotifierTest, WithoutAServiceNothingIsShownAndNothingWaits) {
     service_.unregisterService(kInterface);
     DesktopNotifier notifier(nullptr, ProgramBus());
     notifier.Show({QStringLiteral("標題"), QStringLiteral("內容"), "/app/Log/first.Txt"});
-    QTest::qWait(100);
+    // The bus answered the call with an error, and nobody was asked.
+    EXPECT_TRUE(AllAnswered(notifier));
     EXPECT_TRUE(standIn_.calls.empty());
 }
 

@@ -27,6 +27,7 @@
 #include "jobs/job_file.h"
 #include "platform/fault_plan.h"
 #include "sample_jobs.h"
+#include "support/deadline.h"
 #include "ui/frm_main.h"
 
 namespace tessivar::ui {
@@ -137,15 +138,11 @@ TEST_F(MainWindowEditorsTest, NoEditorOpensWhileARunIsUnderWay) {
     std::atomic<bool> waiting{false};
     window.Runs().SetTestHooks(&faults, [&] {
         waiting = true;
-        while (!window.Runs().StopRequested()) {
-            std::this_thread::sleep_for(1ms);
-        }
+        testing::WaitUntil([&] { return window.Runs().StopRequested(); });
         return false;
     });
     QTest::mouseClick(Button(1), Qt::LeftButton);
-    while (!waiting) {
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(testing::WaitUntil([&] { return waiting.load(); }));
     EXPECT_FALSE(Button(4)->isEnabled());
     EXPECT_FALSE(Button(5)->isEnabled());
     window.OpenJobEditor(0);  // the job menu's edit item, had it been reachable

@@ -39,6 +39,7 @@
 #include "popup_script.h"
 #include "prompt_script.h"
 #include "sample_jobs.h"
+#include "support/deadline.h"
 #include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
 
@@ -89,9 +90,7 @@ protected:
         window_->Runs().SetTestHooks(&faults_, [this] {
             // A source that would not open: hold the run here until the test stops it.
             waiting_ = true;
-            while (!window_->Runs().StopRequested()) {
-                std::this_thread::sleep_for(1ms);
-            }
+            testing::WaitUntil([this] { return window_->Runs().StopRequested(); });
             return false;
         });
         window_->StartUp();
@@ -133,12 +132,7 @@ protected:
         ASSERT_FALSE(window_->Runs().Running());
     }
     void WaitUntilTheRunWaits() {
-        QElapsedTimer timer;
-        timer.start();
-        while (!waiting_ && timer.elapsed() < 20000) {
-            std::this_thread::sleep_for(1ms);
-        }
-        ASSERT_TRUE(waiting_.load());
+        ASSERT_TRUE(testing::WaitUntil([this] { return waiting_.load(); }));
     }
     // The looks of the toolbar: "-" disabled, "e" enabled, "S" the stop command.
     std::string Toolbar() const {

@@ -2,21 +2,23 @@
 # (window_atspi.py): the X server with its private session bus, the program's private
 # folders, and the wait for the program's own end.
 
+source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh"
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-# Runs the test script again inside xvfb-run (display numbers from first_display on) and a
-# private D-Bus session with its own accessibility bus, once the tools it needs are there;
-# inside that session it returns at once. Without xvfb-run the test is skipped.
-#   enter_atspi_session FIRST_DISPLAY SCRIPT EXE [TOOL...]
+# Runs the test script again on an X server of its own (with_xvfb.sh) and in a private
+# D-Bus session with its own accessibility bus, once the tools it needs are there; inside
+# that session it returns at once. Without Xvfb the test is skipped.
+#   enter_atspi_session SCRIPT EXE [TOOL...]
 enter_atspi_session() {
-    local first_display=$1 script=$2 exe=$3
-    shift 3
+    local script=$1 exe=$2
+    shift 2
     [[ -n ${TESSIVAR_SMOKE_SESSION:-} ]] && return
-    if ! command -v xvfb-run >/dev/null 2>&1; then
-        echo "skipped: xvfb-run is not installed, so there is no X display for the window"
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "skipped: Xvfb is not installed, so there is no X display for the window"
         exit 0
     fi
     local tool
@@ -27,7 +29,7 @@ enter_atspi_session() {
         fail "at-spi2-core is missing (scripts/install-deps.sh installs it)"
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
         fail "python3-pyatspi is missing (scripts/install-deps.sh installs it)"
-    TESSIVAR_SMOKE_SESSION=1 exec xvfb-run -a -n "$first_display" -s '-screen 0 1280x800x24' \
+    TESSIVAR_SMOKE_SESSION=1 exec "$(dirname "${BASH_SOURCE[0]}")/with_xvfb.sh" \
         dbus-run-session -- "$script" "$exe"
 }
 
@@ -42,6 +44,16 @@ use_private_folders() {
     export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# Whether the program ($program) still runs.
+alive() { kill -0 "$program" 2>/dev/null; }
+
+# One step of the driver ($driver); a failed one fails the test with the program's output
+# ($folder/program.log).
+step() {
+    "$driver" "$@" >/dev/null || fail "$* ($(alive && echo "the program runs" ||
+        echo "the program has ended")): $(cat "$folder/program.log")"
 }
 
 # Waits up to 15 s for the program to end by itself, which it must do with status 0.

@@ -129,6 +129,28 @@ assert [(j["position"], j["name"], j["mode"]) for j in jobs[:2]] == [(1, "full",
 assert jobs[0]["next_run"] == "2030-01-01T00:00:00" and jobs[0]["interval"]["days"] == 1, jobs[0]
 EOF
 
+# An ftp address is refused as such, in the dry run's list and in the run's object, in an
+# application folder of its own; a local run's object says it was not.
+python3 - "$folder/run.json" <<'EOF' || fail "ftp_refused of local runs: $(cat "$folder/run.json")"
+import json, sys
+assert all(json.loads(line)["ftp_refused"] is False for line in open(sys.argv[1], encoding="utf-8"))
+EOF
+ftp_app=$folder/ftp-app
+mkdir -p "$ftp_app"
+cp "$exe" "$ftp_app/quillmere-cli"
+printf '0\tremote\t1\t0\t%s/src/\tftp://host/x/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t\r\n' \
+    "$folder" >"$ftp_app/Backup.rtm"
+status=0; "$ftp_app/quillmere-cli" run --dry-run remote >"$dry" || status=$?
+[[ $status -eq 1 ]] || fail "a dry run to an ftp address gave $status"
+grep -q "^不支援 FTP 位址：ftp://host/x/$" "$dry" || fail "dry run of an ftp address: $(cat "$dry")"
+status=0; "$ftp_app/quillmere-cli" run remote --json >"$folder/ftp.json" || status=$?
+[[ $status -eq 1 ]] || fail "a run to an ftp address gave $status"
+python3 - "$folder/ftp.json" <<'EOF' || fail "run --json to an ftp address: $(cat "$folder/ftp.json")"
+import json, sys
+run = json.loads(open(sys.argv[1], encoding="utf-8").read())
+assert (run["status"], run["failed"], run["ftp_refused"]) == ("failed", 1, True), run
+EOF
+
 # Verification reads both trees and writes a log of its own, never a row of the list of runs.
 index_before=$(md5sum <"$folder/Log/SPFlog.log")
 "$cli" verify full >"$folder/verify.out" || fail "verify after a run: $(cat "$folder/verify.out")"

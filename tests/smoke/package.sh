@@ -6,6 +6,7 @@
 set -uo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$(readlink -f "$0")")/x_server.sh"
 
 [[ $# -eq 2 && -d $1 && -d $2 ]] || fail "usage: $0 SOURCE-FOLDER BUILD-FOLDER"
 source_folder=$1
@@ -90,8 +91,8 @@ as_user() {
 window_pid=
 xvfb_pid=
 stop_window() {
-    [[ -n $window_pid ]] && kill -TERM "$window_pid" 2>/dev/null && wait "$window_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    [[ -n $window_pid ]] && stop_process "$window_pid"
+    [[ -n $xvfb_pid ]] && stop_process "$xvfb_pid"
     window_pid=
     xvfb_pid=
 }
@@ -105,15 +106,8 @@ window_as_user() {
 
 run_window_as_user() {
     # -ac: the other user may connect without the X authority file of root.
-    Xvfb -displayfd 5 -ac -nolisten tcp -screen 0 1280x800x24 5>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    display=
-    for ((i = 0; i < 200; i++)); do
-        display=$(head -n1 "$work/display")
-        [[ -n $display ]] && break
-        sleep 0.1
-    done
-    [[ -n $display ]] || fail "Xvfb gave no display: $(cat "$work/xvfb.log")"
+    start_xvfb "$work" -ac
+    display=${DISPLAY#:}
     mkdir -p "$user_home/run"
     chown 54321:54321 "$user_home/run"
     chmod 700 "$user_home/run"

@@ -9,12 +9,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
 exe=$(readlink -f "$1")
 script=$(readlink -f "$0")
+here=$(dirname "$script")
+source "$here/x_server.sh"
 
 if [[ -z ${TESSIVAR_SMOKE_DISPLAY:-} ]]; then
-    for tool in xvfb-run trayer xdotool; do
+    for tool in Xvfb trayer xdotool; do
         command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 0; }
     done
-    TESSIVAR_SMOKE_DISPLAY=xvfb exec xvfb-run -a -s '-screen 0 1280x800x24' "$script" "$exe"
+    TESSIVAR_SMOKE_DISPLAY=xvfb exec "$here/with_xvfb.sh" "$script" "$exe"
 fi
 export QT_QPA_PLATFORM=xcb
 
@@ -26,7 +28,7 @@ first=
 tray=
 cleanup() {
     for pid in $first $tray; do
-        kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        stop_process "$pid"
     done
     rm -rf "$folder"
 }
@@ -69,7 +71,7 @@ for ((i = 0; i < 100; i++)); do
 done
 [[ -n $(visible) ]] || fail "the second start did not bring the window forward"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended when the second started"
-kill -TERM "$first" && wait "$first" 2>/dev/null
+stop_process "$first"
 first=
 
 # A holder of the lock that answers no second start (a run of the command line): the start

@@ -20,6 +20,10 @@ press action and reads the rows of the lists.
                                          (or of the program's window of that title) as
                                          WIDTHxHEIGHT+X+Y
   window_atspi.py select-row JOB         selects the job list's row of JOB
+  window_atspi.py row-place JOB          prints the screen position X Y of the middle of
+                                         JOB's name in the job list (for a real click)
+  window_atspi.py choose-file PATH       types PATH into the showing file dialog's file
+                                         name box and presses its accept button
   window_atspi.py answer PREFIX          waits for a message box whose button name starts
                                          with PREFIX, prints the box's text and presses it
   window_atspi.py wait-showing NAME      a control named NAME shows (a menu's item, say)
@@ -42,6 +46,8 @@ LOG_PANE = "顯示 / 關閉備份日誌"
 LOG_FIRST_CAPTION = "備份專案名稱"
 JOB_FIRST_CAPTION = "專案名稱"
 JOB_LAST_RUN_CAPTION = "最後備份時間"
+# The accept button of a file dialog, in the program's language or Qt's own.
+ACCEPT_PREFIXES = ("開啟", "打開", "儲存", "Open", "Save")
 TIMEOUT = float(os.environ.get("TESSIVAR_ATSPI_TIMEOUT", "20"))
 
 
@@ -235,6 +241,54 @@ def select_row(job):
     wait_for(f"the row of {job!r} to be selected", lambda: grid.isRowSelected(row))
 
 
+def row_place(job):
+    table = wait_for("the job list", lambda: showing_table(JOB_FIRST_CAPTION))
+    grid = table.queryTable()
+    cell = wait_for(f"a row for {job!r}", lambda: next(
+        (grid.getAccessibleAt(r, 0) for r in range(grid.nRows)
+         if grid.getAccessibleAt(r, 0).name == job), None))
+    box = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print(f"{box.x + box.width // 2} {box.y + box.height // 2}")
+
+
+def file_dialog():
+    """The showing file dialog: (its file name box, its accept button)."""
+    app = application()
+    if app is None:
+        return None
+    for node in descendants(app):
+        if node.getRole() not in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_FILE_CHOOSER):
+            continue
+        if not has_state(node, pyatspi.STATE_SHOWING):
+            continue
+        edits, accept = [], None
+        for child in descendants(node):
+            if not has_state(child, pyatspi.STATE_SHOWING):
+                continue
+            role = child.getRole()
+            if role == pyatspi.ROLE_PUSH_BUTTON and child.name.startswith(ACCEPT_PREFIXES):
+                accept = child
+            elif role in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and has_state(
+                    child, pyatspi.STATE_EDITABLE):
+                edits.append(child)
+        if edits and accept is not None:
+            # The file name box is the last edit box; the folder's box comes before it.
+            return edits[-1], accept
+    return None
+
+
+def choose_file(path):
+    edit, accept = wait_for("a file dialog", file_dialog)
+    if not edit.queryEditableText().setTextContents(path):
+        fail("the file name could not be typed")
+    wait_for("the file name to show", lambda: edit.queryText().getText(0, -1) == path)
+    wait_for("the accept button to be enabled", lambda: enabled(accept))
+    action = accept.queryAction()
+    names = [action.getName(index) for index in range(action.nActions)]
+    action.doAction(names.index("Press"))
+    wait_for("the file dialog to close", lambda: gone(accept))
+
+
 def message_box(prefix):
     """A showing dialog or alert with a button whose name starts with prefix: (box, button)."""
     app = application()
@@ -289,7 +343,7 @@ def main():
         fail("usage: window_atspi.py wait-ready | press NAME | wait-running"
              " | open NAME | wait-last-run JOB | wait-idle | set-text NAME TEXT"
              " | wait-job JOB | log-rows | geometry | select-row JOB | answer PREFIX"
-             " | wait-showing NAME | dump")
+             " | wait-showing NAME | row-place JOB | choose-file PATH | dump")
     command = sys.argv[1]
     if command == "wait-ready":
         node = wait_for("the run-all button", lambda: button(RUN_ALL))
@@ -325,6 +379,10 @@ def main():
         print(f"{box.width}x{box.height}+{box.x}+{box.y}")
     elif command == "select-row" and len(sys.argv) == 3:
         select_row(sys.argv[2])
+    elif command == "row-place" and len(sys.argv) == 3:
+        row_place(sys.argv[2])
+    elif command == "choose-file" and len(sys.argv) == 3:
+        choose_file(sys.argv[2])
     elif command == "answer" and len(sys.argv) == 3:
         answer(sys.argv[2])
     elif command == "wait-showing" and len(sys.argv) == 3:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the window program from a fresh application folder of its own (under Xvfb when
-# xvfb-run exists, else on the offscreen platform), then a second copy, which must end at
+# it is installed, else on the offscreen platform), then a second copy, which must end at
 # once with status 0 while the first keeps running.
 set -uo pipefail
 
@@ -9,12 +9,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
 exe=$(readlink -f "$1")
 script=$(readlink -f "$0")
+here=$(dirname "$script")
+source "$here/x_server.sh"
 
 # The whole test runs inside one X server, so that both copies share a display.
 if [[ -z ${TESSIVAR_SMOKE_DISPLAY:-} ]]; then
-    if command -v xvfb-run >/dev/null 2>&1; then
-        TESSIVAR_SMOKE_DISPLAY=xvfb exec xvfb-run -a -s '-screen 0 1280x800x24' \
-            "$script" "$exe"
+    if command -v Xvfb >/dev/null 2>&1; then
+        TESSIVAR_SMOKE_DISPLAY=xvfb exec "$here/with_xvfb.sh" "$script" "$exe"
     fi
     TESSIVAR_SMOKE_DISPLAY=offscreen
 fi
@@ -29,10 +30,7 @@ folder=$(mktemp -d)
 export XDG_CONFIG_HOME=$folder/config
 first=
 cleanup() {
-    if [[ -n $first ]] && kill -0 "$first" 2>/dev/null; then
-        kill -TERM "$first" 2>/dev/null
-        wait "$first" 2>/dev/null
-    fi
+    [[ -n $first ]] && stop_process "$first"
     rm -rf "$folder"
 }
 trap cleanup EXIT
@@ -64,7 +62,6 @@ timeout 10 "$folder/quillmere" >"$folder/second.log" 2>&1 || status=$?
 [[ $status -eq 0 ]] || fail "the second copy ended with status $status: $(cat "$folder/second.log")"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended when the second started"
 
-kill -TERM "$first"
-wait "$first" 2>/dev/null
+stop_process "$first"
 first=
 echo "window program smoke test passed ($QT_QPA_PLATFORM)"

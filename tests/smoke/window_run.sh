@@ -8,7 +8,7 @@
 # The window is driven through the accessibility bus (AT-SPI) on a private D-Bus session:
 # buttons are found by their accessible names and pressed through their press action,
 # the list's rows are read as a screen reader reads them (tests/smoke/window_atspi.py).
-# Without xvfb-run the test is skipped.
+# Without Xvfb the test is skipped.
 set -uo pipefail
 
 script=$(readlink -f "$0")
@@ -18,17 +18,12 @@ source "$here/atspi_session.sh"
 
 [[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
 exe=$(readlink -f "$1")
-# Display numbers from 150 on: the other window test's server (from 99 on) may still be
-# shutting down on its number when this one starts.
-enter_atspi_session 150 "$script" "$exe"
+enter_atspi_session "$script" "$exe"
 
 folder=$(mktemp -d)
 program=
 cleanup() {
-    if [[ -n $program ]] && kill -0 "$program" 2>/dev/null; then
-        kill -TERM "$program" 2>/dev/null
-        wait "$program" 2>/dev/null
-    fi
+    [[ -n $program ]] && stop_process "$program"
     rm -rf "$folder"
 }
 trap cleanup EXIT
@@ -53,11 +48,6 @@ job=文件備份
 
 "$app/quillmere" >"$folder/program.log" 2>&1 &
 program=$!
-
-step() {
-    "$driver" "$@" >/dev/null || fail "$* ($(kill -0 "$program" 2>/dev/null && echo "the program runs" ||
-        echo "the program has ended")): $(cat "$folder/program.log")"
-}
 
 step wait-ready
 # The scheduler is switched off so that only the toolbar runs the new job (its first run

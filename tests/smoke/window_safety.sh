@@ -5,7 +5,7 @@
 # of the selected job asks first, naming the job and its source folder, and 否 leaves the
 # source's newer file alone. A new job without a source is refused with a message and is
 # saved only once a source is given. The window is driven through the accessibility bus
-# (tests/smoke/window_atspi.py); the tray icon is clicked with xdotool. Without xvfb-run the
+# (tests/smoke/window_atspi.py); the tray icon is clicked with xdotool. Without Xvfb the
 # test is skipped.
 set -uo pipefail
 
@@ -16,18 +16,14 @@ source "$here/atspi_session.sh"
 
 [[ $# -eq 1 && -x $1 ]] || fail "usage: $0 PATH-OF-quillmere"
 exe=$(readlink -f "$1")
-# Display numbers from 200 on, apart from the other window tests' servers.
-enter_atspi_session 200 "$script" "$exe" trayer xdotool
+enter_atspi_session "$script" "$exe" trayer xdotool
 
 folder=$(mktemp -d)
 program=
 tray=
 cleanup() {
     for pid in $program $tray; do
-        if kill -0 "$pid" 2>/dev/null; then
-            kill -TERM "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
-        fi
+        stop_process "$pid"
     done
     rm -rf "$folder"
 }
@@ -60,11 +56,6 @@ done
 "$app/quillmere" >"$folder/program.log" 2>&1 &
 program=$!
 
-alive() { kill -0 "$program" 2>/dev/null; }
-step() {
-    "$driver" "$@" >/dev/null || fail "$* ($(alive && echo "the program runs" ||
-        echo "the program has ended")): $(cat "$folder/program.log")"
-}
 # The program's windows that are mapped now.
 shown_windows() { xdotool search --all --onlyvisible --pid "$program" 2>/dev/null | sort; }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/deadline.h"
 #include "torture/torture_support.h"
 
 namespace tessivar::torture {
@@ -62,7 +63,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& logPat
 int RunProgram(const std::vector<std::string>& arguments, const std::string& logPath) {
     const pid_t pid = Spawn(arguments, logPath);
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    if (!testing::ReapChild(pid, status) || !WIFEXITED(status)) {
         return -1;
     }
     return WEXITSTATUS(status);
@@ -300,7 +301,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     ExpectSummaryAddsUp(renamed.Stdout);
     EXPECT_EQ(ReadFileBytes(backup + "/report.txt"), "quarterly numbers");
     EXPECT_TRUE(TreeDifferences(source_, backup).empty())
-        << testing::PrintToString(TreeDifferences(source_, backup));
+        << ::testing::PrintToString(TreeDifferences(source_, backup));
 
     // A name the destination cannot hold says so.
     if (kind.CaseInsensitive) {
@@ -358,7 +359,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     const CliResult completed = Run("stick");
     EXPECT_EQ(completed.ExitCode, 0) << completed.Stdout << lastLog_;
     EXPECT_TRUE(TreeDifferences(source_, backup).empty())
-        << testing::PrintToString(TreeDifferences(source_, backup));
+        << ::testing::PrintToString(TreeDifferences(source_, backup));
     EXPECT_TRUE(TemporaryLeftovers(mountPoint_).empty());
 }
 

@@ -27,6 +27,7 @@
 #include "jobs/missed_run_prompt.h"
 #include "platform/clock.h"
 #include "platform/cp950.h"
+#include "support/deadline.h"
 
 extern char** environ;
 
@@ -291,6 +292,8 @@ DiffResult RunShell(const std::string& script, const std::vector<std::string>& a
     if (pid == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::dup2(pipeFds[1], STDERR_FILENO);
+        // The alarm outlives the exec: a command that hangs ends, and the read below with it.
+        ::alarm(static_cast<unsigned>(testing::kTestDeadline.count()));
         ::execve("/bin/sh", argv.data(), environ);
         ::_exit(127);
     }

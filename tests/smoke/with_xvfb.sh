@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own (Xvfb on a display it picks itself), then ends
+# the server; the command's exit status is the script's.
+#   with_xvfb.sh COMMAND [ARGUMENT...]
+set -uo pipefail
+
+here=$(dirname "$(readlink -f "$0")")
+source "$here/x_server.sh"
+
+folder=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [[ -n $xvfb_pid ]] && stop_process "$xvfb_pid"
+    rm -rf "$folder"
+}
+trap cleanup EXIT
+start_xvfb "$folder"
+status=0
+"$@" || status=$?
+exit "$status"
