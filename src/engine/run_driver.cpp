@@ -5,9 +5,9 @@
 #include "engine/job_walk.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
+#include "platform/disk_space.h"
 #include "platform/file_system.h"
 #include "platform/path_template.h"
-#include "platform/volume_info.h"
 #include "schedule/next_run.h"
 
 namespace tessivar {
