@@ -268,13 +268,20 @@ void AnnounceJob(const char* what, const JobRecord& job, std::size_t number = 1,
     std::fflush(stdout);
 }
 
+// "--mode" takes one digit: 0 full, 1 sizes, 2 times.
+std::optional<RestoreMode> RestoreModeArgument(std::string_view text) {
+    if (text.size() != 1) {
+        return std::nullopt;
+    }
+    return RestoreModeFromNumber(text[0] - '0');
+}
+
 int Restore(const std::string& appFolder, const std::vector<std::string_view>& args) {
-    int mode = 0;
+    RestoreMode mode = RestoreMode::Full;
     std::string_view name;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--mode" && i + 1 < args.size() && args[i + 1].size() == 1 &&
-            args[i + 1][0] >= '0' && args[i + 1][0] <= '2') {
-            mode = args[++i][0] - '0';
+        if (args[i] == "--mode" && i + 1 < args.size() && RestoreModeArgument(args[i + 1])) {
+            mode = *RestoreModeArgument(args[++i]);
         } else if (name.empty() && args[i].rfind("--", 0) != 0) {
             name = args[i];
         } else {
@@ -298,8 +305,7 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
     }
     CliSession session(appFolder, clock);
     AnnounceJob("還原", table.Jobs[index]);
-    session.Finish(
-        RestoreJob(table.Jobs[index], static_cast<RestoreMode>(mode), session.Environment()));
+    session.Finish(RestoreJob(table.Jobs[index], mode, session.Environment()));
     return session.End();
 }
 

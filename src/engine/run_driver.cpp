@@ -120,7 +120,7 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
 }  // namespace
 
 RunResult RunJob(const JobRecord& job, const RunEnvironment& environment) {
-    return Execute(job, RunKind::Backup, RestoreModeFull, environment);
+    return Execute(job, RunKind::Backup, RestoreMode::Full, environment);
 }
 
 RunResult RestoreJob(const JobRecord& job, RestoreMode mode, const RunEnvironment& environment) {

@@ -160,7 +160,7 @@ TEST_F(FaultTest, ACompleteCopyCountsAsCopiedAndItsLineNamesWhatWasNotKept) {
             faults.Fail(c.Point, source + "new.txt", c.Error);
             clock.Advance(60);
             observer.items.clear();
-            Restore(0, RestoreModeFull);
+            Restore(0, RestoreMode::Full);
             copied = DestinationRoot() + "/new.txt";
         } else {
             faults.Fail(c.Point, DestinationRoot() + "/new.txt", c.Error);
