@@ -232,7 +232,7 @@ TEST_F(RestoreTest, EachModeCopiesBackWhatItCompares) {
         EXPECT_EQ(table.Jobs[0].NextRun, nextRun);
         EXPECT_EQ(folder.Read("app/Backup.rtm"), jobFile);
         ASSERT_FALSE(observer.rows.empty());
-        EXPECT_EQ(observer.rows.back()[1], "還原完成");
+        EXPECT_EQ(observer.rows.back().Status, "還原完成");
     }
 }
 
@@ -277,7 +277,7 @@ TEST_F(RestoreTest, AMissingBackupBeepsAndCountsNothing) {
     EXPECT_EQ(observer.beeps, 1);
     EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
     ASSERT_EQ(observer.rows.size(), 1u);
-    EXPECT_EQ(observer.rows[0][1], "還原完成");
+    EXPECT_EQ(observer.rows[0].Status, "還原完成");
 }
 
 }  // namespace
