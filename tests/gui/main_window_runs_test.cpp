@@ -144,8 +144,10 @@ protected:
     std::string Toolbar() const {
         std::string line;
         const app::CommandState commands = window_->Commands();
-        for (int number = 1; number <= 12; ++number) {
-            line += commands[number].Stop ? 'S' : Button(number)->isEnabled() ? 'e' : '-';
+        for (const app::Command command : app::kCommands) {
+            line += commands[command].Stop                             ? 'S'
+                    : Button(app::ToolbarNumber(command))->isEnabled() ? 'e'
+                                                                       : '-';
         }
         return line;
     }
