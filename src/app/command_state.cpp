@@ -5,21 +5,22 @@ namespace tessivar::app {
 CommandState CommandState::From(const WindowState& state) {
     CommandState result;
     auto& looks = result.looks_;
-    const auto look = [&](int command) -> CommandLook& { return looks[command - 1]; };
+    const auto look = [&](Command command) -> CommandLook& { return looks[ToolbarIndex(command)]; };
 
     if (state.Run == RunState::Idle) {
         // The run commands need jobs; the two that act on one job need it selected.
-        look(kRunAll).Enabled = state.HasJobs;
-        look(kRunSelected).Enabled = state.HasJobs && state.JobSelected;
-        look(kRestoreSelected).Enabled = state.HasJobs && state.JobSelected;
-        look(kEditJobs).Enabled = state.EditorsAvailable;
-        look(kEditFileTypes).Enabled = state.EditorsAvailable;
-        for (const int command :
-             {kToggleLogPane, kToggleScheduler, kOptions, kExport, kImport, kHelp, kExit}) {
+        look(Command::RunAll).Enabled = state.HasJobs;
+        look(Command::RunSelected).Enabled = state.HasJobs && state.JobSelected;
+        look(Command::RestoreSelected).Enabled = state.HasJobs && state.JobSelected;
+        look(Command::EditJobs).Enabled = state.EditorsAvailable;
+        look(Command::EditFileTypes).Enabled = state.EditorsAvailable;
+        for (const Command command :
+             {Command::ToggleLogPane, Command::ToggleScheduler, Command::Options, Command::Export,
+              Command::Import, Command::Help, Command::Exit}) {
             look(command).Enabled = true;
         }
-        look(kToggleLogPane).Pressed = state.LogPaneShown;
-        look(kToggleScheduler).Pressed = state.SchedulerPaused;
+        look(Command::ToggleLogPane).Pressed = state.LogPaneShown;
+        look(Command::ToggleScheduler).Pressed = state.SchedulerPaused;
         return result;
     }
 
@@ -28,23 +29,23 @@ CommandState CommandState::From(const WindowState& state) {
     result.running_ = true;
     switch (state.Run) {
         case RunState::RunningAll:
-            look(kRunAll) = {true, true, false};
+            look(Command::RunAll) = {true, true, false};
             break;
         case RunState::RunningSelected:
-            look(kRunSelected) = {true, true, false};
+            look(Command::RunSelected) = {true, true, false};
             break;
         case RunState::Restoring:
-            look(kRestoreSelected) = {true, true, false};
+            look(Command::RestoreSelected) = {true, true, false};
             break;
         case RunState::Scheduled:
-            look(kRunAll) = {true, true, false};
-            look(kRunSelected) = {true, true, false};
+            look(Command::RunAll) = {true, true, false};
+            look(Command::RunSelected) = {true, true, false};
             break;
         case RunState::Idle:
             break;
     }
-    look(kToggleLogPane).Pressed = state.LogPaneShown;
-    look(kToggleScheduler).Pressed = state.SchedulerPaused;
+    look(Command::ToggleLogPane).Pressed = state.LogPaneShown;
+    look(Command::ToggleScheduler).Pressed = state.SchedulerPaused;
     return result;
 }
 

@@ -4,26 +4,45 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace tessivar::app {
 
 inline constexpr int kCommandCount = 12;
 
-// The commands, by their place on the toolbar (1-based).
-enum Command : int {
-    kRunAll = 1,
-    kRunSelected = 2,
-    kRestoreSelected = 3,
-    kEditJobs = 4,
-    kEditFileTypes = 5,
-    kToggleLogPane = 6,
-    kToggleScheduler = 7,
-    kOptions = 8,
-    kExport = 9,
-    kImport = 10,
-    kHelp = 11,
-    kExit = 12,
+// The commands; each value is the command's place on the toolbar (1-based), which also
+// names its button (btnTool1 .. btnTool12).
+enum class Command {
+    RunAll = 1,
+    RunSelected = 2,
+    RestoreSelected = 3,
+    EditJobs = 4,
+    EditFileTypes = 5,
+    ToggleLogPane = 6,
+    ToggleScheduler = 7,
+    Options = 8,
+    Export = 9,
+    Import = 10,
+    Help = 11,
+    Exit = 12,
 };
+
+// Every command, left to right on the toolbar.
+inline constexpr std::array<Command, kCommandCount> kCommands = {
+    Command::RunAll,          Command::RunSelected,   Command::RestoreSelected,
+    Command::EditJobs,        Command::EditFileTypes, Command::ToggleLogPane,
+    Command::ToggleScheduler, Command::Options,       Command::Export,
+    Command::Import,          Command::Help,          Command::Exit,
+};
+
+// The command's place on the toolbar, 1 to 12.
+constexpr int ToolbarNumber(Command command) {
+    return static_cast<int>(command);
+}
+// The command's index into arrays in toolbar order, 0 to 11.
+constexpr std::size_t ToolbarIndex(Command command) {
+    return static_cast<std::size_t>(ToolbarNumber(command) - 1);
+}
 
 // What is under way: nothing, or a run started by one of the run commands or by the
 // scheduler.
@@ -49,7 +68,7 @@ class CommandState {
 public:
     static CommandState From(const WindowState& state);
 
-    const CommandLook& operator[](int command) const { return looks_[command - 1]; }
+    const CommandLook& operator[](Command command) const { return looks_[ToolbarIndex(command)]; }
     bool AnyRunning() const { return running_; }
 
 private:

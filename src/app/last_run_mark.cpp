@@ -8,9 +8,6 @@ namespace {
 
 constexpr const char* kBackupDone = "備份完成";
 constexpr const char* kBackupStopped = "備份中斷";
-constexpr std::size_t kRowName = 0;
-constexpr std::size_t kRowStatus = 1;
-constexpr std::size_t kRowFailed = 4;
 
 // A grouped count such as "1,234"; 0 when the text is no count.
 std::int64_t GroupedCount(const std::string& text) {
@@ -40,12 +37,12 @@ QString LastRunMark::ToolTip() const {
 std::optional<LastRunMark> LastRunMarkFor(const std::vector<LogRow>& rows,
                                           const std::string& jobName) {
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        const std::string& status = (*row)[kRowStatus];
-        if ((*row)[kRowName] != jobName || (status != kBackupDone && status != kBackupStopped)) {
+        const std::string& status = row->Status;
+        if (row->JobName != jobName || (status != kBackupDone && status != kBackupStopped)) {
             continue;
         }
         LastRunMark mark;
-        mark.Failed = GroupedCount((*row)[kRowFailed]);
+        mark.Failed = GroupedCount(row->FilesFailed);
         mark.Stopped = status == kBackupStopped;
         if (mark.Failed > 0 || mark.Stopped) {
             return mark;

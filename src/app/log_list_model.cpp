@@ -49,7 +49,7 @@ std::optional<std::string> LogListModel::OpenableLogFile(std::size_t row) const 
     if (row >= list_.Rows.size()) {
         return std::nullopt;
     }
-    return app::OpenableLogFile(list_.Rows[row][kLogRowLogFile], appFolder_);
+    return app::OpenableLogFile(list_.Rows[row].LogFile, appFolder_);
 }
 
 std::optional<std::string> OpenableLogFile(const std::string& named, const std::string& appFolder) {

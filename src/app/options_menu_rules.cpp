@@ -29,10 +29,11 @@ void OptionsMenuRules::Toggle(ProgramOption option) {
 }
 
 bool OptionsMenuRules::ChooseRestore(int index) {
-    if (index < 0 || index >= kRestoreItemCount || RestoreTicked(index)) {
+    const std::optional<RestoreMode> mode = RestoreModeFromNumber(index);
+    if (!mode || index >= kRestoreItemCount || RestoreTicked(index)) {
         return false;
     }
-    restoreMode_ = static_cast<RestoreMode>(index);
+    restoreMode_ = *mode;
     return true;
 }
 

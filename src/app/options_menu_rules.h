@@ -6,7 +6,7 @@
 
 #include "app/autostart_entry.h"
 #include "app/program_options.h"
-#include "engine/backup_walk.h"
+#include "engine/restore_mode.h"
 
 namespace tessivar::app {
 
@@ -14,7 +14,7 @@ inline constexpr const char* kOptionsMenuName = "mnuOptions";
 inline constexpr const char* kRestoreMenuCaption = "還原選項";
 inline constexpr const char* kRestoreMenuName = "mnuRestore";
 inline constexpr int kRestoreItemCount = 3;
-// Items mnuResAll(0) to mnuResAll(2); item i sets RestoreMode i.
+// Items mnuResAll(0) to mnuResAll(2); item i sets the restore mode numbered i.
 inline constexpr std::array<const char*, kRestoreItemCount> kRestoreCaptions = {
     "完整還原 -- 僅還原不比對",
     "遞增還原 -- 比對檔案大小",
@@ -40,7 +40,7 @@ public:
     void RefreshAutostart() { ticks_[ProgramOption::Autostart] = autostart_.Exists(); }
 
     RestoreMode CurrentRestoreMode() const { return restoreMode_; }
-    bool RestoreTicked(int index) const { return index == static_cast<int>(restoreMode_); }
+    bool RestoreTicked(int index) const { return index == RestoreModeNumber(restoreMode_); }
     // A click on restore item index: ticks it alone and makes it the restore mode. False
     // when it was ticked already (nothing changes) or index is out of range.
     bool ChooseRestore(int index);
@@ -49,7 +49,7 @@ private:
     SettingsStore store_;
     AutostartEntry autostart_;
     OptionValues ticks_;
-    RestoreMode restoreMode_ = RestoreModeFull;
+    RestoreMode restoreMode_ = RestoreMode::Full;
 };
 
 }  // namespace tessivar::app

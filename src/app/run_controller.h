@@ -22,7 +22,7 @@ namespace tessivar::app {
 struct RunRequest {
     RunState State = RunState::RunningAll;  // which command started it (never Idle)
     RunKind Kind = RunKind::Backup;
-    RestoreMode Mode = RestoreModeFull;
+    RestoreMode Mode = RestoreMode::Full;
     std::vector<std::size_t> Indexes;  // entries of the job table, in the order to run them
 };
 

@@ -14,7 +14,7 @@ std::optional<RunNotice> NoticeForRun(const RunResult& result, bool startedBySch
     notice.Text = QStringLiteral("備份專案「%1」有 %2 個檔案備份失敗，按一下開啟備份日誌。")
                       .arg(QString::fromStdString(result.Job.Name))
                       .arg(result.Stats.FilesFailed);
-    notice.LogFile = result.Row[kLogRowLogFile];
+    notice.LogFile = result.Row.LogFile;
     return notice;
 }
 

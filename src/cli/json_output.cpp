@@ -90,7 +90,7 @@ std::string RunJson(const RunResult& result) {
         .Number("trashed_folders", s.FoldersRecycled)
         .Number("trashed_files", s.FilesRecycled)
         .Number("bytes_copied", s.BytesCopied)
-        .Text("log", result.Row[7])
+        .Text("log", result.Row.LogFile)
         .Finish();
 }
 

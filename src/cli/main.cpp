@@ -238,13 +238,20 @@ private:
     std::vector<std::string> notRun_;
 };
 
+// "--mode" takes one digit: 0 full, 1 sizes, 2 times.
+std::optional<RestoreMode> RestoreModeArgument(std::string_view text) {
+    if (text.size() != 1) {
+        return std::nullopt;
+    }
+    return RestoreModeFromNumber(text[0] - '0');
+}
+
 int Restore(const std::string& appFolder, const std::vector<std::string_view>& args) {
-    int mode = 0;
+    RestoreMode mode = RestoreMode::Full;
     std::string_view name;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--mode" && i + 1 < args.size() && args[i + 1].size() == 1 &&
-            args[i + 1][0] >= '0' && args[i + 1][0] <= '2') {
-            mode = args[++i][0] - '0';
+        if (args[i] == "--mode" && i + 1 < args.size() && RestoreModeArgument(args[i + 1])) {
+            mode = *RestoreModeArgument(args[++i]);
         } else if (name.empty() && args[i].rfind("--", 0) != 0) {
             name = args[i];
         } else {
@@ -269,7 +276,7 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
     CliRun run(session, clock);
     RunPlan plan;
     plan.Kind = RunKind::Restore;
-    plan.Mode = static_cast<RestoreMode>(mode);
+    plan.Mode = mode;
     return run.Run({*entry}, plan);
 }
 

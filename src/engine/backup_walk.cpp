@@ -8,9 +8,9 @@
 
 #include "engine/compare.h"
 #include "engine/summary.h"
+#include "platform/disk_space.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
-#include "platform/volume_info.h"
 
 namespace tessivar {
 namespace {

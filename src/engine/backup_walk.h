@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/file_filter.h"
+#include "engine/restore_mode.h"
 #include "engine/run_reporter.h"
 #include "engine/run_stats.h"
 #include "engine/sync_deletion.h"
@@ -26,9 +27,6 @@
 #include "platform/mount_points.h"
 
 namespace tessivar {
-
-// How a restore's comparison works: every file, sizes, or times.
-enum RestoreMode : int { RestoreModeFull = 0, RestoreModeSize = 1, RestoreModeTime = 2 };
 
 // What a restore or a preview does differently from a backup on the same walk.
 struct WalkRules {
@@ -42,11 +40,11 @@ struct WalkRules {
     }
     static WalkRules ForRestore(RestoreMode mode) {
         switch (mode) {
-            case RestoreModeFull:
+            case RestoreMode::Full:
                 return WalkRules{0, true};
-            case RestoreModeSize:
+            case RestoreMode::Size:
                 return WalkRules{kCompareSize, true};
-            case RestoreModeTime:
+            case RestoreMode::Time:
                 return WalkRules{kCompareTime, true};
         }
         return WalkRules{0, true};

@@ -5,9 +5,9 @@
 #include "engine/job_walk.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
+#include "platform/disk_space.h"
 #include "platform/file_system.h"
 #include "platform/path_template.h"
-#include "platform/volume_info.h"
 #include "schedule/next_run.h"
 
 namespace tessivar {
@@ -121,7 +121,7 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
 }  // namespace
 
 RunResult RunJob(const JobRecord& job, const RunEnvironment& environment) {
-    return Execute(job, RunKind::Backup, RestoreModeFull, environment);
+    return Execute(job, RunKind::Backup, RestoreMode::Full, environment);
 }
 
 RunResult RestoreJob(const JobRecord& job, RestoreMode mode, const RunEnvironment& environment) {

@@ -86,14 +86,14 @@ std::string_view RestoreStatus(const JobRecord& job) {
 LogRow WriteSummary(const JobRecord& job, std::string_view status, std::string_view folderLabel,
                     const std::string& block, RunLog& log, const Clock& clock) {
     WriteSummaryFrame(log, job.Source.Path, folderLabel, BackupFolder(job, clock), block);
-    return LogRow{job.Name,
-                  std::string(status),
-                  GroupedNumber(job.FilesCopied),
-                  GroupedNumber(job.FilesUnchanged),
-                  GroupedNumber(job.FilesFailed),
-                  GeneralDateText(job.RunStart),
-                  GeneralDateText(job.NextRun),
-                  log.Path()};
+    return LogRow{.JobName = job.Name,
+                  .Status = std::string(status),
+                  .FilesCopied = GroupedNumber(job.FilesCopied),
+                  .FilesUnchanged = GroupedNumber(job.FilesUnchanged),
+                  .FilesFailed = GroupedNumber(job.FilesFailed),
+                  .RunStart = GeneralDateText(job.RunStart),
+                  .NextRun = GeneralDateText(job.NextRun),
+                  .LogFile = log.Path()};
 }
 
 }  // namespace

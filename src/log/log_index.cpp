@@ -13,8 +13,6 @@
 namespace tessivar {
 namespace {
 
-constexpr std::size_t kFieldCount = std::tuple_size_v<LogRow>;
-
 bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
@@ -114,8 +112,8 @@ std::vector<LogRow> ParseLogIndex(std::string_view text) {
                 break;
             }
         }
-        row[field] = ReadField(text, pos);
-        if (++field == kFieldCount) {
+        row.*kLogRowFields[field] = ReadField(text, pos);
+        if (++field == kLogRowFields.size()) {
             rows.push_back(std::move(row));
             row = LogRow();
             field = 0;
@@ -126,12 +124,12 @@ std::vector<LogRow> ParseLogIndex(std::string_view text) {
 
 std::string FormatLogIndexLine(const LogRow& row) {
     std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        if (i > 0) {
+    for (std::string LogRow::*field : kLogRowFields) {
+        if (!line.empty()) {
             line += ',';
         }
         line += '"';
-        line += EscapeForLog(row[i]);
+        line += EscapeForLog(row.*field);
         line += '"';
     }
     return line;
@@ -191,14 +189,14 @@ void DeleteLogRows(LogList& list, const std::vector<std::size_t>& rows,
     std::set<std::string_view> stillShown;
     for (std::size_t i = 0; i < list.Rows.size(); ++i) {
         if (!chosen[i]) {
-            stillShown.insert(list.Rows[i][kLogRowLogFile]);
+            stillShown.insert(list.Rows[i].LogFile);
         }
     }
     // Only a run log of this program's Log folder is deleted: the index is a text file
     // that anyone can edit, and a row must not be able to name any other file.
     const std::string logFolder = LogFolderPath(appFolder) + "/";
     for (std::size_t i = list.Rows.size(); i-- > 0;) {
-        const std::string& path = list.Rows[i][kLogRowLogFile];
+        const std::string& path = list.Rows[i].LogFile;
         if (chosen[i] && path.compare(0, logFolder.size(), logFolder) == 0 &&
             path.find('/', logFolder.size()) == std::string::npos && !stillShown.contains(path)) {
             DeleteFilePath(path);

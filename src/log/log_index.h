@@ -13,10 +13,27 @@ namespace tessivar {
 inline constexpr const char* kLogFolderName = "Log";
 inline constexpr const char* kLogIndexFileName = "SPFlog.log";
 
-// Job name, status word, files copied, files unchanged, failures (grouped numbers), run
-// start and next run (general date texts), full path of the run's log file.
-using LogRow = std::array<std::string, 8>;
-inline constexpr std::size_t kLogRowLogFile = 7;
+// One run of the list, as the index file and the log list hold it.
+struct LogRow {
+    std::string JobName;
+    std::string Status;  // "備份完成", "備份中斷", "還原完成" ...
+    // Grouped whole numbers ("1,234").
+    std::string FilesCopied;
+    std::string FilesUnchanged;
+    std::string FilesFailed;
+    // General date texts.
+    std::string RunStart;
+    std::string NextRun;
+    std::string LogFile;  // full path of the run's log file
+
+    bool operator==(const LogRow&) const = default;
+};
+
+// The fields in the order of the index file's line and of the log list's columns.
+inline constexpr std::array<std::string LogRow::*, 8> kLogRowFields = {
+    &LogRow::JobName,     &LogRow::Status,   &LogRow::FilesCopied, &LogRow::FilesUnchanged,
+    &LogRow::FilesFailed, &LogRow::RunStart, &LogRow::NextRun,     &LogRow::LogFile,
+};
 
 struct LogList {
     std::vector<LogRow> Rows;

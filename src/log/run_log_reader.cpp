@@ -31,8 +31,8 @@ std::optional<std::string> LatestRunLogFile(const std::string& appFolder,
     const std::vector<LogRow> rows = ParseLogIndex(DecodeCp950(bytes));
     // Rows are appended as runs end, so the newest run is the last matching row.
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        if ((jobName.empty() || (*row)[0] == jobName) && !(*row)[kLogRowLogFile].empty()) {
-            return (*row)[kLogRowLogFile];
+        if ((jobName.empty() || row->JobName == jobName) && !row->LogFile.empty()) {
+            return row->LogFile;
         }
     }
     return std::nullopt;

@@ -15,33 +15,21 @@ namespace tessivar {
 
 namespace {
 
-thread_local int lastApiError = 0;
-
 // A failure that left no errno still has to read as a failure.
-void NoteFailure(int code) {
-    lastApiError = code != 0 ? code : -1;
+int FailureCode(int code) {
+    return code != 0 ? code : -1;
 }
 
 }  // namespace
-
-int LastApiError() {
-    return lastApiError;
-}
-
-void SetLastApiError(int code) {
-    lastApiError = code;
-}
 
 int SetPathAttributes(std::string_view path, std::uint32_t attributes) {
     const std::string text(path);
     struct stat info {};
     if (::lstat(text.c_str(), &info) != 0) {
-        NoteFailure(errno);
-        return lastApiError;
+        return FailureCode(errno);
     }
     if (S_ISLNK(info.st_mode)) {
-        lastApiError = 0;
-        return lastApiError;
+        return 0;
     }
     const mode_t mode = info.st_mode & 07777;
     const mode_t wanted =
@@ -49,11 +37,9 @@ int SetPathAttributes(std::string_view path, std::uint32_t attributes) {
     // An unchanged mode is not written: that would fail needlessly on a file of another
     // owner and touch its change time.
     if (wanted != mode && ::chmod(text.c_str(), wanted) != 0) {
-        NoteFailure(errno);
-        return lastApiError;
+        return FailureCode(errno);
     }
-    lastApiError = 0;
-    return lastApiError;
+    return 0;
 }
 
 int DeleteFilePath(std::string_view path) {
@@ -62,11 +48,9 @@ int DeleteFilePath(std::string_view path) {
     }
     const std::string text(path);
     if (::unlink(text.c_str()) != 0) {
-        NoteFailure(errno);
-        return lastApiError;
+        return FailureCode(errno);
     }
-    lastApiError = 0;
-    return lastApiError;
+    return 0;
 }
 
 int RemoveFolderPath(std::string_view path) {
@@ -74,19 +58,16 @@ int RemoveFolderPath(std::string_view path) {
         return 0;
     }
     if (IsRootPath(path)) {
-        lastApiError = -1;
-        return lastApiError;
+        return -1;
     }
     if (path.back() == kPathSeparator) {
         path.remove_suffix(1);
     }
     const std::string text(path);
     if (::rmdir(text.c_str()) != 0) {
-        NoteFailure(errno);
-        return lastApiError;
+        return FailureCode(errno);
     }
-    lastApiError = 0;
-    return lastApiError;
+    return 0;
 }
 
 bool FolderExists(std::string_view path) {
@@ -96,7 +77,6 @@ bool FolderExists(std::string_view path) {
         struct stat info {};
         exists = ::stat(text.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
-    lastApiError = 0;
     return exists;
 }
 

@@ -1,6 +1,7 @@
 // The engine's simple file-system operations: attributes, deleting files, removing
-// folders, whether a folder exists. Nothing here throws; a failure shows in
-// the result and in LastApiError. Symbolic links are never followed unless stated.
+// folders, whether a folder exists. Nothing here throws; an operation returns 0 after a
+// success, the errno of a failure, or -1 for a failure without one. Symbolic links are never
+// followed unless stated.
 #pragma once
 
 #include <atomic>
@@ -17,30 +18,23 @@ inline constexpr std::uint32_t kAttributeFolder = 0x10;
 inline constexpr std::uint32_t kAttributeArchive = 0x20;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
 
-// The outcome of this thread's last operation of the layer: 0 after a success, the errno
-// of a failure, -1 for a failure without one. Each thread keeps its own.
-int LastApiError();
-void SetLastApiError(int code);
-
 // Applies the read-only bit: with 0x01 the owner's write permission is removed, without it
 // (0x80 "normal" included) it is given. Hidden, system and archive have no counterpart here
 // and are ignored without failing; a symbolic link has no permissions of its own and is left
-// alone. Returns LastApiError.
+// alone.
 int SetPathAttributes(std::string_view path, std::uint32_t attributes);
 
 // Deletes a file, or a symbolic link itself (never its target). A path ending in "/" goes to
-// RemoveFolderPath. Read-only files are deleted too. Returns LastApiError.
+// RemoveFolderPath. Read-only files are deleted too.
 int DeleteFilePath(std::string_view path);
 
 // Removes an empty folder, never recursively; one trailing "/" is ignored. An empty text
-// returns 0 and does nothing; a root returns -1 (LastApiError -1) and touches nothing.
-// Returns LastApiError.
+// returns 0 and does nothing; a root returns -1 and touches nothing.
 int RemoveFolderPath(std::string_view path);
 
 // True when the path is a folder. A final symbolic link IS followed here: a source folder
 // given as a link to a folder exists as a folder (the walk below it never follows links).
-// An ftp address counts as existing; refusing it is the input checks' task. LastApiError is
-// 0 afterwards.
+// An ftp address counts as existing; refusing it is the input checks' task.
 bool FolderExists(std::string_view path);
 
 // Waits until the seconds have passed or stop is set, checking every 50 ms or so. True when

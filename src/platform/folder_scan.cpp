@@ -133,11 +133,6 @@ int MakeFolderLevel(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
 }
 
-int FolderMode(int folderFd) {
-    struct stat st;
-    return ::fstat(folderFd, &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
-
 int SetFolderMode(int folderFd, mode_t mode) {
     return ::fchmod(folderFd, mode) == 0 ? 0 : errno;
 }

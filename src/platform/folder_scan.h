@@ -108,8 +108,6 @@ int StatAt(int folderFd, const char* name, EntryStat& out);
 int MakeFolderAt(int parentFd, const char* name, mode_t mode);
 // mkdir of one level of a path: 0 when made, else errno.
 int MakeFolderLevel(const std::string& path);
-// The folder's permission bits, or -1.
-int FolderMode(int folderFd);
 // 0 or errno.
 int SetFolderMode(int folderFd, mode_t mode);
 int SetFolderOwner(int folderFd, uid_t uid, gid_t gid);

@@ -46,14 +46,6 @@ std::string AddBackslash(std::string_view path) {
     return result;
 }
 
-std::string GetPathRoot(std::string_view path) {
-    const std::string full = AddBackslash(path);
-    // AddBackslash guarantees a separator, and an ftp address holds its ":", so both
-    // searches always succeed.
-    const char delimiter = StartsWithFtp(full) ? ':' : kPathSeparator;
-    return full.substr(0, full.find(delimiter) + 1);
-}
-
 bool IsRootPath(std::string_view path) {
     const std::string trimmed = TrimBlanks(path);
     return !trimmed.empty() && trimmed.find_first_not_of(kPathSeparator) == std::string::npos;

@@ -15,10 +15,6 @@ inline constexpr char kPathSeparator = '/';
 // Blanks trimmed, the separator appended unless present; "/" for an empty or blank path.
 std::string AddBackslash(std::string_view path);
 
-// The root of a path: "/" for an absolute path, the first component with its separator
-// for a relative one, "ftp:" for an ftp address.
-std::string GetPathRoot(std::string_view path);
-
 // True for "/" (a path of separators only).
 bool IsRootPath(std::string_view path);
 

@@ -139,18 +139,18 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
                             app::SettingsStore(services_.settingsFile),
                             app::AutostartEntry(executable, app::AutostartEntry::UserEntryFile())),
                         this);
-    QToolButton* optionsButton = toolButtons_[app::kOptions - 1];
+    QToolButton* optionsButton = toolButtons_[app::ToolbarIndex(app::Command::Options)];
     optionsButton->setEnabled(true);
     connect(optionsButton, &QToolButton::clicked, optionsMenu_,
             [this, optionsButton] { optionsMenu_->PopUpBelow(optionsButton); });
     // Buttons 9 and 10: export and import of the job file.
     jobFileCommands_ = new JobFileCommands(*this, services_);
-    toolButtons_[app::kExport - 1]->setEnabled(true);
-    toolButtons_[app::kImport - 1]->setEnabled(true);
-    connect(toolButtons_[app::kExport - 1], &QToolButton::clicked, jobFileCommands_,
-            &JobFileCommands::Export);
-    connect(toolButtons_[app::kImport - 1], &QToolButton::clicked, jobFileCommands_,
-            &JobFileCommands::Import);
+    QToolButton* exportButton = toolButtons_[app::ToolbarIndex(app::Command::Export)];
+    QToolButton* importButton = toolButtons_[app::ToolbarIndex(app::Command::Import)];
+    exportButton->setEnabled(true);
+    importButton->setEnabled(true);
+    connect(exportButton, &QToolButton::clicked, jobFileCommands_, &JobFileCommands::Export);
+    connect(importButton, &QToolButton::clicked, jobFileCommands_, &JobFileCommands::Import);
 
     statusStrip_ = new StatusStrip(this);
     setStatusBar(statusStrip_);
@@ -177,7 +177,7 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     QAction* showAction = trayMenu->addAction(QStringLiteral("開啟 Tessivar"));
     connect(showAction, &QAction::triggered, this, &FrmMain::RestoreFromTray);
     QAction* exitAction =
-        trayMenu->addAction(QString::fromUtf8(kToolButtons[kExitButton - 1].ToolTip));
+        trayMenu->addAction(QString::fromUtf8(ToolButtonOf(app::Command::Exit).ToolTip));
     exitAction->setObjectName(QStringLiteral("mnuTrayExit"));
     connect(exitAction, &QAction::triggered, this, &FrmMain::ExitProgram);
     tray_->setContextMenu(trayMenu);
@@ -264,54 +264,55 @@ void FrmMain::BuildToolbar() {
     toolbar->setFloatable(false);
     toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     toolbar->setIconSize(QSize(32, 32));
-    for (int number = 1; number <= kToolButtonCount; ++number) {
-        const ToolButtonDef& def = kToolButtons[static_cast<std::size_t>(number - 1)];
+    for (const app::Command command : app::kCommands) {
+        const auto index = app::ToolbarIndex(command);
         auto* button = new QToolButton(toolbar);
-        button->setObjectName(QStringLiteral("btnTool%1").arg(number));
-        button->setToolTip(QString::fromUtf8(def.ToolTip));
+        button->setObjectName(QStringLiteral("btnTool%1").arg(app::ToolbarNumber(command)));
+        button->setToolTip(QString::fromUtf8(ToolButtonOf(command).ToolTip));
         button->setAccessibleName(button->toolTip());
-        button->setShortcut(ToolButtonShortcut(number));
-        button->setIcon(toolIcons_[static_cast<std::size_t>(number - 1)]);
+        button->setShortcut(ToolButtonShortcut(command));
+        button->setIcon(toolIcons_[index]);
         button->setAutoRaise(true);
-        button->setCheckable(number == app::kToggleLogPane || number == app::kToggleScheduler);
+        button->setCheckable(command == app::Command::ToggleLogPane ||
+                             command == app::Command::ToggleScheduler);
         button->setEnabled(false);
         toolbar->addWidget(button);
-        toolButtons_[static_cast<std::size_t>(number - 1)] = button;
+        toolButtons_[index] = button;
     }
-    const auto onClick = [this](int number, void (FrmMain::*command)()) {
-        QToolButton* button = toolButtons_[static_cast<std::size_t>(number - 1)];
-        connect(button, &QToolButton::clicked, this, command);
+    const auto onClick = [this](app::Command command, void (FrmMain::*slot)()) {
+        QToolButton* button = toolButtons_[app::ToolbarIndex(command)];
+        connect(button, &QToolButton::clicked, this, slot);
     };
-    onClick(app::kRunAll, &FrmMain::RunAllJobs);
-    onClick(app::kRunSelected, &FrmMain::RunSelectedJob);
-    onClick(app::kRestoreSelected, &FrmMain::RestoreSelectedJob);
-    connect(toolButtons_[app::kEditJobs - 1], &QToolButton::clicked, this,
+    onClick(app::Command::RunAll, &FrmMain::RunAllJobs);
+    onClick(app::Command::RunSelected, &FrmMain::RunSelectedJob);
+    onClick(app::Command::RestoreSelected, &FrmMain::RestoreSelectedJob);
+    connect(toolButtons_[app::ToolbarIndex(app::Command::EditJobs)], &QToolButton::clicked, this,
             [this] { OpenJobEditor(-1); });
-    onClick(app::kEditFileTypes, &FrmMain::EditFileTypes);
+    onClick(app::Command::EditFileTypes, &FrmMain::EditFileTypes);
 
     // Button 11 pops up the help menu below itself.
     helpMenu_ = new HelpMenu(services_.AppFolder, services_.ProgramFolder, services_.openUrl,
                              services_.messages, this);
-    QToolButton* helpButton = toolButtons_[kHelpButton - 1];
+    QToolButton* helpButton = toolButtons_[app::ToolbarIndex(app::Command::Help)];
     connect(helpButton, &QToolButton::clicked, this, [this, helpButton] {
         helpMenu_->exec(helpButton->mapToGlobal(QPoint(0, helpButton->height())));
     });
 
-    onClick(app::kExit, &FrmMain::ExitProgram);
+    onClick(app::Command::Exit, &FrmMain::ExitProgram);
     // The two checkable buttons follow their check mark, however it changes: a click, or
     // the "Toggle" action of a screen reader, which checks the button without a click.
     // When the window itself sets the mark to match its state, nothing is left to do.
-    const auto onToggle = [this](int number, bool (FrmMain::*shown)() const,
+    const auto onToggle = [this](app::Command toggle, bool (FrmMain::*shown)() const,
                                  void (FrmMain::*command)()) {
-        QToolButton* button = toolButtons_[static_cast<std::size_t>(number - 1)];
+        QToolButton* button = toolButtons_[app::ToolbarIndex(toggle)];
         connect(button, &QToolButton::toggled, this, [this, shown, command](bool checked) {
             if (checked != (this->*shown)()) {
                 (this->*command)();
             }
         });
     };
-    onToggle(app::kToggleLogPane, &FrmMain::LogPaneShown, &FrmMain::ToggleLogPane);
-    onToggle(app::kToggleScheduler, &FrmMain::SchedulerPaused, &FrmMain::ToggleScheduler);
+    onToggle(app::Command::ToggleLogPane, &FrmMain::LogPaneShown, &FrmMain::ToggleLogPane);
+    onToggle(app::Command::ToggleScheduler, &FrmMain::SchedulerPaused, &FrmMain::ToggleScheduler);
     addToolBar(Qt::TopToolBarArea, toolbar);
 }
 

@@ -61,11 +61,11 @@ app::CommandState FrmMain::Commands() const {
 
 void FrmMain::ApplyCommandState() {
     const app::CommandState commands = Commands();
-    for (int number = 1; number <= kToolButtonCount; ++number) {
-        QToolButton* button = toolButtons_[static_cast<std::size_t>(number - 1)];
-        const app::CommandLook& look = commands[number];
+    for (const app::Command command : app::kCommands) {
+        QToolButton* button = toolButtons_[app::ToolbarIndex(command)];
+        const app::CommandLook& look = commands[command];
         button->setEnabled(look.Enabled);
-        button->setIcon(look.Stop ? stopIcon_ : toolIcons_[static_cast<std::size_t>(number - 1)]);
+        button->setIcon(look.Stop ? stopIcon_ : toolIcons_[app::ToolbarIndex(command)]);
         button->setChecked(look.Pressed);
     }
     // While a run goes on, the job list stays as it is and the progress panel shows.

@@ -26,7 +26,7 @@ QTreeWidgetItem* MakeItem(const LogRow& row, const QIcon& icon) {
     auto* item = new QTreeWidgetItem;
     for (int column = 0; column < kLogListColumnCount; ++column) {
         const auto index = static_cast<std::size_t>(column);
-        item->setText(column, QString::fromStdString(row[index]));
+        item->setText(column, QString::fromStdString(row.*kLogRowFields[index]));
         if (kLogListColumns[index].Centred) {
             item->setTextAlignment(column, Qt::AlignCenter);
         }

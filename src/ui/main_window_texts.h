@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <array>
 
+#include "app/command_state.h"
 #include "jobs/job_list_text.h"
 
 namespace tessivar::ui {
@@ -41,9 +42,7 @@ struct ToolButtonDef {
     QStyle::StandardPixmap Icon;
 };
 
-inline constexpr int kToolButtonCount = 12;
-inline constexpr int kHelpButton = 11;
-inline constexpr int kExitButton = 12;
+inline constexpr int kToolButtonCount = app::kCommandCount;
 // Buttons btnTool1 .. btnTool12, left to right.
 inline constexpr std::array<ToolButtonDef, kToolButtonCount> kToolButtons = {{
     {"備份所有的專案", QStyle::SP_MediaSeekForward},
@@ -60,16 +59,21 @@ inline constexpr std::array<ToolButtonDef, kToolButtonCount> kToolButtons = {{
     {"結束Tessivar", QStyle::SP_DialogCloseButton},
 }};
 
+inline const ToolButtonDef& ToolButtonOf(app::Command command) {
+    return kToolButtons[app::ToolbarIndex(command)];
+}
+
 // The keyboard's way to the toolbar: Alt+1 .. Alt+9 and Alt+0 for buttons 1 to 10, F1 for
-// the help menu (button 11) and Ctrl+Q for the end of the program (button 12).
-inline QKeySequence ToolButtonShortcut(int number) {
-    if (number == kHelpButton) {
+// the help menu and Ctrl+Q for the end of the program.
+inline QKeySequence ToolButtonShortcut(app::Command command) {
+    if (command == app::Command::Help) {
         return QKeySequence(Qt::Key_F1);
     }
-    if (number == kExitButton) {
+    if (command == app::Command::Exit) {
         return QKeySequence(Qt::CTRL | Qt::Key_Q);
     }
-    return QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + number % 10));
+    return QKeySequence(Qt::ALT |
+                        static_cast<Qt::Key>(Qt::Key_0 + app::ToolbarNumber(command) % 10));
 }
 
 }  // namespace tessivar::ui

@@ -12,7 +12,7 @@ namespace tessivar::ui {
 OptionsMenu::OptionsMenu(app::OptionsMenuRules rules, QWidget* parent)
     : QMenu(parent), rules_(std::move(rules)) {
     setObjectName(QString::fromLatin1(app::kOptionsMenuName));
-    setAccessibleName(QString::fromUtf8(kToolButtons[app::kOptions - 1].ToolTip));
+    setAccessibleName(QString::fromUtf8(ToolButtonOf(app::Command::Options).ToolTip));
 
     for (const app::ProgramOptionDef& def : app::kProgramOptions) {
         QAction* item = addAction(QString::fromUtf8(def.Caption));

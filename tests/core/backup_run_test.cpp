@@ -213,8 +213,8 @@ TEST_F(EngineTest, AMissingSourceFailsOnceAndMakesNoFolder) {
     EXPECT_EQ(job.LastRun, clock.Now());
     EXPECT_EQ(job.NextRun, *DateTime::FromCivil(2026, 3, 6, 1, 0, 0));
     ASSERT_EQ(observer.rows.size(), 1u);
-    EXPECT_EQ(observer.rows[0][1], "備份完成");
-    EXPECT_EQ(observer.rows[0][4], "1");
+    EXPECT_EQ(observer.rows[0].Status, "備份完成");
+    EXPECT_EQ(observer.rows[0].FilesFailed, "1");
 }
 
 TEST_F(EngineTest, RunResultsReachTheJobFileAndTheLogIndex) {
@@ -231,8 +231,8 @@ TEST_F(EngineTest, RunResultsReachTheJobFileAndTheLogIndex) {
     LogList index;
     LoadLog(index, app);
     ASSERT_EQ(index.Rows.size(), 1u);
-    EXPECT_EQ(index.Rows[0][0], "saved");
-    EXPECT_EQ(index.Rows[0][2], "1");
+    EXPECT_EQ(index.Rows[0].JobName, "saved");
+    EXPECT_EQ(index.Rows[0].FilesCopied, "1");
 }
 
 TEST_F(EngineTest, FolderPermissionsFollowTheSourceAndDoNotBlockTheCopy) {
@@ -358,8 +358,8 @@ TEST_F(EngineTest, AStopDuringTheSecondOfFiveJobsEndsTheSequence) {
     Run();
     EXPECT_EQ(observer.started, (std::vector<std::string>{"job1", "job2"}));
     ASSERT_EQ(observer.rows.size(), 2u);
-    EXPECT_EQ(observer.rows[0][1], "備份完成");
-    EXPECT_EQ(observer.rows[1][1], "備份中斷");
+    EXPECT_EQ(observer.rows[0].Status, "備份完成");
+    EXPECT_EQ(observer.rows[1].Status, "備份中斷");
     EXPECT_TRUE(Contains(observer.summaries[1], "備份執行狀態　　　：備份中斷"));
     EXPECT_TRUE(table.Jobs[1].RunCancelled);
     EXPECT_EQ(table.Jobs[1].FilesCopied, 1);
@@ -506,7 +506,7 @@ TEST_F(EngineTest, AnFtpAddressIsRefusedAndNothingIsMadeOnTheLocalDisk) {
         EXPECT_TRUE(std::filesystem::is_empty(cwd));
         EXPECT_FALSE(std::filesystem::exists(destination));
         EXPECT_TRUE(Contains(LogText(), "不支援 FTP 位址 (失敗)："));
-        EXPECT_EQ(observer.rows.back()[4], "1");
+        EXPECT_EQ(observer.rows.back().FilesFailed, "1");
         // Told apart from a source folder that cannot be read.
         ASSERT_FALSE(observer.items.empty());
         EXPECT_EQ(observer.items.back().Outcome, ItemOutcome::FtpRefused);

@@ -160,7 +160,7 @@ TEST_F(FaultTest, ACompleteCopyCountsAsCopiedAndItsLineNamesWhatWasNotKept) {
             faults.Fail(c.Point, source + "new.txt", c.Error);
             clock.Advance(60);
             observer.items.clear();
-            Restore(0, RestoreModeFull);
+            Restore(0, RestoreMode::Full);
             copied = DestinationRoot() + "/new.txt";
         } else {
             faults.Fail(c.Point, DestinationRoot() + "/new.txt", c.Error);
@@ -262,7 +262,7 @@ TEST_F(FaultTest, AStopDuringTheRetryWaitEndsTheRun) {
     Run();
     EXPECT_EQ(table.Jobs[0].FilesFailed, 1);  // the copy that could not be opened
     EXPECT_TRUE(table.Jobs[0].RunCancelled);
-    EXPECT_EQ(observer.rows[0][1], "備份中斷");
+    EXPECT_EQ(observer.rows[0].Status, "備份中斷");
 }
 
 // When the backup lies inside the source, each folder's sub-folders are listed again after

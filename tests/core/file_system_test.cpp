@@ -51,7 +51,6 @@ TEST_F(ChangePathTest, SetPathAttributesSwitchesTheOwnersWritePermissionOnly) {
         EXPECT_EQ(ModeOf("f"), step.mode) << step.attributes;
     }
     EXPECT_EQ(SetPathAttributes(temp_.File("gone"), kAttributeNormal), ENOENT);
-    EXPECT_EQ(LastApiError(), ENOENT);
 }
 
 TEST_F(ChangePathTest, SetPathAttributesLeavesALinksTargetAlone) {
@@ -66,7 +65,6 @@ TEST_F(ChangePathTest, DeleteFilePath) {
     temp_.Write("read-only", "x");
     ASSERT_EQ(::chmod(temp_.File("read-only").c_str(), 0444), 0);
     EXPECT_EQ(DeleteFilePath(temp_.File("read-only")), 0);
-    EXPECT_EQ(LastApiError(), 0);
     EXPECT_FALSE(temp_.Exists("read-only"));
 
     temp_.Write("target", "keep me");
@@ -84,16 +82,12 @@ TEST_F(ChangePathTest, DeleteFilePath) {
     EXPECT_EQ(DeleteFilePath(temp_.File("folder") + "/"), 0);
     EXPECT_FALSE(temp_.Exists("folder"));
     EXPECT_EQ(DeleteFilePath(temp_.File("missing")), ENOENT);
-    EXPECT_EQ(LastApiError(), ENOENT);
 }
 
 TEST_F(ChangePathTest, RemoveFolderPathNeverRecursesAndRefusesTheRoot) {
-    SetLastApiError(5);
     EXPECT_EQ(RemoveFolderPath(""), 0);
-    EXPECT_EQ(LastApiError(), 5);
     for (const char* root : {"/", "//", " / "}) {
         EXPECT_EQ(RemoveFolderPath(root), -1) << root;
-        EXPECT_EQ(LastApiError(), -1) << root;
     }
     EXPECT_TRUE(std::filesystem::exists(temp_.Path()));
 
@@ -139,22 +133,8 @@ TEST(FolderExistsTest, FollowsLinksAndCountsFtpAddresses) {
         {"ftp://host/data", true},
     };
     for (const auto& c : cases) {
-        SetLastApiError(3);
         EXPECT_EQ(FolderExists(c.path), c.folder) << "\"" << c.path << "\"";
-        EXPECT_EQ(LastApiError(), 0) << "\"" << c.path << "\"";
     }
-}
-
-TEST(LastApiErrorTest, EachThreadHasItsOwn) {
-    SetLastApiError(5);
-    int seenByOther = -2;
-    std::thread other([&seenByOther] {
-        seenByOther = LastApiError();
-        SetLastApiError(7);
-    });
-    other.join();
-    EXPECT_EQ(seenByOther, 0);
-    EXPECT_EQ(LastApiError(), 5);
 }
 
 TEST(WaitSecondsTest, EndsWhenStopIsSetOrTheTimeHasPassed) {

@@ -68,8 +68,8 @@ TEST(LogIndex, TextCodePage950CannotHoldIsSavedEscaped) {
     ASSERT_TRUE(SaveLog(list, app.Path()));
     LoadLog(list, app.Path());
     ASSERT_EQ(list.Rows.size(), 1u);
-    EXPECT_EQ(list.Rows[0][0], "\\u{7B80}\\u{62A5} \\u{1F600}");
-    EXPECT_EQ(list.Rows[0][7], "/log/a\\x{0A}b.Txt");
+    EXPECT_EQ(list.Rows[0].JobName, "\\u{7B80}\\u{62A5} \\u{1F600}");
+    EXPECT_EQ(list.Rows[0].LogFile, "/log/a\\x{0A}b.Txt");
 }
 
 TEST(LogIndex, ParsesFieldsAcrossCommasAndLineEnds) {
@@ -116,7 +116,7 @@ protected:
     std::vector<std::string> JobNames(const LogList& list) const {
         std::vector<std::string> names;
         for (const LogRow& row : list.Rows) {
-            names.push_back(row[0]);
+            names.push_back(row.JobName);
         }
         return names;
     }
@@ -145,8 +145,8 @@ TEST_F(LogFilesTest, DeletingRowsKeepsTheOthersInOrderAndRemovesTheirFiles) {
 // Runs that start in the same minute share one log file: it goes with the last row that
 // names it, never while another row still shows it.
 TEST_F(LogFilesTest, ALogFileSharedByRowsOfOneMinuteGoesWithItsLastRow) {
-    list_.Rows[3][7] = list_.Rows[2][7];
-    list_.Rows[4][7] = list_.Rows[2][7];
+    list_.Rows[3].LogFile = list_.Rows[2].LogFile;
+    list_.Rows[4].LogFile = list_.Rows[2].LogFile;
     DeleteLogRows(list_, {2, 3}, app_.Path());
     EXPECT_TRUE(app_.Exists("Log/run2.Txt"));
     DeleteLogRows(list_, {2}, app_.Path());  // row 4 has moved up to 2
@@ -157,9 +157,9 @@ TEST_F(LogFilesTest, ARowNamingAFileOutsideTheLogFolderDeletesNothingThere) {
     app_.Write("precious.txt", "keep");
     std::filesystem::create_directory(app_.File("Log/sub"));
     app_.Write("Log/sub/nested.Txt", "keep");
-    list_.Rows[0][7] = app_.File("precious.txt");
-    list_.Rows[1][7] = app_.File("Log/../precious.txt");
-    list_.Rows[2][7] = app_.File("Log/sub/nested.Txt");
+    list_.Rows[0].LogFile = app_.File("precious.txt");
+    list_.Rows[1].LogFile = app_.File("Log/../precious.txt");
+    list_.Rows[2].LogFile = app_.File("Log/sub/nested.Txt");
     DeleteLogRows(list_, {0, 1, 2}, app_.Path());
     EXPECT_EQ(list_.Rows.size(), 7u);
     EXPECT_EQ(app_.Read("precious.txt"), "keep");

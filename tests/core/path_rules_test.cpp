@@ -34,16 +34,6 @@ TEST(PathRulesTest, TrimBlanksTouchesSpacesOnly) {
     }
 }
 
-TEST(PathRulesTest, GetPathRoot) {
-    const TextCase cases[] = {
-        {"/home/x/y", "/"},     {"data/x", "data/"}, {"data", "data/"}, {"ftp://host/x", "ftp:"},
-        {"FTP://host", "FTP:"}, {"/", "/"},          {"  /srv ", "/"},  {"", "/"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(GetPathRoot(c.input), c.expected) << "input \"" << c.input << "\"";
-    }
-}
-
 TEST(PathRulesTest, IsRootPath) {
     const struct {
         std::string input;

@@ -272,8 +272,8 @@ TEST_F(SummaryTest, StoppedRunsSayInterruptedInTheBlockAndTheRow) {
     const std::vector<std::string> restore = SplitTextLines(RestoreSummaryBlock(job_, stats_));
     EXPECT_EQ(run[3], "備份執行狀態　　　：備份中斷");
     EXPECT_EQ(restore[1], "還原執行狀態　　　：還原中斷");
-    EXPECT_EQ(WriteRunSummary(job_, stats_, log, clock_)[1], "備份中斷");
-    EXPECT_EQ(WriteRestoreSummary(job_, stats_, log, clock_)[1], "還原中斷");
+    EXPECT_EQ(WriteRunSummary(job_, stats_, log, clock_).Status, "備份中斷");
+    EXPECT_EQ(WriteRestoreSummary(job_, stats_, log, clock_).Status, "還原中斷");
 }
 
 TEST_F(SummaryTest, SwitchedOffLogStillGivesTheRow) {
@@ -283,7 +283,7 @@ TEST_F(SummaryTest, SwitchedOffLogStillGivesTheRow) {
     ASSERT_FALSE(log.IsOpen());
     const LogRow row = WriteRunSummary(job_, stats_, log, clock_);
     log.Close();
-    EXPECT_EQ(row[7], app_.File("Log/2006年03月05日15時08分.Txt"));
+    EXPECT_EQ(row.LogFile, app_.File("Log/2006年03月05日15時08分.Txt"));
 }
 
 }  // namespace

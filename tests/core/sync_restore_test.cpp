@@ -207,19 +207,19 @@ TEST_F(RestoreTest, EachModeCopiesBackWhatItCompares) {
         int Copied, Unchanged;
     };
     const Case cases[] = {
-        {RestoreModeFull, "backed up", 3, 0},
-        {RestoreModeSize, "edited XX", 0, 3},
-        {RestoreModeTime, "backed up", 1, 2},
+        {RestoreMode::Full, "backed up", 3, 0},
+        {RestoreMode::Size, "edited XX", 0, 3},
+        {RestoreMode::Time, "backed up", 1, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Mode);
+        SCOPED_TRACE(RestoreModeNumber(c.Mode));
         std::filesystem::remove_all(source);
         std::filesystem::remove_all(destination);
         std::filesystem::remove_all(app);
         std::filesystem::create_directories(app);
         table.Jobs.clear();
         BackUpThenChangeSource();
-        if (c.Mode == RestoreModeSize) {
+        if (c.Mode == RestoreMode::Size) {
             // Same size as the backup copy: mode 1 keeps it.
             WriteTree(source, {{"edited.txt", "edited XX"}});
         }
@@ -232,13 +232,13 @@ TEST_F(RestoreTest, EachModeCopiesBackWhatItCompares) {
         EXPECT_EQ(table.Jobs[0].NextRun, nextRun);
         EXPECT_EQ(folder.Read("app/Backup.rtm"), jobFile);
         ASSERT_FALSE(observer.rows.empty());
-        EXPECT_EQ(observer.rows.back()[1], "還原完成");
+        EXPECT_EQ(observer.rows.back().Status, "還原完成");
     }
 }
 
 TEST_F(RestoreTest, LogsWithTheRestoreTexts) {
     BackUpThenChangeSource();
-    Restore(0, RestoreModeTime);
+    Restore(0, RestoreMode::Time);
     const std::string log = LogText();
     EXPECT_TRUE(Contains(log, ": 還原檔案 (成功)：" + DestinationRoot() + "/edited.txt"));
     EXPECT_TRUE(Contains(log, ": 比對檔案 (成功)：" + DestinationRoot() + "/same.txt"));
@@ -250,7 +250,7 @@ TEST_F(RestoreTest, ASyncJobsRestoreRemovesWhatCameAfterTheBackup) {
     BackUpThenChangeSource();
     table.Jobs[0].SyncMode = true;
     std::filesystem::create_directories(source + "later-folder");
-    Restore(0, RestoreModeFull);
+    Restore(0, RestoreMode::Full);
     EXPECT_EQ(ReadTree(source), ReadTree(DestinationRoot()));
     EXPECT_EQ(stats.SyncFilesDeleted, 1);
     EXPECT_EQ(stats.SyncFoldersDeleted, 1);
@@ -264,7 +264,7 @@ TEST_F(RestoreTest, ABackupInsideItsOwnSourceCannotBeRestored) {
     ASSERT_EQ(ReadTree(source + "backup/src")["data.txt"], "d");
     WriteTree(source, {{"data.txt", "changed"}});
     observer.beeps = 0;
-    Restore(0, RestoreModeFull);
+    Restore(0, RestoreMode::Full);
     EXPECT_EQ(observer.beeps, 1);
     EXPECT_EQ(table.Jobs[0].FilesCopied, 0);
     EXPECT_EQ(ReadTree(source)["data.txt"], "changed");
@@ -273,11 +273,11 @@ TEST_F(RestoreTest, ABackupInsideItsOwnSourceCannotBeRestored) {
 TEST_F(RestoreTest, AMissingBackupBeepsAndCountsNothing) {
     WriteTree(source, {{"a", "a"}});
     AddJob("never backed up");
-    Restore(0, RestoreModeFull);
+    Restore(0, RestoreMode::Full);
     EXPECT_EQ(observer.beeps, 1);
     EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
     ASSERT_EQ(observer.rows.size(), 1u);
-    EXPECT_EQ(observer.rows[0][1], "還原完成");
+    EXPECT_EQ(observer.rows[0].Status, "還原完成");
 }
 
 }  // namespace

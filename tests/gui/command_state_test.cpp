@@ -13,7 +13,7 @@ namespace {
 std::string Looks(const WindowState& state) {
     const CommandState commands = CommandState::From(state);
     std::string line;
-    for (int command = 1; command <= kCommandCount; ++command) {
+    for (const Command command : kCommands) {
         const CommandLook& look = commands[command];
         line += look.Stop ? 'S' : !look.Enabled ? '-' : look.Pressed ? 'p' : 'e';
     }

@@ -87,7 +87,9 @@ TEST_F(ToolbarKeysTest, EveryCommandHasItsOwnKeyThatWorksIt) {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     const QKeySequence logPane =
-        Find<QToolButton>(QStringLiteral("btnTool%1").arg(app::kToggleLogPane))->shortcut();
+        Find<QToolButton>(
+            QStringLiteral("btnTool%1").arg(app::ToolbarNumber(app::Command::ToggleLogPane)))
+            ->shortcut();
     QTest::keySequence(window_.get(), logPane);
     EXPECT_TRUE(QTest::qWaitFor([this] { return List("lstLog")->isVisible(); }));
 }

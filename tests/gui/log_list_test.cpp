@@ -107,7 +107,10 @@ TEST_F(LogListTest, StartUpMakesAnEmptyIndexOrLoadsTheRows) {
     EXPECT_EQ(window_->LogRowCount(), 2);
     const QTreeWidget* list = List("lstLog");
     ASSERT_EQ(list->topLevelItemCount(), 2);
-    const LogRow expected = Row("1", LogFile(RunLogName(1)));
+    const LogRow run = Row("1", LogFile(RunLogName(1)));
+    const std::string expected[] = {run.JobName,        run.Status,      run.FilesCopied,
+                                    run.FilesUnchanged, run.FilesFailed, run.RunStart,
+                                    run.NextRun,        run.LogFile};
     for (int column = 0; column < 8; ++column) {
         SCOPED_TRACE(column);
         EXPECT_EQ(list->topLevelItem(1)->text(column).toStdString(),

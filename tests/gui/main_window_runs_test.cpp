@@ -138,8 +138,10 @@ protected:
     std::string Toolbar() const {
         std::string line;
         const app::CommandState commands = window_->Commands();
-        for (int number = 1; number <= 12; ++number) {
-            line += commands[number].Stop ? 'S' : Button(number)->isEnabled() ? 'e' : '-';
+        for (const app::Command command : app::kCommands) {
+            line += commands[command].Stop                             ? 'S'
+                    : Button(app::ToolbarNumber(command))->isEnabled() ? 'e'
+                                                                       : '-';
         }
         return line;
     }
@@ -201,7 +203,7 @@ TEST_F(MainWindowRunsTest, RunAllBacksUpEveryJobAndRecordsIt) {
     EXPECT_EQ(saved[1].NextRun, At(2024, 3, 7, 9));
     EXPECT_EQ(List("lstLog")->topLevelItemCount(), 2);
     ASSERT_EQ(Index().size(), 2u);
-    EXPECT_EQ(Index()[1][0], "b");
+    EXPECT_EQ(Index()[1].JobName, "b");
     EXPECT_EQ(beeps_, 1);
     EXPECT_EQ(sounds_, 1);
     // The scheduler looks again a second later.
@@ -530,7 +532,7 @@ TEST_F(MainWindowRunsTest, ARunThatFailedFilesIsNotifiedAndOpensItsLog) {
     EXPECT_TRUE(notice.Text.contains(QStringLiteral("「gone」有 1 個檔案備份失敗")))
         << notice.Text.toStdString();
     ASSERT_EQ(Index().size(), 2u);
-    EXPECT_EQ(notice.LogFile, Index()[1][kLogRowLogFile]);
+    EXPECT_EQ(notice.LogFile, Index()[1].LogFile);
 
     notifier_.Click(0);
     const QList<FrmLogView*> viewers = window.findChildren<FrmLogView*>();
@@ -546,7 +548,7 @@ TEST_F(MainWindowRunsTest, ARunThatFailedFilesIsNotifiedAndOpensItsLog) {
     EXPECT_EQ(notifier_.shown[1].Title, QStringLiteral("Tessivar：備份失敗"));
     EXPECT_EQ(notifier_.shown[1].Text, notice.Text);
     ASSERT_EQ(Index().size(), 4u);
-    EXPECT_EQ(notifier_.shown[1].LogFile, Index()[3][kLogRowLogFile]);
+    EXPECT_EQ(notifier_.shown[1].LogFile, Index()[3].LogFile);
 }
 
 // A row whose job's last backup failed files or was stopped is marked, with a tool tip

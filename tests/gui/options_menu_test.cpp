@@ -178,13 +178,13 @@ TEST_F(OptionsMenuTest, RestoreSubmenuSetsTheWindowsModeAndTicksOneItem) {
         std::array<bool, 3> ticks;
     };
     const Click clicks[] = {
-        {"mnuResAll2", RestoreModeTime, {false, false, true}},
-        {"mnuResAll2", RestoreModeTime, {false, false, true}},
-        {"mnuResAll1", RestoreModeSize, {false, true, false}},
-        {"mnuResAll0", RestoreModeFull, {true, false, false}},
+        {"mnuResAll2", RestoreMode::Time, {false, false, true}},
+        {"mnuResAll2", RestoreMode::Time, {false, false, true}},
+        {"mnuResAll1", RestoreMode::Size, {false, true, false}},
+        {"mnuResAll0", RestoreMode::Full, {true, false, false}},
     };
     FrmMain& window = Start();
-    EXPECT_EQ(window.CurrentRestoreMode(), RestoreModeFull);
+    EXPECT_EQ(window.CurrentRestoreMode(), RestoreMode::Full);
     for (const Click& click : clicks) {
         SCOPED_TRACE(click.item);
         Item(click.item)->trigger();
@@ -194,7 +194,7 @@ TEST_F(OptionsMenuTest, RestoreSubmenuSetsTheWindowsModeAndTicksOneItem) {
     // Never stored: every start begins with a full restore.
     QTest::mouseClick(Find<QToolButton>(QStringLiteral("btnTool12")), Qt::LeftButton);
     EXPECT_FALSE(Ini().contains("Restore"));
-    EXPECT_EQ(Start().CurrentRestoreMode(), RestoreModeFull);
+    EXPECT_EQ(Start().CurrentRestoreMode(), RestoreMode::Full);
 }
 
 TEST_F(OptionsMenuTest, StartHiddenStartsInTheTrayOrMinimised) {

@@ -227,9 +227,10 @@ TEST_F(ProgramOptionsTest, RestoreItemsTickOneAndSetTheMode) {
         RestoreMode mode;
     };
     const Click clicks[] = {
-        {0, false, RestoreModeFull},  // ticked from the start
-        {2, true, RestoreModeTime},  {2, false, RestoreModeTime}, {1, true, RestoreModeSize},
-        {0, true, RestoreModeFull},  {3, false, RestoreModeFull}, {-1, false, RestoreModeFull},
+        {0, false, RestoreMode::Full},  // ticked from the start
+        {2, true, RestoreMode::Time},  {2, false, RestoreMode::Time},
+        {1, true, RestoreMode::Size},  {0, true, RestoreMode::Full},
+        {3, false, RestoreMode::Full}, {-1, false, RestoreMode::Full},
     };
     OptionsMenuRules rules = Rules();
     for (const Click& click : clicks) {

@@ -259,7 +259,7 @@ protected:
             EXPECT_EQ(rows->size(), expected) << "the log index lost rows";
         }
         for (const LogRow& row : *rows) {
-            EXPECT_TRUE(row[0] == "full" || row[0] == "inc") << row[0];
+            EXPECT_TRUE(row.JobName == "full" || row.JobName == "inc") << row.JobName;
         }
         LogList list;
         LoadLog(list, app_);
