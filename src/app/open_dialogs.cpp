@@ -1,12 +1,9 @@
 #include "app/open_dialogs.h"
 
-#include <QApplication>
-
 namespace tessivar::app {
 
 bool OpenDialogs::AnyOpen() const {
-    return open_ > 0 || QApplication::activeModalWidget() != nullptr ||
-           QApplication::activePopupWidget() != nullptr;
+    return open_ > 0 || (otherOpen_ && otherOpen_());
 }
 
 OpenDialogs::Scope::~Scope() {

@@ -2,7 +2,7 @@
 // scheduler never starts a run under a question whose answer was meant for the window as it
 // was. The message boxes, file dialogs and folder pickers are counted through the wrappers
 // below (tests answer them without any widget); any other modal window or popup menu is
-// seen through QApplication.
+// seen through the window's own query.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,8 @@ class OpenDialogs {
 public:
     // Called when the last counted dialog has closed.
     void SetAllClosed(std::function<void()> allClosed) { allClosed_ = std::move(allClosed); }
+    // Whether a modal window or popup menu that is not counted here is open.
+    void SetOtherOpen(std::function<bool()> otherOpen) { otherOpen_ = std::move(otherOpen); }
 
     bool AnyOpen() const;
 
@@ -37,6 +39,7 @@ public:
 private:
     int open_ = 0;
     std::function<void()> allClosed_;
+    std::function<bool()> otherOpen_;
 };
 
 class CountedMessageService final : public MessageService {

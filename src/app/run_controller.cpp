@@ -8,7 +8,7 @@ namespace tessivar::app {
 
 RunController::RunController(std::string appFolder, const Clock& clock, QObject* parent)
     : QObject(parent), appFolder_(std::move(appFolder)), clock_(clock) {
-    qRegisterMetaType<std::size_t>("std::size_t");
+    qRegisterMetaType<tessivar::JobId>("tessivar::JobId");
     qRegisterMetaType<tessivar::RunResult>("tessivar::RunResult");
 }
 
@@ -23,30 +23,16 @@ void RunController::Join() {
     }
 }
 
-bool RunController::Start(const RunRequest& request, const JobTable& table) {
-    if (Running() || request.State == RunState::Idle) {
-        return false;
-    }
-    std::vector<JobRecord> jobs;
-    std::vector<std::size_t> indexes;
-    for (const std::size_t index : request.Indexes) {
-        if (index < table.Jobs.size()) {
-            jobs.push_back(table.Jobs[index]);
-            indexes.push_back(index);
-        }
-    }
-    if (jobs.empty()) {
+bool RunController::Start(const RunRequest& request, std::vector<JobRecord> jobs) {
+    if (Running() || request.State == RunState::Idle || jobs.empty()) {
         return false;
     }
     // The previous worker has posted its end; it may still be returning.
     Join();
     state_ = request.State;
     stop_.store(false);
-    RunRequest accepted = request;
-    accepted.Indexes = std::move(indexes);
-    worker_ = std::thread([this, accepted = std::move(accepted), jobs = std::move(jobs)]() mutable {
-        Work(std::move(accepted), std::move(jobs));
-    });
+    worker_ = std::thread(
+        [this, request, jobs = std::move(jobs)]() mutable { Work(request, std::move(jobs)); });
     return true;
 }
 
@@ -60,7 +46,7 @@ void RunController::Wait() {
     Join();
 }
 
-void RunController::Work(RunRequest request, std::vector<JobRecord> jobs) {
+void RunController::Work(const RunRequest& request, std::vector<JobRecord> jobs) {
     // The worker's own log: jobs that end within one minute share its file.
     RunLog log(appFolder_, clock_);
     const RunEnvironment environment{appFolder_, clock_,  log,        stop_,
@@ -69,15 +55,14 @@ void RunController::Work(RunRequest request, std::vector<JobRecord> jobs) {
     plan.Kind = request.Kind;
     plan.Mode = request.Mode;
     RunSequenceHooks hooks;
-    hooks.Started = [&](std::size_t position, const JobRecord&) {
-        const std::size_t index = request.Indexes[position];
+    hooks.Started = [&](std::size_t, const JobRecord& job) {
+        const JobId id = job.Id;
         QMetaObject::invokeMethod(
-            this, [this, index] { emit JobStarted(index); }, Qt::QueuedConnection);
+            this, [this, id] { emit JobStarted(id); }, Qt::QueuedConnection);
     };
-    hooks.Finished = [&](std::size_t position, RunResult result) {
-        const std::size_t index = request.Indexes[position];
+    hooks.Finished = [&](std::size_t, RunResult result) {
         QMetaObject::invokeMethod(
-            this, [this, index, result = std::move(result)] { emit JobFinished(index, result); },
+            this, [this, result = std::move(result)] { emit JobFinished(result); },
             Qt::QueuedConnection);
     };
     // The sleep inhibitor is asked here, off the window's thread, as the system bus may

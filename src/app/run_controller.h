@@ -23,7 +23,6 @@ struct RunRequest {
     RunState State = RunState::RunningAll;  // which command started it (never Idle)
     RunKind Kind = RunKind::Backup;
     RestoreMode Mode = RestoreMode::Full;
-    std::vector<std::size_t> Indexes;  // entries of the job table, in the order to run them
 };
 
 class RunController final : public QObject {
@@ -36,9 +35,9 @@ public:
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
 
-    // Starts the request on copies of the table's entries. False (and nothing happens)
-    // while a run is under way or when the request names no job.
-    bool Start(const RunRequest& request, const JobTable& table);
+    // Starts the request on copies of jobs (each carrying its identity), run in their
+    // order. False (and nothing happens) while a run is under way or when there is no job.
+    bool Start(const RunRequest& request, std::vector<JobRecord> jobs);
     // Asks the run under way to stop: the current job ends as cancelled, no further job
     // starts. The request stands until the run has ended.
     void RequestStop();
@@ -59,15 +58,15 @@ public:
     }
 
 signals:
-    // A job is about to run (index into the job table).
-    void JobStarted(std::size_t index);
-    // A job's run is over: its result, to be applied to the job table entry.
-    void JobFinished(std::size_t index, const tessivar::RunResult& result);
+    // A job is about to run: the identity of its copy.
+    void JobStarted(tessivar::JobId id);
+    // A job's run is over: its result, carrying the job's identity.
+    void JobFinished(const tessivar::RunResult& result);
     // The last job has run (or a stop ended the sequence); stopped: a stop was requested.
     void RunFinished(bool stopped);
 
 private:
-    void Work(RunRequest request, std::vector<JobRecord> jobs);
+    void Work(const RunRequest& request, std::vector<JobRecord> jobs);
     void Join();
 
     std::string appFolder_;

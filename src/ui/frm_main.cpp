@@ -22,6 +22,7 @@
 #include "app/desktop_notifier.h"
 #include "app/last_run_mark.h"
 #include "app/log_list_model.h"
+#include "app/main_window_controller.h"
 #include "app/open_dialogs.h"
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
@@ -52,7 +53,6 @@ constexpr QSize kStartSize(980, 560);
 // own size does not include.
 constexpr QSize kFrameAllowance(16, 48);
 constexpr QSize kListIconSize(24, 24);
-constexpr int kSchedulerInterval = 1000;
 constexpr int kClockInterval = 1000;
 // The window reads a run's progress about 30 times a second.
 constexpr int kProgressInterval = 33;
@@ -111,12 +111,7 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QString::fromUtf8(app::kProgramTitle));
     setWindowIcon(AppIcon());
-    CountOpenDialogs();
-
-    runs_ = new app::RunController(services_.AppFolder, *services_.clock, this);
-    connect(runs_, &app::RunController::JobStarted, this, &FrmMain::OnJobStarted);
-    connect(runs_, &app::RunController::JobFinished, this, &FrmMain::OnJobFinished);
-    connect(runs_, &app::RunController::RunFinished, this, &FrmMain::OnRunFinished);
+    BuildController();
     if (services_.ProgramFolder.empty()) {
         services_.ProgramFolder = services_.AppFolder;
     }
@@ -160,9 +155,6 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     progressTimer_->setInterval(kProgressInterval);
     connect(progressTimer_, &QTimer::timeout, this, &FrmMain::ShowProgress);
 
-    timJob_ = new QTimer(this);
-    timJob_->setObjectName(QStringLiteral("timJob"));
-    connect(timJob_, &QTimer::timeout, this, &FrmMain::SchedulerTick);
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(kClockInterval);
@@ -207,32 +199,60 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
 
 FrmMain::~FrmMain() = default;
 
-void FrmMain::CountOpenDialogs() {
-    openDialogs_ = std::make_unique<app::OpenDialogs>();
-    countedMessages_ =
-        std::make_unique<app::CountedMessageService>(*services_.messages, *openDialogs_);
-    services_.messages = countedMessages_.get();
+void FrmMain::BuildController() {
+    app::ControllerServices logic;
+    logic.AppFolder = services_.AppFolder;
+    logic.clock = services_.clock;
+    logic.messages = services_.messages;
+    logic.dialogParent = this;
+    logic.missedRunPrompt = [this]() -> std::unique_ptr<MissedRunPrompt> {
+        return std::make_unique<PastDuePrompt>(this, services_.promptTick);
+    };
+    logic.restoreMode = [this] { return CurrentRestoreMode(); };
+    logic.otherDialogOpen = [] {
+        return QApplication::activeModalWidget() != nullptr ||
+               QApplication::activePopupWidget() != nullptr;
+    };
+    controller_ = new app::MainWindowController(std::move(logic), this);
+    app::OpenDialogs& openDialogs = controller_->Dialogs();
+    services_.messages = &controller_->Messages();
     if (services_.fileDialogs == nullptr) {
         ownFileDialogs_ = std::make_unique<app::QtFileDialogService>();
         services_.fileDialogs = ownFileDialogs_.get();
     }
     countedFileDialogs_ =
-        std::make_unique<app::CountedFileDialogService>(*services_.fileDialogs, *openDialogs_);
+        std::make_unique<app::CountedFileDialogService>(*services_.fileDialogs, openDialogs);
     services_.fileDialogs = countedFileDialogs_.get();
     if (services_.folderPicker != nullptr) {
         countedFolderPicker_ =
-            std::make_unique<app::CountedFolderPicker>(*services_.folderPicker, *openDialogs_);
+            std::make_unique<app::CountedFolderPicker>(*services_.folderPicker, openDialogs);
         services_.folderPicker = countedFolderPicker_.get();
     }
-    // The jobs that came due while a dialog was open start as soon as it has closed (once
-    // the dialog's own command, if any, has been carried out).
-    openDialogs_->SetAllClosed([this] {
-        QTimer::singleShot(0, this, [this] {
-            if (timJob_->isActive()) {
-                SchedulerTick();
-            }
-        });
+    connect(controller_, &app::MainWindowController::jobsReplaced, this, &FrmMain::ShowNewJobTable);
+    connect(controller_, &app::MainWindowController::runStarting, this, [this] {
+        if (logPaneShown_) {
+            // A run shows the job list.
+            ToggleLogPane();
+        }
     });
+    connect(controller_, &app::MainWindowController::runStarted, this, &FrmMain::OnRunStarted);
+    connect(controller_, &app::MainWindowController::scheduledJobStarted, this,
+            &FrmMain::OnScheduledJobStarted);
+    connect(controller_, &app::MainWindowController::resultApplied, this,
+            &FrmMain::OnResultApplied);
+    connect(controller_, &app::MainWindowController::runEnded, this, &FrmMain::OnRunEnded);
+}
+
+app::RunController& FrmMain::Runs() {
+    return controller_->Runs();
+}
+
+JobTable& FrmMain::Jobs() {
+    return controller_->Jobs();
+}
+
+void FrmMain::SchedulerTick() {
+    controller_->SchedulerTick();
 }
 
 QIcon FrmMain::ToolbarIcon(QStyle::StandardPixmap glyph) const {
@@ -394,20 +414,7 @@ void FrmMain::BuildProgressPanel() {
 }
 
 void FrmMain::StartUp() {
-    PastDuePrompt prompt(this, services_.promptTick);
-    const JobFileLoadResult loaded = LoadJobFile(jobs_, services_.AppFolder, *services_.clock);
-    if (!loaded.ErrorMessage.empty()) {
-        QString message = Text(loaded.ErrorMessage);
-        message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        services_.messages->Error(this, message);
-    }
-    ShowError(*services_.messages, this, loaded.RefusedMessage);
-    if (AskMissedRuns(jobs_, loaded.MissedRuns, prompt)) {
-        ShowError(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder).Message);
-    }
-    if (loaded.Loaded) {
-        FillJobList(1);
-    }
+    controller_->LoadJobs();
     EnableScheduler(true);
     logListView_->Load();
     ShowLastRunMarks();
@@ -447,7 +454,7 @@ RestoreMode FrmMain::CurrentRestoreMode() const {
 void FrmMain::FillJobList(int row) {
     lstJob_->clear();
     QList<QTreeWidgetItem*> items;
-    for (const JobRecord& job : jobs_.Jobs) {
+    for (const JobRecord& job : Jobs().Jobs) {
         const auto cells = JobListCells(job);
         auto* item = new QTreeWidgetItem;
         for (int column = 0; column < kJobListColumnCount; ++column) {
@@ -477,10 +484,11 @@ void FrmMain::ShowLastRunMarks() {
     const QIcon jobIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     const std::vector<LogRow>& runs = logListView_->Model().Rows();
-    const int rows = std::min(lstJob_->topLevelItemCount(), static_cast<int>(jobs_.Jobs.size()));
+    const JobTable& jobs = Jobs();
+    const int rows = std::min(lstJob_->topLevelItemCount(), static_cast<int>(jobs.Jobs.size()));
     for (int row = 0; row < rows; ++row) {
         QTreeWidgetItem* item = lstJob_->topLevelItem(row);
-        const auto mark = app::LastRunMarkFor(runs, jobs_.Jobs[static_cast<std::size_t>(row)].Name);
+        const auto mark = app::LastRunMarkFor(runs, jobs.Jobs[static_cast<std::size_t>(row)].Name);
         const QString tip = mark ? mark->ToolTip() : QString();
         item->setIcon(0, mark ? warningIcon : jobIcon);
         for (int column = 0; column < kJobListColumnCount; ++column) {
@@ -503,16 +511,11 @@ void FrmMain::SaveLog() {
 }
 
 void FrmMain::EnableScheduler(bool on) {
-    if (on) {
-        timJob_->setInterval(kSchedulerInterval);
-        timJob_->start();
-    } else {
-        timJob_->stop();
-    }
+    controller_->EnableScheduler(on);
 }
 
 void FrmMain::Save() {
-    ShowError(*services_.messages, this, SaveJobFile(jobs_, services_.AppFolder).Message);
+    ShowError(*services_.messages, this, SaveJobFile(Jobs(), services_.AppFolder).Message);
     SaveLog();
 }
 
@@ -536,12 +539,8 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmMain::PrepareExit() {
-    if (runs_->Running()) {
-        // From the tray or the session's end: the run stops, and its results are kept.
-        runs_->RequestStop();
-        runs_->Wait();
-        QCoreApplication::sendPostedEvents(runs_);
-    }
+    // From the tray or the session's end: the run stops, and its results are kept.
+    controller_->StopAndWait();
     exiting_ = true;
     optionsMenu_->StoreOptions();
     Save();

@@ -6,7 +6,6 @@
 #include <QSystemTrayIcon>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +30,7 @@ namespace tessivar::app {
 class CompletionSound;
 class CountedFileDialogService;
 class CountedFolderPicker;
-class CountedMessageService;
-class OpenDialogs;
+class MainWindowController;
 class QtFileDialogService;
 class RunController;
 }  // namespace tessivar::app
@@ -106,6 +104,8 @@ public:
     void EditFileTypes();
     // timJob: runs the jobs whose next run has come, in list order.
     void SchedulerTick();
+    // The window's logic without its widgets.
+    app::MainWindowController& Controller() { return *controller_; }
 
     // The job list's selected row, or -1.
     int SelectedIndex() const;
@@ -113,9 +113,9 @@ public:
     bool SchedulerPaused() const { return schedulerPaused_; }
     // The looks of the twelve commands now.
     app::CommandState Commands() const;
-    app::RunController& Runs() { return *runs_; }
+    app::RunController& Runs();
 
-    JobTable& Jobs() { return jobs_; }
+    JobTable& Jobs();
     const FilterSetTable& FilterSets() const { return filterSets_; }
     StatusStrip* Status() const { return statusStrip_; }
     bool TrayAvailable() const { return trayAvailable_; }
@@ -167,16 +167,17 @@ private:
     // True, after saying so, while a run goes on: for commands chosen in a dialog that may
     // have opened before the run started.
     bool RefusedWhileRunning();
-    // The message boxes, file dialogs and folder picker, counted while they are open.
-    void CountOpenDialogs();
+    // The controller, and the message boxes, file dialogs and folder picker counted while
+    // they are open.
+    void BuildController();
     // Commands 2 and 3: the selected job's run, or the stop of the run under way.
     void RunOrStopSelected(app::RunState state, RunKind kind);
-    // The table entry of a job of the run under way, found by its name: the table may have
-    // been replaced since the run started (an import), and the job may be gone.
-    std::optional<std::size_t> EntryOfRunJob(std::size_t startIndex) const;
-    void OnJobStarted(std::size_t index);
-    void OnJobFinished(std::size_t index, const RunResult& result);
-    void OnRunFinished(bool stopped);
+    // What the window shows of a run: its start, a scheduled job's start, each result
+    // and the end.
+    void OnRunStarted();
+    void OnScheduledJobStarted(std::size_t entry);
+    void OnResultApplied(const RunResult& result, int entry);
+    void OnRunEnded(app::RunState finished);
     void ShowProgress();
     void ClearProgress();
     // The toolbar, the job list and the progress panel follow the commands' state.
@@ -193,13 +194,11 @@ private:
     void Save();
 
     app::AppServices services_;
-    std::unique_ptr<app::OpenDialogs> openDialogs_;
-    std::unique_ptr<app::CountedMessageService> countedMessages_;
+    app::MainWindowController* controller_ = nullptr;
     std::unique_ptr<app::QtFileDialogService> ownFileDialogs_;
     std::unique_ptr<app::CountedFileDialogService> countedFileDialogs_;
     std::unique_ptr<app::CountedFolderPicker> countedFolderPicker_;
     bool trayAvailable_;
-    JobTable jobs_;
     FilterSetTable filterSets_;
     QTreeWidget* lstJob_ = nullptr;
     QTreeWidget* lstLog_ = nullptr;
@@ -208,7 +207,6 @@ private:
     // The buttons' glyphs, and button 1's and 2's while they stop a run.
     std::array<QIcon, kToolButtonCount> toolIcons_{};
     QIcon stopIcon_;
-    QTimer* timJob_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* progressTimer_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
@@ -216,17 +214,10 @@ private:
     QWidget* picListLogs_ = nullptr;
     QLabel* lbBackup_ = nullptr;
     QLabel* label1_ = nullptr;
-    app::RunController* runs_ = nullptr;
     std::unique_ptr<app::CompletionSound> sound_;
     bool logPaneShown_ = false;
     bool schedulerPaused_ = false;
     bool exiting_ = false;
-    // The scheduler's tick: how many jobs of the list it has looked at so far.
-    std::size_t tickLooked_ = 0;
-    // The run under way as the window started it; Idle once its end has been handled.
-    app::RunState runState_ = app::RunState::Idle;
-    // The names of the run's jobs, by their index in the table when the run started.
-    std::map<std::size_t, std::string> runJobNames_;
     std::uint64_t shownProgress_ = 0;
     JobListView* jobListView_ = nullptr;
     LogListView* logListView_ = nullptr;

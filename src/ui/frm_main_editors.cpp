@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "app/editor_services.h"
+#include "app/main_window_controller.h"
 #include "app/run_controller.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_file.h"
@@ -21,7 +22,7 @@ void FrmMain::OpenJobEditor(int jobIndex) {
         return;
     }
     EnableScheduler(false);
-    const JobFileSaveResult saved = SaveJobFile(jobs_, services_.AppFolder);
+    const JobFileSaveResult saved = SaveJobFile(Jobs(), services_.AppFolder);
     if (!saved.Ok()) {
         services_.messages->Error(this, QString::fromStdString(saved.Message));
     }
@@ -36,12 +37,9 @@ void FrmMain::OpenJobEditor(int jobIndex) {
 }
 
 void FrmMain::SetDone(int editorRow) {
-    // Missed runs are not asked about again: they stay due, and the scheduler runs them.
-    const JobFileLoadResult loaded = LoadJobFile(jobs_, services_.AppFolder, *services_.clock);
-    if (!loaded.ErrorMessage.empty()) {
-        services_.messages->Error(this, QString::fromStdString(loaded.ErrorMessage));
-    }
-    ShowNewJobTable(editorRow + 1);
+    // A job that fell due while the editor was open is asked about like one missed while
+    // the program was off: the user may rather have it run later.
+    controller_->LoadJobs(editorRow + 1);
     // The editor's end starts the scheduler whatever the toolbar's scheduler button shows.
     EnableScheduler(lstJob_->topLevelItemCount() > 0);
 }

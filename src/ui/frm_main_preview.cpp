@@ -7,12 +7,12 @@
 namespace tessivar::ui {
 
 void FrmMain::OpenPreview(int jobIndex) {
-    if (runs_->Running() || jobIndex < 0 ||
-        static_cast<std::size_t>(jobIndex) >= jobs_.Jobs.size()) {
+    if (Runs().Running() || jobIndex < 0 ||
+        static_cast<std::size_t>(jobIndex) >= Jobs().Jobs.size()) {
         return;
     }
     auto* dialog =
-        new FrmPreview(jobs_.Jobs[static_cast<std::size_t>(jobIndex)], *services_.clock, this);
+        new FrmPreview(Jobs().Jobs[static_cast<std::size_t>(jobIndex)], *services_.clock, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->Start();
     dialog->open();

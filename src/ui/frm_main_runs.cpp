@@ -12,6 +12,7 @@
 #include "app/completion_sound.h"
 #include "app/job_menu_rules.h"
 #include "app/log_list_model.h"
+#include "app/main_window_controller.h"
 #include "app/open_dialogs.h"
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
@@ -50,7 +51,7 @@ int FrmMain::SelectedIndex() const {
 
 app::CommandState FrmMain::Commands() const {
     app::WindowState state;
-    state.Run = runs_->State();
+    state.Run = controller_->Runs().State();
     state.HasJobs = lstJob_->topLevelItemCount() > 0;
     state.JobSelected = SelectedIndex() >= 0;
     state.LogPaneShown = logPaneShown_;
@@ -77,147 +78,59 @@ void FrmMain::ApplyCommandState() {
 }
 
 void FrmMain::RunAllJobs() {
-    if (runs_->Running()) {
-        runs_->RequestStop();
+    if (Runs().Running()) {
+        Runs().RequestStop();
         return;
     }
-    if (jobs_.Jobs.empty() || lstJob_->topLevelItemCount() == 0) {
+    if (Jobs().Jobs.empty() || lstJob_->topLevelItemCount() == 0) {
         return;
     }
-    StartRun(app::RunState::RunningAll, RunKind::Backup, AllJobs(jobs_.Jobs.size()));
+    controller_->StartRun(app::RunState::RunningAll, RunKind::Backup, AllJobs(Jobs().Jobs.size()));
 }
 
 void FrmMain::RunSelectedJob() {
-    RunOrStopSelected(app::RunState::RunningSelected, RunKind::Backup);
+    controller_->RunOrStop(app::RunState::RunningSelected, RunKind::Backup, SelectedIndex());
 }
 
 void FrmMain::RestoreSelectedJob() {
     const int selected = SelectedIndex();
-    if (!runs_->Running() && selected >= 0 &&
-        static_cast<std::size_t>(selected) < jobs_.Jobs.size()) {
+    if (!Runs().Running() && selected >= 0 &&
+        static_cast<std::size_t>(selected) < Jobs().Jobs.size()) {
         // The backup goes over the source folder's files: newer work there would be lost.
-        const JobRecord& job = jobs_.Jobs[static_cast<std::size_t>(selected)];
+        const JobRecord& job = Jobs().Jobs[static_cast<std::size_t>(selected)];
         const QString question = app::RestoreSelectedQuestion(
             Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)));
         // While the question was open the scheduler may have started a run: the answer
         // was not meant to stop that one.
-        if (!services_.messages->Question(this, question) || runs_->Running()) {
+        if (!services_.messages->Question(this, question) || Runs().Running()) {
             return;
         }
     }
-    RunOrStopSelected(app::RunState::Restoring, RunKind::Restore);
+    controller_->RunOrStop(app::RunState::Restoring, RunKind::Restore, SelectedIndex());
 }
 
 void FrmMain::RunSelectedFromList() {
-    if (!RefusedWhileRunning()) {
-        RunOrStopSelected(app::RunState::RunningSelected, RunKind::Backup);
-    }
+    controller_->RunChosenInDialog(SelectedIndex());
 }
 
 bool FrmMain::RefusedWhileRunning() {
-    if (!runs_->Running()) {
-        return false;
-    }
-    services_.messages->Information(this, QString::fromUtf8(kBusyMessage));
-    return true;
+    return controller_->RefusedWhileRunning();
 }
 
-void FrmMain::RunOrStopSelected(app::RunState state, RunKind kind) {
-    if (runs_->Running()) {
-        runs_->RequestStop();
-        return;
-    }
-    const int selected = SelectedIndex();
-    if (selected >= 0) {
-        StartRun(state, kind, {static_cast<std::size_t>(selected)});
-    }
-}
-
-void FrmMain::SchedulerTick() {
-    if (runs_->Running()) {
-        return;
-    }
-    if (openDialogs_->AnyOpen()) {
-        // An answer given in that dialog was meant for the window as it was when it opened:
-        // no run starts under it. The due jobs start once it has closed.
-        if (timJob_->isActive()) {
-            EnableScheduler(true);
-        }
-        return;
-    }
-    EnableScheduler(false);
-    const DateTime now = services_.clock->Now();
-    std::vector<std::size_t> due = app::DueJobs(jobs_, now);
-    if (due.empty()) {
-        timJob_->setInterval(app::NextTickInterval(jobs_, jobs_.Jobs.size(), now));
-        timJob_->start();
-        return;
-    }
-    tickLooked_ = 0;
-    StartRun(app::RunState::Scheduled, RunKind::Backup, std::move(due));
-}
-
-void FrmMain::StartRun(app::RunState state, RunKind kind, std::vector<std::size_t> indexes) {
-    EnableScheduler(false);
-    if (logPaneShown_) {
-        // A run shows the job list.
-        ToggleLogPane();
-    }
-    app::RunRequest request;
-    request.State = state;
-    request.Kind = kind;
-    request.Mode = CurrentRestoreMode();
-    request.Indexes = std::move(indexes);
-    if (!runs_->Start(request, jobs_)) {
-        EnableScheduler(true);
-        return;
-    }
-    runJobNames_.clear();
-    for (const std::size_t index : request.Indexes) {
-        if (index < jobs_.Jobs.size()) {
-            runJobNames_[index] = jobs_.Jobs[index].Name;
-        }
-    }
-    runState_ = state;
+void FrmMain::OnRunStarted() {
     shownProgress_ = 0;
     ApplyCommandState();
     progressTimer_->start();
 }
 
-std::optional<std::size_t> FrmMain::EntryOfRunJob(std::size_t startIndex) const {
-    const auto named = runJobNames_.find(startIndex);
-    if (named == runJobNames_.end()) {
-        return std::nullopt;
-    }
-    const auto isTheJob = [&](std::size_t entry) {
-        return entry < jobs_.Jobs.size() && !jobs_.Jobs[entry].Deleted &&
-               jobs_.Jobs[entry].Name == named->second;
-    };
-    if (isTheJob(startIndex)) {
-        return startIndex;
-    }
-    for (std::size_t entry = 0; entry < jobs_.Jobs.size(); ++entry) {
-        if (isTheJob(entry)) {
-            return entry;
-        }
-    }
-    return std::nullopt;
-}
-
-void FrmMain::OnJobStarted(std::size_t index) {
-    if (runs_->State() != app::RunState::Scheduled) {
-        return;
-    }
-    tickLooked_ = index + 1;
-    if (const auto entry = EntryOfRunJob(index)) {
-        // The row shows the moment the scheduled run starts until its result arrives.
-        if (QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(*entry))) {
-            item->setText(3, Text(GeneralDateText(services_.clock->Now())));
-        }
+void FrmMain::OnScheduledJobStarted(std::size_t entry) {
+    // The row shows the moment the scheduled run starts until its result arrives.
+    if (QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(entry))) {
+        item->setText(3, Text(GeneralDateText(services_.clock->Now())));
     }
 }
 
-void FrmMain::OnJobFinished(std::size_t index, const RunResult& result) {
+void FrmMain::OnResultApplied(const RunResult& result, int entry) {
     for (int beep = 0; beep < result.Beeps; ++beep) {
         PlayBeep();
     }
@@ -225,31 +138,23 @@ void FrmMain::OnJobFinished(std::size_t index, const RunResult& result) {
         return;
     }
     AddLogRow(result.Row);
-    if (const auto notice = app::NoticeForRun(result, runState_ == app::RunState::Scheduled)) {
+    const bool scheduled = controller_->CurrentRun() == app::RunState::Scheduled;
+    if (const auto notice = app::NoticeForRun(result, scheduled)) {
         notifier_->Show(*notice);
     }
     if (result.Kind == RunKind::Restore) {
         return;
     }
-    const auto entry = EntryOfRunJob(index);
-    if (!entry) {
+    if (entry < 0) {
         qWarning().noquote() << "The job" << Text(result.Job.Name)
                              << "has left the job list during its run; its result is not kept.";
         return;
     }
-    ApplyRunResult(jobs_.Jobs[*entry], result);
-    RefreshJobTimes(*entry);
+    RefreshJobTimes(static_cast<std::size_t>(entry));
     ShowLastRunMarks();
-    // Its next run must reach the job file, or it would run again at the next start.
-    const JobFileSaveResult saved = SaveJobFile(jobs_, services_.AppFolder);
-    if (!saved.Ok()) {
-        QString message = Text(saved.Message);
-        message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        services_.messages->Error(this, message);
-    }
 }
 
-void FrmMain::OnRunFinished(bool stopped) {
+void FrmMain::OnRunEnded(app::RunState finished) {
     progressTimer_->stop();
     ShowProgress();  // the final state, whatever the timer last saw
     ClearProgress();
@@ -257,8 +162,6 @@ void FrmMain::OnRunFinished(bool stopped) {
     ApplyCommandState();
     SetStatusJobText();
 
-    const app::RunState finished = runState_;
-    runState_ = app::RunState::Idle;
     if (finished == app::RunState::Scheduled) {
         // Only a window the user can see beeps for a scheduled run.
         if (isVisible() && !isMinimized()) {
@@ -279,18 +182,10 @@ void FrmMain::OnRunFinished(bool stopped) {
         SaveLog();
     }
     OptR();
-    if (finished == app::RunState::Scheduled) {
-        // Jobs after a stop do not count for the next interval; they stay due.
-        const std::size_t looked = stopped ? tickLooked_ : jobs_.Jobs.size();
-        timJob_->setInterval(app::NextTickInterval(jobs_, looked, services_.clock->Now()));
-        timJob_->start();
-    } else {
-        EnableScheduler(true);
-    }
 }
 
 void FrmMain::ShowProgress() {
-    const ProgressState state = runs_->Progress().Read();
+    const ProgressState state = Runs().Progress().Read();
     if (state.Version == shownProgress_) {
         return;
     }
@@ -317,10 +212,10 @@ void FrmMain::ClearProgress() {
 
 void FrmMain::RefreshJobTimes(std::size_t index) {
     QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(index));
-    if (item == nullptr || index >= jobs_.Jobs.size()) {
+    if (item == nullptr || index >= Jobs().Jobs.size()) {
         return;
     }
-    const auto cells = JobListCells(jobs_.Jobs[index]);
+    const auto cells = JobListCells(Jobs().Jobs[index]);
     item->setText(3, Text(cells[3]));
     item->setText(4, Text(cells[4]));
 }

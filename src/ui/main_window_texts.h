@@ -18,9 +18,6 @@ inline constexpr const char* JobStatusText(bool hasJobs) {
     return hasJobs ? kStatusJobsReady : kStatusNoJobs;
 }
 
-// A command chosen in a dialog that opened before the run under way started.
-inline constexpr const char* kBusyMessage = "備份工作正在執行中，請等它結束後再試一次。";
-
 // Widths of the five status panels in pixels; panel 0 holds the progress bar.
 inline constexpr std::array<int, 5> kStatusPanelWidths = {55, 190, 80, 80, 4000};
 

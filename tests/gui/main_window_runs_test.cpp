@@ -411,9 +411,10 @@ TEST_F(MainWindowRunsTest, ACommandFromADialogOpenedBeforeTheRunIsRefusedNeverTh
     }
 }
 
-// A run's result goes to its own job, found again by name when an import replaced the table
-// during the run; when the job has gone it is dropped with a line in the program's log.
-TEST_F(MainWindowRunsTest, ARunsResultFindsItsJobAfterAnImportOrIsDropped) {
+// A run's result goes to its own job only: when an import replaced the table during the run,
+// the imported jobs are other jobs, even one of the same name in the same row, and the
+// result is dropped with a line in the program's log.
+TEST_F(MainWindowRunsTest, ARunsResultAfterAnImportIsDroppedNeverPutIntoTheRow) {
     static std::vector<QString> warnings;
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -421,23 +422,18 @@ TEST_F(MainWindowRunsTest, ARunsResultFindsItsJobAfterAnImportOrIsDropped) {
                 warnings.push_back(text);
             }
         });
-    struct Case {
-        std::vector<std::string> imported;
-        std::vector<bool> stopped;  // the imported jobs that carry the stopped run's result
-    };
-    const std::vector<Case> cases = {
-        {{"x", "a"}, {false, true}},
-        {{"x", "y"}, {false, false}},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.imported[1]);
+    // The stopped job a ran in the first row; the import puts a job of the same name in
+    // the second row, in the first, or none of that name.
+    const std::vector<std::vector<std::string>> cases = {{"x", "a"}, {"a", "x"}, {"x", "y"}};
+    for (const std::vector<std::string>& importedNames : cases) {
+        SCOPED_TRACE(importedNames[0] + importedNames[1]);
         warnings.clear();
         WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
         faults_.Fail(FaultPoint::Open, Folder() + "/src-a/file.txt", EBUSY);
         const std::string importFolder = Folder() + "/import";
         std::filesystem::create_directories(importFolder);
         std::vector<JobRecord> imported;
-        for (const std::string& name : test.imported) {
+        for (const std::string& name : importedNames) {
             imported.push_back(Job(name, At(2024, 3, 7, 9)));
         }
         WriteSampleJobs(importFolder, imported);
@@ -454,10 +450,10 @@ TEST_F(MainWindowRunsTest, ARunsResultFindsItsJobAfterAnImportOrIsDropped) {
 
         ASSERT_EQ(window.Jobs().Jobs.size(), 2u);
         for (std::size_t row = 0; row < 2; ++row) {
-            EXPECT_EQ(window.Jobs().Jobs[row].RunCancelled, test.stopped[row]) << row;
+            EXPECT_FALSE(window.Jobs().Jobs[row].RunCancelled) << row;
+            EXPECT_TRUE(window.Jobs().Jobs[row].LastRun.IsZero()) << row;
         }
-        EXPECT_TRUE(window.Jobs().Jobs[0].LastRun.IsZero());
-        EXPECT_EQ(warnings.size(), test.stopped[1] ? 0u : 1u);
+        EXPECT_EQ(warnings.size(), 1u);
     }
     qInstallMessageHandler(previous);
 }

@@ -1,0 +1,206 @@
+#include "app/main_window_controller.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "app/run_controller.h"
+#include "app/scheduler_rules.h"
+
+namespace tessivar::app {
+namespace {
+
+constexpr int kSchedulerInterval = 1000;
+
+QString MessageText(const std::string& utf8) {
+    QString message = QString::fromStdString(utf8);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return message;
+}
+
+}  // namespace
+
+MainWindowController::MainWindowController(ControllerServices services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      session_(services_.AppFolder, *services_.clock) {
+    dialogs_.SetOtherOpen(services_.otherDialogOpen);
+    messages_ = std::make_unique<CountedMessageService>(*services_.messages, dialogs_);
+    runs_ = new RunController(services_.AppFolder, *services_.clock, this);
+    connect(runs_, &RunController::JobStarted, this, &MainWindowController::OnJobStarted);
+    connect(runs_, &RunController::JobFinished, this, &MainWindowController::OnJobFinished);
+    connect(runs_, &RunController::RunFinished, this, &MainWindowController::OnRunFinished);
+    timJob_ = new QTimer(this);
+    timJob_->setObjectName(QStringLiteral("timJob"));
+    connect(timJob_, &QTimer::timeout, this, &MainWindowController::SchedulerTick);
+    // The jobs that came due while a dialog was open start as soon as it has closed (once
+    // the dialog's own command, if any, has been carried out).
+    dialogs_.SetAllClosed([this] {
+        QTimer::singleShot(0, this, [this] {
+            if (timJob_->isActive()) {
+                SchedulerTick();
+            }
+        });
+    });
+}
+
+MainWindowController::~MainWindowController() = default;
+
+void MainWindowController::ShowError(const std::string& utf8) {
+    if (!utf8.empty()) {
+        messages_->Error(services_.dialogParent, MessageText(utf8));
+    }
+}
+
+bool MainWindowController::LoadJobs(int row) {
+    std::unique_ptr<MissedRunPrompt> prompt;
+    if (services_.missedRunPrompt) {
+        prompt = services_.missedRunPrompt();
+    }
+    if (!prompt) {
+        prompt = std::make_unique<TimeOutMissedRunPrompt>();
+    }
+    const SessionLoad load = session_.Load(*prompt);
+    for (const std::string& message : load.Messages) {
+        ShowError(message);
+    }
+    emit jobsReplaced(row);
+    return load.Loaded;
+}
+
+bool MainWindowController::Running() const {
+    return runs_->Running();
+}
+
+bool MainWindowController::StartRun(RunState state, RunKind kind,
+                                    const std::vector<std::size_t>& entries) {
+    EnableScheduler(false);
+    emit runStarting();
+    RunRequest request;
+    request.State = state;
+    request.Kind = kind;
+    request.Mode = services_.restoreMode ? services_.restoreMode() : RestoreModeFull;
+    if (!runs_->Start(request, session_.JobsToRun(entries))) {
+        EnableScheduler(true);
+        return false;
+    }
+    runState_ = state;
+    heldErrors_.clear();
+    emit runStarted(state);
+    return true;
+}
+
+void MainWindowController::RunOrStop(RunState state, RunKind kind, int entry) {
+    if (runs_->Running()) {
+        runs_->RequestStop();
+        return;
+    }
+    if (entry >= 0) {
+        StartRun(state, kind, {static_cast<std::size_t>(entry)});
+    }
+}
+
+bool MainWindowController::RefusedWhileRunning() {
+    if (!runs_->Running()) {
+        return false;
+    }
+    messages_->Information(services_.dialogParent, QString::fromUtf8(kBusyMessage));
+    return true;
+}
+
+void MainWindowController::RunChosenInDialog(int entry) {
+    if (!RefusedWhileRunning()) {
+        RunOrStop(RunState::RunningSelected, RunKind::Backup, entry);
+    }
+}
+
+void MainWindowController::EnableScheduler(bool on) {
+    if (on) {
+        timJob_->setInterval(kSchedulerInterval);
+        timJob_->start();
+    } else {
+        timJob_->stop();
+    }
+}
+
+void MainWindowController::SchedulerTick() {
+    if (runs_->Running()) {
+        return;
+    }
+    if (dialogs_.AnyOpen()) {
+        // An answer given in that dialog was meant for the window as it was when it opened:
+        // no run starts under it. The due jobs start once it has closed.
+        if (timJob_->isActive()) {
+            EnableScheduler(true);
+        }
+        return;
+    }
+    EnableScheduler(false);
+    const JobTable& jobs = session_.Jobs();
+    const DateTime now = services_.clock->Now();
+    const std::vector<std::size_t> due = DueJobs(jobs, now);
+    if (due.empty()) {
+        timJob_->setInterval(NextTickInterval(jobs, jobs.Jobs.size(), now));
+        timJob_->start();
+        return;
+    }
+    tickLooked_ = 0;
+    StartRun(RunState::Scheduled, RunKind::Backup, due);
+}
+
+void MainWindowController::OnJobStarted(JobId id) {
+    if (runs_->State() != RunState::Scheduled) {
+        return;
+    }
+    if (const auto entry = session_.Find(id)) {
+        tickLooked_ = *entry + 1;
+        emit scheduledJobStarted(*entry);
+    }
+}
+
+void MainWindowController::OnJobFinished(const RunResult& result) {
+    const AppliedResult applied = session_.Apply(result);
+    // A box opened here would run an event loop in which the next results arrive while
+    // this one is half applied: the failed save is shown once the run has ended.
+    if (!applied.Saved.Ok()) {
+        const QString message = MessageText(applied.Saved.Message);
+        if (std::find(heldErrors_.begin(), heldErrors_.end(), message) == heldErrors_.end()) {
+            heldErrors_.push_back(message);
+        }
+    }
+    emit resultApplied(result, applied.Entry ? static_cast<int>(*applied.Entry) : -1);
+}
+
+void MainWindowController::ShowHeldErrors() {
+    const std::vector<QString> errors = std::exchange(heldErrors_, {});
+    for (const QString& message : errors) {
+        messages_->Error(services_.dialogParent, message);
+    }
+}
+
+void MainWindowController::OnRunFinished(bool stopped) {
+    const RunState finished = std::exchange(runState_, RunState::Idle);
+    emit runEnded(finished, stopped);
+    if (finished == RunState::Scheduled) {
+        // Jobs after a stop do not count for the next interval; they stay due.
+        const JobTable& jobs = session_.Jobs();
+        const std::size_t looked = stopped ? tickLooked_ : jobs.Jobs.size();
+        timJob_->setInterval(NextTickInterval(jobs, looked, services_.clock->Now()));
+        timJob_->start();
+    } else {
+        EnableScheduler(true);
+    }
+    ShowHeldErrors();
+}
+
+void MainWindowController::StopAndWait() {
+    if (!runs_->Running()) {
+        return;
+    }
+    runs_->RequestStop();
+    runs_->Wait();
+    QCoreApplication::sendPostedEvents(runs_);
+}
+
+}  // namespace tessivar::app

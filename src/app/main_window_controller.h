@@ -1,0 +1,128 @@
+// What the main window does, without its widgets: the session's jobs and log rows, the
+// scheduler's tick, the runs on the worker thread and their results, and the guards that
+// keep a run and a dialog from working against each other. The window binds its widgets
+// to the signals and hands its user's commands in; a test drives it the same way.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_state.h"
+#include "app/message_service.h"
+#include "app/open_dialogs.h"
+#include "engine/job_session.h"
+#include "jobs/missed_run_prompt.h"
+#include "platform/clock.h"
+
+class QTimer;
+class QWidget;
+
+namespace tessivar::app {
+
+class RunController;
+
+// Said when a command chosen in a dialog that opened before the run under way started
+// cannot be carried out.
+inline constexpr const char* kBusyMessage = "備份工作正在執行中，請等它結束後再試一次。";
+
+struct ControllerServices {
+    std::string AppFolder;
+    const Clock* clock = nullptr;
+    // The message boxes; the controller counts them as open dialogs.
+    MessageService* messages = nullptr;
+    // The parent of the boxes the controller opens (may stay null).
+    QWidget* dialogParent = nullptr;
+    // The missed-run question of a load of the job file; none: the default answer.
+    std::function<std::unique_ptr<MissedRunPrompt>()> missedRunPrompt;
+    // The restore's way of comparing, as the options menu has it now.
+    std::function<RestoreMode()> restoreMode;
+    // Whether a modal window or popup menu of the program (not counted here) is open.
+    std::function<bool()> otherDialogOpen;
+};
+
+class MainWindowController final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MainWindowController(ControllerServices services, QObject* parent = nullptr);
+    ~MainWindowController() override;
+    MainWindowController(const MainWindowController&) = delete;
+    MainWindowController& operator=(const MainWindowController&) = delete;
+
+    JobSession& Session() { return session_; }
+    JobTable& Jobs() { return session_.Jobs(); }
+    RunController& Runs() { return *runs_; }
+    OpenDialogs& Dialogs() { return dialogs_; }
+    // The message boxes, counted as open dialogs while they show.
+    MessageService& Messages() { return *messages_; }
+    QTimer& SchedulerTimer() { return *timJob_; }
+
+    // Reads the job file into the table with the missed-run question, shows what went
+    // wrong, and tells the window that the table was replaced (row, 1-based, to bring
+    // forward). Returns whether jobs came.
+    bool LoadJobs(int row = 1);
+
+    bool Running() const;
+    // The run under way as it was started; Idle once its end has been handled.
+    RunState CurrentRun() const { return runState_; }
+
+    // Starts the jobs at these entries on the worker thread. False when nothing started.
+    bool StartRun(RunState state, RunKind kind, const std::vector<std::size_t>& entries);
+    // While a run goes on: its stop; otherwise the job at entry (when there is one) runs.
+    void RunOrStop(RunState state, RunKind kind, int entry);
+    // For commands chosen in a dialog that may have opened before the run under way
+    // started: true, after saying so, while a run goes on. Never the stop command.
+    bool RefusedWhileRunning();
+    // A backup of the job at entry chosen in a dialog (the job list's question or popup
+    // menu): refused while a run goes on, as the dialog may have opened before it started.
+    void RunChosenInDialog(int entry);
+
+    // On: the scheduler ticks every second; off: it stops.
+    void EnableScheduler(bool on);
+    // Runs the jobs whose next run has come, in list order, unless a run goes on or a
+    // dialog is open (then they start once the dialog has closed).
+    void SchedulerTick();
+
+    // The run stops and its results are kept (exit, the session's end).
+    void StopAndWait();
+
+signals:
+    // The job table was replaced: the window rebuilds its list, row (1-based) in view.
+    void jobsReplaced(int row);
+    // A run is about to start: the window shows what a run needs (the job list).
+    void runStarting();
+    void runStarted(tessivar::app::RunState state);
+    // A scheduled job starts: its row shows the moment.
+    void scheduledJobStarted(std::size_t entry);
+    // A job's result arrived and was applied: the entry of its job now, or -1 when the
+    // job has left the table.
+    void resultApplied(const tessivar::RunResult& result, int entry);
+    // The run has ended; finished: the state it ran in.
+    void runEnded(tessivar::app::RunState finished, bool stopped);
+
+private:
+    void OnJobStarted(JobId id);
+    void OnJobFinished(const RunResult& result);
+    void OnRunFinished(bool stopped);
+    // Messages gathered while results were applied, each shown once.
+    void ShowHeldErrors();
+    void ShowError(const std::string& utf8);
+
+    ControllerServices services_;
+    JobSession session_;
+    OpenDialogs dialogs_;
+    std::unique_ptr<CountedMessageService> messages_;
+    RunController* runs_ = nullptr;
+    QTimer* timJob_ = nullptr;
+    RunState runState_ = RunState::Idle;
+    // The scheduler's tick: how many jobs of the list it has looked at so far.
+    std::size_t tickLooked_ = 0;
+    std::vector<QString> heldErrors_;
+};
+
+}  // namespace tessivar::app
