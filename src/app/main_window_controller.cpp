@@ -80,7 +80,7 @@ bool MainWindowController::StartRun(RunState state, RunKind kind,
     RunRequest request;
     request.State = state;
     request.Kind = kind;
-    request.Mode = services_.restoreMode ? services_.restoreMode() : RestoreModeFull;
+    request.Mode = services_.restoreMode ? services_.restoreMode() : RestoreMode::Full;
     if (!runs_->Start(request, session_.JobsToRun(entries))) {
         EnableScheduler(true);
         return false;

@@ -33,7 +33,7 @@ struct SessionLoad {
 // whether the machine is kept from sleeping while it goes on.
 struct RunPlan {
     RunKind Kind = RunKind::Backup;
-    RestoreMode Mode = RestoreModeFull;
+    RestoreMode Mode = RestoreMode::Full;
     bool KeepAwake = true;
 };
 
