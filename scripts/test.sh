@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the normal build, the
-# sanitizer build (AddressSanitizer and UBSan), the build without Qt that proves the core
-# and the command line need none, and a short run of every fuzz target.
+# sanitizer build (AddressSanitizer and UBSan), the threaded tests under ThreadSanitizer, the
+# build without Qt that proves the core and the command line need none, and a short run of
+# every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,10 @@ run_ctest() {
     return "$status"
 }
 
+# The tests whose code runs on more than one thread: the engine's tree scanner under runs,
+# previews and verifications, and the window's preview worker.
+tsan_tests='^(gui\.|Damage/)?(PreviewWindowTest|EngineTest|FaultTest|PreviewTest|SyncTest|RestoreTest|VerifyTest|VerifyDamageTest|DestinationTest)\.'
+
 step "default build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
@@ -44,6 +49,13 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest --preset asan -j "$jobs"
+
+step "thread sanitizer (the tests that run work on threads of their own)"
+# Only the binaries and tests where a second thread runs (tsan_tests above).
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target tessivar_core_tests tessivar_gui_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+    run_ctest --preset tsan -j "$jobs" -R "$tsan_tests"
 
 step "fuzz targets (short run)"
 fuzz/run.sh 20

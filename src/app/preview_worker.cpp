@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/preview_rules.h"
+#include "app/queued_call.h"
 #include "engine/preview_text.h"
 
 namespace tessivar::app {
@@ -45,20 +46,17 @@ void PreviewWorker::Start() {
         ListedItems sink;
         PreviewResult result = PreviewJob(job_, PreviewEnvironment{clock_, stop_, &sink, faults_});
         // Handed to the window's thread; a worker destroyed meanwhile drops it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, items = std::move(sink.items), notListed = sink.notListed,
-             result = std::move(result)]() mutable {
-                if (thread_.joinable()) {
-                    thread_.join();
-                }
-                items_ = std::move(items);
-                notListed_ = notListed;
-                result_ = std::move(result);
-                finished_ = true;
-                emit finished();
-            },
-            Qt::QueuedConnection);
+        PostQueued(this, [this, items = std::move(sink.items), notListed = sink.notListed,
+                          result = std::move(result)]() mutable {
+            if (thread_.joinable()) {
+                thread_.join();
+            }
+            items_ = std::move(items);
+            notListed_ = notListed;
+            result_ = std::move(result);
+            finished_ = true;
+            emit finished();
+        });
     });
 }
 
