@@ -482,11 +482,11 @@ void FrmMain::ShowLastRunMarks() {
         QTreeWidgetItem* item = lstJob_->topLevelItem(row);
         const auto mark = app::LastRunMarkFor(runs, jobs_.Jobs[static_cast<std::size_t>(row)].Name);
         const QString tip = mark ? mark->ToolTip() : QString();
-        item->setIcon(0, mark ? warningIcon : jobIcon);
+        item->setIcon(ColumnOf(JobColumn::Name), mark ? warningIcon : jobIcon);
         for (int column = 0; column < kJobListColumnCount; ++column) {
             item->setToolTip(column, tip);
         }
-        item->setData(0, Qt::AccessibleDescriptionRole, tip);
+        item->setData(ColumnOf(JobColumn::Name), Qt::AccessibleDescriptionRole, tip);
     }
 }
 

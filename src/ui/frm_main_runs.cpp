@@ -212,7 +212,8 @@ void FrmMain::OnJobStarted(std::size_t index) {
     if (const auto entry = EntryOfRunJob(index)) {
         // The row shows the moment the scheduled run starts until its result arrives.
         if (QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(*entry))) {
-            item->setText(3, Text(GeneralDateText(services_.clock->Now())));
+            item->setText(ColumnOf(JobColumn::LastRun),
+                          Text(GeneralDateText(services_.clock->Now())));
         }
     }
 }
@@ -321,8 +322,9 @@ void FrmMain::RefreshJobTimes(std::size_t index) {
         return;
     }
     const auto cells = JobListCells(jobs_.Jobs[index]);
-    item->setText(3, Text(cells[3]));
-    item->setText(4, Text(cells[4]));
+    for (const JobColumn column : {JobColumn::LastRun, JobColumn::NextRun}) {
+        item->setText(ColumnOf(column), Text(cells[IndexOf(column)]));
+    }
 }
 
 void FrmMain::SetStatusJobText() {
