@@ -414,9 +414,9 @@ void FrmMain::StartUp() {
     LoadFilterSets(filterSets_, services_.AppFolder);
     optionsMenu_->ReadOptions();  // the ticks of the options menu
 
-    statusStrip_->SetPanelText(2, Text(ApiComputerName()));
-    statusStrip_->SetPanelText(3, Text(ApiUserName()));
-    statusStrip_->SetPanelText(1,
+    statusStrip_->SetPanelText(StatusPanel::ComputerName, Text(ApiComputerName()));
+    statusStrip_->SetPanelText(StatusPanel::UserName, Text(ApiUserName()));
+    statusStrip_->SetPanelText(StatusPanel::JobStatus,
                                QString::fromUtf8(JobStatusText(lstJob_->topLevelItemCount() > 0)));
     ApplyCommandState();
     RefreshClock();
@@ -553,7 +553,7 @@ void FrmMain::OptR() {
 }
 
 void FrmMain::RefreshClock() {
-    statusStrip_->SetPanelText(4, Text(LongDateTimeText(services_.clock->Now())));
+    statusStrip_->SetPanelText(StatusPanel::Clock, Text(LongDateTimeText(services_.clock->Now())));
 }
 
 void FrmMain::RestoreFromTray() {

@@ -303,7 +303,8 @@ void FrmMain::ShowProgress() {
         std::max<std::int64_t>(1, std::min<std::int64_t>(state.BlockMaximum, INT32_MAX))));
     bar->setValue(static_cast<int>(std::min<std::int64_t>(state.BlocksDone, bar->maximum())));
     if (state.TotalBytes > 0) {
-        statusStrip_->SetPanelText(1, Text(CopyProgressText(state.BytesDone, state.TotalBytes)));
+        statusStrip_->SetPanelText(StatusPanel::JobStatus,
+                                   Text(CopyProgressText(state.BytesDone, state.TotalBytes)));
     }
     if (!state.FreeSpaceCaption.empty()) {
         setWindowTitle(Text(state.FreeSpaceCaption));
@@ -328,7 +329,7 @@ void FrmMain::RefreshJobTimes(std::size_t index) {
 }
 
 void FrmMain::SetStatusJobText() {
-    statusStrip_->SetPanelText(1,
+    statusStrip_->SetPanelText(StatusPanel::JobStatus,
                                QString::fromUtf8(JobStatusText(lstJob_->topLevelItemCount() > 0)));
 }
 
