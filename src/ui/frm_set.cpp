@@ -137,9 +137,10 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
     const QStyle::StandardPixmap icons[] = {QStyle::SP_FileDialogListView,
                                             QStyle::SP_FileDialogDetailedView,
                                             QStyle::SP_FileDialogInfoView};
-    for (int page = 0; page < 3; ++page) {
+    for (const app::EditorPage editorPage : app::kEditorPages) {
+        const int page = app::PageNumber(editorPage);
         auto* button = Named(new QToolButton(strip), QStringLiteral("Image1(%1)").arg(page),
-                             Text(app::kPageCaptions[static_cast<std::size_t>(page)]));
+                             Text(app::PageCaption(editorPage)));
         button->setText(button->accessibleName());
         button->setIcon(style()->standardIcon(icons[page]));
         button->setIconSize(QSize(32, 32));
@@ -153,8 +154,8 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
     stripLayout->addStretch();
     // idToggled rather than idClicked: a screen reader's Toggle action does not click.
     connect(pageGroup, &QButtonGroup::idToggled, this, [this](int page, bool checked) {
-        if (checked) {
-            Do([&] { rules_.ShowPage(page); });
+        if (const std::optional<app::EditorPage> shown = app::PageAt(page); checked && shown) {
+            Do([&] { rules_.ShowPage(*shown); });
         }
     });
 
@@ -258,7 +259,8 @@ QWidget* FrmSet::BuildListPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("IE1"));
     auto* layout = new QVBoxLayout(page);
-    lstJobs_ = Named(new QListWidget(page), QStringLiteral("lstJobs"), Text(app::kPageCaptions[0]));
+    lstJobs_ = Named(new QListWidget(page), QStringLiteral("lstJobs"),
+                     Text(app::PageCaption(app::EditorPage::List)));
     SetTextColour(lstJobs_, kBlue);
     lstJobs_->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(lstJobs_);
@@ -589,9 +591,9 @@ void FrmSet::Do(Action action) {
 void FrmSet::Refresh() {
     refreshing_ = true;
     const app::JobEditorState& state = rules_.State();
-    pages_->setCurrentIndex(state.Page);
-    for (int page = 0; page < 3; ++page) {
-        image1_[static_cast<std::size_t>(page)]->setChecked(page == state.Page);
+    pages_->setCurrentIndex(app::PageNumber(state.Page));
+    for (const app::EditorPage page : app::kEditorPages) {
+        image1_[static_cast<std::size_t>(app::PageNumber(page))]->setChecked(page == state.Page);
     }
     const bool listMode = state.Mode == app::EditorMode::List;
     btnSave_->setVisible(listMode);
@@ -642,7 +644,7 @@ void FrmSet::RefreshListPage() {
     btnUp_->setEnabled(state.UpEnabled);
     btnDown_->setEnabled(state.DownEnabled);
     // The list takes the keyboard whenever it can be used and is in view.
-    if (state.ListEnabled && state.Page == 0 && isVisible()) {
+    if (state.ListEnabled && state.Page == app::EditorPage::List && isVisible()) {
         lstJobs_->setFocus();
     }
 }
