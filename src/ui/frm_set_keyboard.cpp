@@ -55,7 +55,7 @@ void FrmSet::ShowHelpOfFocus() {
             break;
         }
     }
-    if (QPushButton* button = cmdHelp_[static_cast<std::size_t>(help)]; button->isEnabled()) {
+    if (QPushButton* button = helpButtons_[static_cast<std::size_t>(help)]; button->isEnabled()) {
         button->click();
     }
 }
