@@ -498,10 +498,10 @@ QWidget* FrmSet::BuildSchedulePage() {
 
     scheduleGroup_ = Named(new QGroupBox(page), QStringLiteral("FamTime1"), Spoken("備份時間"));
     auto* frame = new QVBoxLayout(scheduleGroup_);
-    auto* label21 = group(Caption("正常備份日期 ( 指定您所希望自動備份的時間 )",
-                                  QStringLiteral("Label21"), scheduleGroup_));
-    SetTextColour(label21, kRed);
-    frame->addWidget(label21);
+    auto* startCaption = group(Caption("正常備份日期 ( 指定您所希望自動備份的時間 )",
+                                       QStringLiteral("Label21"), scheduleGroup_));
+    SetTextColour(startCaption, kRed);
+    frame->addWidget(startCaption);
 
     auto* unitRow = new QHBoxLayout;
     unitList_ =
@@ -559,14 +559,14 @@ QWidget* FrmSet::BuildSchedulePage() {
     pickerRow("開始備份日期：", "Label5", "picDate");
     pickerRow("開始備份時間：", "Label6", "picTime");
 
-    auto* frame1 = Named(
+    auto* excludedDaysGroup = Named(
         new QGroupBox(QStringLiteral("排除備份日期 ( 指定您不想備份的日期 )"), scheduleGroup_),
         QStringLiteral("Frame1"), QStringLiteral("排除備份日期"));
-    group(frame1);
-    auto* weekdays = new QGridLayout(frame1);
+    group(excludedDaysGroup);
+    auto* weekdays = new QGridLayout(excludedDaysGroup);
     const char* names[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
     for (int weekday = 1; weekday <= 7; ++weekday) {
-        auto* box = Named(new QCheckBox(Text(names[weekday - 1]), frame1),
+        auto* box = Named(new QCheckBox(Text(names[weekday - 1]), excludedDaysGroup),
                           QStringLiteral("chkDOW(%1)").arg(weekday), Text(names[weekday - 1]));
         weekdays->addWidget(group(box), (weekday - 1) / 4, (weekday - 1) % 4);
         weekdayBoxes_[static_cast<std::size_t>(weekday - 1)] = box;
@@ -574,7 +574,7 @@ QWidget* FrmSet::BuildSchedulePage() {
             Do([&] { rules_.Schedule().SetWeekday(weekday, checked); });
         });
     }
-    frame->addWidget(frame1);
+    frame->addWidget(excludedDaysGroup);
 
     layout->addLayout(buttons);
     layout->addWidget(scheduleGroup_);
