@@ -137,7 +137,7 @@ void JobEditor::Load(int mainRow) {
     EnableJobPage(false);
     SetJobChanged(false);
     state_.Mode = EditorMode::List;
-    ShowPage(0);
+    ShowPage(EditorPage::List);
     EnableMain(true);
     SetChangesPending(false);
 }
@@ -188,10 +188,8 @@ void JobEditor::SetChangesPending(bool pending) {
     state_.CancelEnabled = pending;
 }
 
-void JobEditor::ShowPage(int page) {
-    if (page >= 0 && page <= 2) {
-        state_.Page = page;
-    }
+void JobEditor::ShowPage(EditorPage page) {
+    state_.Page = page;
 }
 
 void JobEditor::ClickRow(int row) {
@@ -244,7 +242,7 @@ void JobEditor::NewJob() {
     EnableJobPage(true);
     // "套　用" waits for the first change.
     SetJobChanged(false);
-    ShowPage(1);
+    ShowPage(EditorPage::Job);
 }
 
 void JobEditor::ShowJob(const JobRecord& job) {
@@ -278,7 +276,7 @@ void JobEditor::ShowJob(const JobRecord& job) {
     SetJobChanged(false);
     EnableJobPage(true);
     state_.Mode = EditorMode::Job;
-    ShowPage(1);
+    ShowPage(EditorPage::Job);
 }
 
 void JobEditor::ApplyOptionRule(int option) {
@@ -547,7 +545,7 @@ bool JobEditor::Escape() {
 
 void JobEditor::SwitchToListMode() {
     state_.Mode = EditorMode::List;
-    ShowPage(0);
+    ShowPage(EditorPage::List);
 }
 
 void JobEditor::RemoveJob() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor_page.h"
 #include "app/editor_services.h"
 #include "app/filter_set_list.h"
 #include "app/job_editor_texts.h"
@@ -39,7 +40,7 @@ struct JobListRow {
 
 struct JobEditorState {
     EditorMode Mode = EditorMode::List;
-    int Page = 0;  // the visible panel: 0 IE1, 1 IE2, 2 IE3
+    EditorPage Page = EditorPage::List;  // the visible panel
 
     // The list page and the list mode's buttons.
     std::vector<JobListRow> Rows;
@@ -104,7 +105,7 @@ public:
     void EnableJobPage(bool enabled);
     void SetJobChanged(bool changed);
     void SetChangesPending(bool pending);
-    void ShowPage(int page);
+    void ShowPage(EditorPage page);
 
     // The list page.
     void ClickRow(int row);

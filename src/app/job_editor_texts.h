@@ -10,9 +10,6 @@ namespace tessivar::app {
 
 inline constexpr const char* kEditorTitle = "新增 / 編輯備份專案";
 
-// The three pages, by the captions under their icons.
-inline constexpr std::array<const char*, 3> kPageCaptions = {"備份清單", "備份項目", "備份時間"};
-
 // btnSave: nothing to write, changes to write, and after "設定時間".
 inline constexpr const char* kCaptionClose = "關　閉";
 inline constexpr const char* kCaptionSaveChanges = "儲 存 變 更";

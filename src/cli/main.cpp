@@ -121,7 +121,8 @@ int List(const std::string& appFolder, bool json) {
     for (const JobRecord& job : table.Jobs) {
         const auto cells = JobListCells(job);
         std::printf("%d. %s\n", job.ListPos, job.Name.c_str());
-        for (int column = 1; column < kJobListColumnCount; ++column) {
+        // The name heads the entry; every other column follows on a line of its own.
+        for (int column = ColumnOf(JobColumn::Name) + 1; column < kJobListColumnCount; ++column) {
             std::printf("   %s：%s\n", kJobListColumns[column].Caption, cells[column].c_str());
         }
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "jobs/job_record.h"
@@ -9,6 +10,31 @@
 namespace tessivar {
 
 inline constexpr int kJobListColumnCount = 11;
+
+// The job list's columns, left to right; kJobListColumns and JobListCells follow this order.
+enum class JobColumn {
+    Name,
+    Source,
+    Destination,
+    LastRun,
+    NextRun,
+    Sync,
+    Recycle,
+    SubFolders,
+    Interval,
+    ExcludedWeekdays,
+    FileTypes,
+};
+static_assert(static_cast<int>(JobColumn::FileTypes) + 1 == kJobListColumnCount);
+
+// The column's place in the list, as the list widget counts it.
+constexpr int ColumnOf(JobColumn column) {
+    return static_cast<int>(column);
+}
+// The column's index into kJobListColumns and into the texts of JobListCells.
+constexpr std::size_t IndexOf(JobColumn column) {
+    return static_cast<std::size_t>(column);
+}
 
 struct JobListColumn {
     const char* Caption;

@@ -39,79 +39,79 @@ FrmBrowseForFolder::FrmBrowseForFolder(const std::string& title, const std::stri
     : QDialog(parent),
       rules_(initialFolder, std::move(beep)),
       model_(new QStandardItemModel(this)),
-      lblTitle_(new QLabel(QString::fromStdString(title), this)),
-      tvwFolders_(new QTreeView(this)),
-      txtFolder_(new QLineEdit(this)),
-      lblStatus_(new QLabel(this)),
+      titleLabel_(new QLabel(QString::fromStdString(title), this)),
+      folderTree_(new QTreeView(this)),
+      folderEdit_(new QLineEdit(this)),
+      statusLabel_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
-      btnOK_(buttons_->button(QDialogButtonBox::Ok)),
-      btnCancel_(buttons_->button(QDialogButtonBox::Cancel)),
-      btnNewFolder_(
+      okButton_(buttons_->button(QDialogButtonBox::Ok)),
+      cancelButton_(buttons_->button(QDialogButtonBox::Cancel)),
+      newFolderButton_(
           buttons_->addButton(QStringLiteral("新增資料夾"), QDialogButtonBox::ActionRole)) {
     setObjectName(QStringLiteral("FrmBrowseForFolder"));
     setWindowTitle(QStringLiteral("瀏覽資料夾"));
     setModal(true);
     resize(420, 480);
 
-    lblTitle_->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle_->setAccessibleName(lblTitle_->text());
-    lblTitle_->setTextFormat(Qt::PlainText);
-    lblTitle_->setWordWrap(true);
+    titleLabel_->setObjectName(QStringLiteral("lblTitle"));
+    titleLabel_->setAccessibleName(titleLabel_->text());
+    titleLabel_->setTextFormat(Qt::PlainText);
+    titleLabel_->setWordWrap(true);
 
-    tvwFolders_->setObjectName(QStringLiteral("tvwFolders"));
-    tvwFolders_->setAccessibleName(QStringLiteral("資料夾"));
-    tvwFolders_->setModel(model_);
-    tvwFolders_->setHeaderHidden(true);
-    tvwFolders_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvwFolders_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lblTitle_->setBuddy(tvwFolders_);
+    folderTree_->setObjectName(QStringLiteral("tvwFolders"));
+    folderTree_->setAccessibleName(QStringLiteral("資料夾"));
+    folderTree_->setModel(model_);
+    folderTree_->setHeaderHidden(true);
+    folderTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    folderTree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    titleLabel_->setBuddy(folderTree_);
 
-    txtFolder_->setObjectName(QStringLiteral("txtFolder"));
-    txtFolder_->setAccessibleName(QStringLiteral("資料夾名稱"));
+    folderEdit_->setObjectName(QStringLiteral("txtFolder"));
+    folderEdit_->setAccessibleName(QStringLiteral("資料夾名稱"));
 
-    lblStatus_->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus_->setAccessibleName(QStringLiteral("狀態"));
-    lblStatus_->setTextFormat(Qt::PlainText);
+    statusLabel_->setObjectName(QStringLiteral("lblStatus"));
+    statusLabel_->setAccessibleName(QStringLiteral("狀態"));
+    statusLabel_->setTextFormat(Qt::PlainText);
 
     buttons_->setObjectName(QStringLiteral("buttons"));
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setAccessibleName(QStringLiteral("確定"));
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setAccessibleName(QStringLiteral("取消"));
-    btnNewFolder_->setObjectName(QStringLiteral("btnNewFolder"));
-    btnNewFolder_->setAccessibleName(btnNewFolder_->text());
-    btnNewFolder_->setToolTip(QStringLiteral(
+    okButton_->setObjectName(QStringLiteral("btnOK"));
+    okButton_->setAccessibleName(QStringLiteral("確定"));
+    cancelButton_->setObjectName(QStringLiteral("btnCancel"));
+    cancelButton_->setAccessibleName(QStringLiteral("取消"));
+    newFolderButton_->setObjectName(QStringLiteral("btnNewFolder"));
+    newFolderButton_->setAccessibleName(newFolderButton_->text());
+    newFolderButton_->setToolTip(QStringLiteral(
         "在選取的資料夾中建立新資料夾，名稱取自資料夾名稱欄（未輸入時為「新資料夾」）"));
     // Enter chooses the folder; it never makes one.
-    btnNewFolder_->setAutoDefault(false);
-    btnOK_->setDefault(true);
+    newFolderButton_->setAutoDefault(false);
+    okButton_->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblTitle_);
-    layout->addWidget(tvwFolders_, 1);
-    layout->addWidget(txtFolder_);
-    layout->addWidget(lblStatus_);
+    layout->addWidget(titleLabel_);
+    layout->addWidget(folderTree_, 1);
+    layout->addWidget(folderEdit_);
+    layout->addWidget(statusLabel_);
     layout->addWidget(buttons_);
 
     // The root item, "/", stands for the whole name space.
     const std::string root(1, kPathSeparator);
     model_->appendRow(NewFolderItem(root, root));
 
-    connect(tvwFolders_, &QTreeView::expanded, this,
+    connect(folderTree_, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { Populate(model_->itemFromIndex(index)); });
-    connect(tvwFolders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(folderTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnHighlight(current); });
     // Any change the program did not make itself is the user's: typed keys, and the edits of
     // a screen reader, which change the text without keystrokes.
-    connect(txtFolder_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(folderEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!showingHighlight_) {
             OnTyped(text);
         }
     });
     // OK closes the dialog only for a folder the rules accept.
-    connect(btnOK_, &QPushButton::clicked, this, &FrmBrowseForFolder::OnOk);
+    connect(okButton_, &QPushButton::clicked, this, &FrmBrowseForFolder::OnOk);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(btnNewFolder_, &QPushButton::clicked, this, &FrmBrowseForFolder::OnNewFolder);
+    connect(newFolderButton_, &QPushButton::clicked, this, &FrmBrowseForFolder::OnNewFolder);
 
     HighlightInitialFolder();
     Refresh();
@@ -168,7 +168,7 @@ QModelIndex FrmBrowseForFolder::IndexOf(const std::string& folder) {
 }
 
 void FrmBrowseForFolder::HighlightInitialFolder() {
-    tvwFolders_->expand(model_->index(0, 0));
+    folderTree_->expand(model_->index(0, 0));
     const std::string initial =
         rules_.FolderToHighlight(QFile::encodeName(QDir::homePath()).toStdString());
     if (initial.empty() || initial.front() != kPathSeparator || !FolderExists(initial)) {
@@ -179,11 +179,11 @@ void FrmBrowseForFolder::HighlightInitialFolder() {
         return;
     }
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
-        tvwFolders_->expand(up);
+        folderTree_->expand(up);
     }
-    tvwFolders_->setCurrentIndex(index);
-    tvwFolders_->expand(index);
-    tvwFolders_->scrollTo(index);
+    folderTree_->setCurrentIndex(index);
+    folderTree_->expand(index);
+    folderTree_->scrollTo(index);
 }
 
 void FrmBrowseForFolder::OnHighlight(const QModelIndex& index) {
@@ -191,7 +191,7 @@ void FrmBrowseForFolder::OnHighlight(const QModelIndex& index) {
     const std::string path = item != nullptr ? PathOf(item) : std::string();
     rules_.Highlight(path);
     showingHighlight_ = true;
-    txtFolder_->setText(Shown(rules_.Highlighted()));
+    folderEdit_->setText(Shown(rules_.Highlighted()));
     showingHighlight_ = false;
     Refresh();
 }
@@ -213,28 +213,28 @@ void FrmBrowseForFolder::OnOk() {
 }
 
 void FrmBrowseForFolder::OnNewFolder() {
-    const QModelIndex parent = tvwFolders_->currentIndex();
+    const QModelIndex parent = folderTree_->currentIndex();
     const std::optional<std::string> made = rules_.MakeNewFolder();
     if (made) {
         // The parent is listed again, now with the new folder, which becomes the current one.
         if (QStandardItem* item = model_->itemFromIndex(parent)) {
             item->setData(false, kPopulatedRole);
             Populate(item);
-            tvwFolders_->expand(parent);
+            folderTree_->expand(parent);
         }
         const QModelIndex index = IndexOf(*made);
         if (index.isValid()) {
-            tvwFolders_->setCurrentIndex(index);
-            tvwFolders_->scrollTo(index);
+            folderTree_->setCurrentIndex(index);
+            folderTree_->scrollTo(index);
         }
     }
     Refresh();
 }
 
 void FrmBrowseForFolder::Refresh() {
-    btnOK_->setEnabled(rules_.OkEnabled());
-    btnNewFolder_->setEnabled(!rules_.Highlighted().empty());
-    lblStatus_->setText(QString::fromStdString(rules_.StatusText()));
+    okButton_->setEnabled(rules_.OkEnabled());
+    newFolderButton_->setEnabled(!rules_.Highlighted().empty());
+    statusLabel_->setText(QString::fromStdString(rules_.StatusText()));
 }
 
 std::string BrowseForFolder(QWidget* parent, const std::string& title,

@@ -57,14 +57,14 @@ private:
     // True while the name box shows the highlighted folder: that change is not typed.
     bool showingHighlight_ = false;
     QStandardItemModel* model_;
-    QLabel* lblTitle_;
-    QTreeView* tvwFolders_;
-    QLineEdit* txtFolder_;
-    QLabel* lblStatus_;
+    QLabel* titleLabel_;
+    QTreeView* folderTree_;
+    QLineEdit* folderEdit_;
+    QLabel* statusLabel_;
     QDialogButtonBox* buttons_;
-    QPushButton* btnOK_;
-    QPushButton* btnCancel_;
-    QPushButton* btnNewFolder_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+    QPushButton* newFolderButton_;
 };
 
 // Opens the picker with the title above the tree and the initial folder highlighted. The

@@ -107,105 +107,111 @@ FrmFFEdit::FrmFFEdit(const std::string& appFolder, FilterSetTable table,
     setFont(dialogFont);
     editor_.SetParent(this);
 
-    lvFFs_ = MakeList(QStringLiteral("LvFFs"), QStringLiteral("副檔名備份清單"), 150, this);
-    lvFFs_->setMinimumHeight(260);
+    setList_ = MakeList(QStringLiteral("LvFFs"), QStringLiteral("副檔名備份清單"), 150, this);
+    setList_->setMinimumHeight(260);
 
-    btnNewFF_ = MakeButton(QStringLiteral("btnNewFF"), QStringLiteral("加入新的專案"), this);
-    btnEditFF_ = MakeButton(QStringLiteral("btnEditFF"), QStringLiteral("編輯指定專案"), this);
-    btnDelFF_ = MakeButton(QStringLiteral("btnDelFF"), QStringLiteral("刪除指定專案"), this);
-    btnHelp_ = MakeButton(QStringLiteral("btnHelp"), QStringLiteral("設定說明"), this);
-    btnDone_ = MakeButton(QStringLiteral("btnDone"), QStringLiteral("儲存專案"), this);
-    btnCancel_ = MakeButton(QStringLiteral("btnCancel"), QStringLiteral("返回主畫面"), this);
+    newSetButton_ = MakeButton(QStringLiteral("btnNewFF"), QStringLiteral("加入新的專案"), this);
+    editSetButton_ = MakeButton(QStringLiteral("btnEditFF"), QStringLiteral("編輯指定專案"), this);
+    deleteSetButton_ = MakeButton(QStringLiteral("btnDelFF"), QStringLiteral("刪除指定專案"), this);
+    helpButton_ = MakeButton(QStringLiteral("btnHelp"), QStringLiteral("設定說明"), this);
+    saveButton_ = MakeButton(QStringLiteral("btnDone"), QStringLiteral("儲存專案"), this);
+    backButton_ = MakeButton(QStringLiteral("btnCancel"), QStringLiteral("返回主畫面"), this);
 
-    fraFF_ = new QGroupBox(this);
-    fraFF_->setObjectName(QStringLiteral("fraFF"));
-    fraFF_->setAccessibleName(QStringLiteral("副檔名專案內容"));
+    setPanel_ = new QGroupBox(this);
+    setPanel_->setObjectName(QStringLiteral("fraFF"));
+    setPanel_->setAccessibleName(QStringLiteral("副檔名專案內容"));
     QFont panelFont = font();
     panelFont.setPointSizeF(9);
-    fraFF_->setFont(panelFont);
-    lblDesc_ = new QLabel(QStringLiteral("指定專案名稱："), fraFF_);
-    lblDesc_->setObjectName(QStringLiteral("lblDesc"));
-    lblDesc_->setAccessibleName(lblDesc_->text());
-    txtDesc_ = new QLineEdit(fraFF_);
-    txtDesc_->setObjectName(QStringLiteral("txtDesc"));
-    txtDesc_->setAccessibleName(QStringLiteral("指定專案名稱"));
-    lblDesc_->setBuddy(txtDesc_);
-    lvExts_ = MakeList(QStringLiteral("LvExts"), QStringLiteral("副檔名清單"), 100, fraFF_);
-    lblExt_ = new QLabel(QStringLiteral("欲加入的檔名"), fraFF_);
-    lblExt_->setObjectName(QStringLiteral("lblExt"));
-    lblExt_->setAccessibleName(lblExt_->text());
-    cmdHelp_ = MakeButton(QStringLiteral("CmdHelp"), QStringLiteral("?"), fraFF_,
-                          QStringLiteral("檔名設定說明"));
-    txtExt_ = new QLineEdit(fraFF_);
-    txtExt_->setObjectName(QStringLiteral("txtExt"));
-    txtExt_->setAccessibleName(QStringLiteral("欲加入的檔名"));
-    lblExt_->setBuddy(txtExt_);
-    btnExtAdd_ = MakeButton(QStringLiteral("btnExtAdd"), QStringLiteral("加入指定檔名"), fraFF_);
-    btnExtDel_ = MakeButton(QStringLiteral("btnExtDel"), QStringLiteral("移除指定檔名"), fraFF_);
-    btnFFSave_ = MakeButton(QStringLiteral("btnFFSave"), QStringLiteral("儲存編輯專案"), fraFF_);
-    btnFFCancel_ =
-        MakeButton(QStringLiteral("btnFFCancel"), QStringLiteral("取消編輯專案"), fraFF_);
+    setPanel_->setFont(panelFont);
+    nameLabel_ = new QLabel(QStringLiteral("指定專案名稱："), setPanel_);
+    nameLabel_->setObjectName(QStringLiteral("lblDesc"));
+    nameLabel_->setAccessibleName(nameLabel_->text());
+    nameEdit_ = new QLineEdit(setPanel_);
+    nameEdit_->setObjectName(QStringLiteral("txtDesc"));
+    nameEdit_->setAccessibleName(QStringLiteral("指定專案名稱"));
+    nameLabel_->setBuddy(nameEdit_);
+    maskList_ = MakeList(QStringLiteral("LvExts"), QStringLiteral("副檔名清單"), 100, setPanel_);
+    maskLabel_ = new QLabel(QStringLiteral("欲加入的檔名"), setPanel_);
+    maskLabel_->setObjectName(QStringLiteral("lblExt"));
+    maskLabel_->setAccessibleName(maskLabel_->text());
+    maskHelpButton_ = MakeButton(QStringLiteral("CmdHelp"), QStringLiteral("?"), setPanel_,
+                                 QStringLiteral("檔名設定說明"));
+    maskEdit_ = new QLineEdit(setPanel_);
+    maskEdit_->setObjectName(QStringLiteral("txtExt"));
+    maskEdit_->setAccessibleName(QStringLiteral("欲加入的檔名"));
+    maskLabel_->setBuddy(maskEdit_);
+    addMaskButton_ =
+        MakeButton(QStringLiteral("btnExtAdd"), QStringLiteral("加入指定檔名"), setPanel_);
+    removeMaskButton_ =
+        MakeButton(QStringLiteral("btnExtDel"), QStringLiteral("移除指定檔名"), setPanel_);
+    storeSetButton_ =
+        MakeButton(QStringLiteral("btnFFSave"), QStringLiteral("儲存編輯專案"), setPanel_);
+    cancelSetButton_ =
+        MakeButton(QStringLiteral("btnFFCancel"), QStringLiteral("取消編輯專案"), setPanel_);
 
     auto* commands = new QVBoxLayout;
-    for (QPushButton* button : {btnNewFF_, btnEditFF_, btnDelFF_, btnHelp_}) {
+    for (QPushButton* button : {newSetButton_, editSetButton_, deleteSetButton_, helpButton_}) {
         commands->addWidget(button);
     }
     commands->addStretch();
-    commands->addWidget(btnDone_);
-    commands->addWidget(btnCancel_);
+    commands->addWidget(saveButton_);
+    commands->addWidget(backButton_);
 
     auto* extLabel = new QHBoxLayout;
-    extLabel->addWidget(lblExt_);
+    extLabel->addWidget(maskLabel_);
     extLabel->addStretch();
-    extLabel->addWidget(cmdHelp_);
+    extLabel->addWidget(maskHelpButton_);
     auto* extCommands = new QVBoxLayout;
     extCommands->addLayout(extLabel);
-    for (QWidget* widget : std::initializer_list<QWidget*>{txtExt_, btnExtAdd_, btnExtDel_,
-                                                           btnFFSave_, btnFFCancel_}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             maskEdit_, addMaskButton_, removeMaskButton_, storeSetButton_, cancelSetButton_}) {
         extCommands->addWidget(widget);
     }
     extCommands->addStretch();
-    auto* panel = new QGridLayout(fraFF_);
-    panel->addWidget(lblDesc_, 0, 0, 1, 2);
-    panel->addWidget(txtDesc_, 1, 0, 1, 2);
-    panel->addWidget(lvExts_, 2, 0);
+    auto* panel = new QGridLayout(setPanel_);
+    panel->addWidget(nameLabel_, 0, 0, 1, 2);
+    panel->addWidget(nameEdit_, 1, 0, 1, 2);
+    panel->addWidget(maskList_, 2, 0);
     panel->addLayout(extCommands, 2, 1);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(lvFFs_);
+    layout->addWidget(setList_);
     layout->addLayout(commands);
-    layout->addWidget(fraFF_);
+    layout->addWidget(setPanel_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(lvFFs_, &QTreeWidget::itemSelectionChanged, this,
-            [this] { Do([this] { editor_.ClickSet(SelectedRow(lvFFs_)); }); });
-    connect(lvFFs_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        Do([this, item] { editor_.ClickSet(lvFFs_->indexOfTopLevelItem(item)); });
+    connect(setList_, &QTreeWidget::itemSelectionChanged, this,
+            [this] { Do([this] { editor_.ClickSet(SelectedRow(setList_)); }); });
+    connect(setList_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        Do([this, item] { editor_.ClickSet(setList_->indexOfTopLevelItem(item)); });
     });
-    connect(lvFFs_, &QTreeWidget::itemDoubleClicked, this,
+    connect(setList_, &QTreeWidget::itemDoubleClicked, this,
             [this] { Do([this] { editor_.EditSet(); }); });
-    connect(lvExts_, &QTreeWidget::itemSelectionChanged, this,
-            [this] { Do([this] { editor_.ClickMask(SelectedRow(lvExts_)); }); });
-    connect(lvExts_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        Do([this, item] { editor_.ClickMask(lvExts_->indexOfTopLevelItem(item)); });
+    connect(maskList_, &QTreeWidget::itemSelectionChanged, this,
+            [this] { Do([this] { editor_.ClickMask(SelectedRow(maskList_)); }); });
+    connect(maskList_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        Do([this, item] { editor_.ClickMask(maskList_->indexOfTopLevelItem(item)); });
     });
-    connect(btnNewFF_, &QPushButton::clicked, this, [this] { Do([this] { editor_.NewSet(); }); });
-    connect(btnEditFF_, &QPushButton::clicked, this, [this] { Do([this] { editor_.EditSet(); }); });
-    connect(btnDelFF_, &QPushButton::clicked, this,
+    connect(newSetButton_, &QPushButton::clicked, this,
+            [this] { Do([this] { editor_.NewSet(); }); });
+    connect(editSetButton_, &QPushButton::clicked, this,
+            [this] { Do([this] { editor_.EditSet(); }); });
+    connect(deleteSetButton_, &QPushButton::clicked, this,
             [this] { Do([this] { editor_.DeleteSet(); }); });
-    connect(btnHelp_, &QPushButton::clicked, this,
+    connect(helpButton_, &QPushButton::clicked, this,
             [this] { Do([this] { editor_.ShowSetsHelp(); }); });
-    connect(cmdHelp_, &QPushButton::clicked, this,
+    connect(maskHelpButton_, &QPushButton::clicked, this,
             [this] { Do([this] { editor_.ShowMaskHelp(); }); });
-    connect(btnExtAdd_, &QPushButton::clicked, this, [this] { Do([this] { editor_.AddMask(); }); });
-    connect(btnExtDel_, &QPushButton::clicked, this,
+    connect(addMaskButton_, &QPushButton::clicked, this,
+            [this] { Do([this] { editor_.AddMask(); }); });
+    connect(removeMaskButton_, &QPushButton::clicked, this,
             [this] { Do([this] { editor_.RemoveMask(); }); });
-    connect(btnFFSave_, &QPushButton::clicked, this,
+    connect(storeSetButton_, &QPushButton::clicked, this,
             [this] { Do([this] { editor_.StoreSet(); }); });
-    connect(btnFFCancel_, &QPushButton::clicked, this,
+    connect(cancelSetButton_, &QPushButton::clicked, this,
             [this] { Do([this] { editor_.CancelEdit(); }); });
-    connect(btnCancel_, &QPushButton::clicked, this, &FrmFFEdit::reject);
-    connect(btnDone_, &QPushButton::clicked, this, [this] {
+    connect(backButton_, &QPushButton::clicked, this, &FrmFFEdit::reject);
+    connect(saveButton_, &QPushButton::clicked, this, [this] {
         bool saved = false;
         Do([this, &saved] { saved = editor_.SaveAll(); });
         if (saved) {
@@ -227,8 +233,8 @@ FrmFFEdit::FrmFFEdit(const std::string& appFolder, FilterSetTable table,
             }
         });
     };
-    bindBox(txtDesc_, &app::FileTypeEditor::TypeName);
-    bindBox(txtExt_, &app::FileTypeEditor::TypeMask);
+    bindBox(nameEdit_, &app::FileTypeEditor::TypeName);
+    bindBox(maskEdit_, &app::FileTypeEditor::TypeMask);
 
     AddAccessKeys(this, {
                             {"btnNewFF", 'N'},
@@ -245,7 +251,7 @@ FrmFFEdit::FrmFFEdit(const std::string& appFolder, FilterSetTable table,
                             {"btnFFCancel", 'C'},
                         });
     ShowState();
-    SizeColumn(lvFFs_);
+    SizeColumn(setList_);
 }
 
 template <typename Action>
@@ -264,40 +270,40 @@ void FrmFFEdit::SizeColumn(QTreeWidget* list) {
 
 void FrmFFEdit::ShowState() {
     showing_ = true;
-    const int setRows = lvFFs_->topLevelItemCount();
+    const int setRows = setList_->topLevelItemCount();
     ShowRows(
-        lvFFs_, editor_.RowCount(), [this](int row) { return editor_.RowText(row); },
+        setList_, editor_.RowCount(), [this](int row) { return editor_.RowText(row); },
         editor_.SelectedRow());
     const std::vector<QString>& masks = editor_.Masks();
     ShowRows(
-        lvExts_, static_cast<int>(masks.size()),
+        maskList_, static_cast<int>(masks.size()),
         [&masks](int row) { return masks[static_cast<std::size_t>(row)]; }, editor_.SelectedMask());
-    ShowText(txtDesc_, editor_.NameText());
-    ShowText(txtExt_, editor_.MaskText());
+    ShowText(nameEdit_, editor_.NameText());
+    ShowText(maskEdit_, editor_.MaskText());
 
     const bool panel = editor_.PanelEnabled();
-    fraFF_->setEnabled(panel);
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{lblDesc_, txtDesc_, lvExts_, lblExt_, txtExt_, cmdHelp_}) {
+    setPanel_->setEnabled(panel);
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             nameLabel_, nameEdit_, maskList_, maskLabel_, maskEdit_, maskHelpButton_}) {
         widget->setEnabled(panel);
     }
-    btnExtAdd_->setEnabled(editor_.AddMaskEnabled());
-    btnExtDel_->setEnabled(editor_.RemoveMaskEnabled());
-    btnFFCancel_->setEnabled(editor_.CancelSetEnabled());
-    btnFFSave_->setEnabled(editor_.StoreSetEnabled());
-    btnEditFF_->setEnabled(editor_.EditSetEnabled());
-    btnDelFF_->setEnabled(editor_.DeleteSetEnabled());
+    addMaskButton_->setEnabled(editor_.AddMaskEnabled());
+    removeMaskButton_->setEnabled(editor_.RemoveMaskEnabled());
+    cancelSetButton_->setEnabled(editor_.CancelSetEnabled());
+    storeSetButton_->setEnabled(editor_.StoreSetEnabled());
+    editSetButton_->setEnabled(editor_.EditSetEnabled());
+    deleteSetButton_->setEnabled(editor_.DeleteSetEnabled());
 
-    SizeColumn(lvExts_);
+    SizeColumn(maskList_);
     if (setRows != editor_.RowCount()) {
-        SizeColumn(lvFFs_);
+        SizeColumn(setList_);
     }
     switch (editor_.TakeFocus()) {
         case app::FileTypeEditor::Focus::NameBox:
-            txtDesc_->setFocus();
+            nameEdit_->setFocus();
             break;
         case app::FileTypeEditor::Focus::MaskBox:
-            txtExt_->setFocus();
+            maskEdit_->setFocus();
             break;
         case app::FileTypeEditor::Focus::None:
             break;

@@ -34,10 +34,10 @@ FrmLogView::FrmLogView(std::string appFolder, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* findLabel = new QLabel(QStringLiteral("尋找(&F)："), this);
-    txtFind_ = new QLineEdit(this);
-    txtFind_->setObjectName(QStringLiteral("txtFind"));
-    txtFind_->setAccessibleName(QStringLiteral("尋找"));
-    findLabel->setBuddy(txtFind_);
+    findEdit_ = new QLineEdit(this);
+    findEdit_->setObjectName(QStringLiteral("txtFind"));
+    findEdit_->setAccessibleName(QStringLiteral("尋找"));
+    findLabel->setBuddy(findEdit_);
     QPushButton* next = Button(QStringLiteral("下一個(&N)"), QStringLiteral("btnFindNext"),
                                QStringLiteral("找下一個"), this);
     QPushButton* previous = Button(QStringLiteral("上一個(&P)"), QStringLiteral("btnFindPrevious"),
@@ -48,17 +48,17 @@ FrmLogView::FrmLogView(std::string appFolder, QWidget* parent)
     QPushButton* close = Button(QStringLiteral("關閉(&X)"), QStringLiteral("btnClose"),
                                 QStringLiteral("關閉"), this);
 
-    txtLog_ = new QPlainTextEdit(this);
-    txtLog_->setObjectName(QStringLiteral("txtLog"));
-    txtLog_->setAccessibleName(QStringLiteral("備份紀錄內容"));
-    txtLog_->setReadOnly(true);
-    txtLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    logText_ = new QPlainTextEdit(this);
+    logText_->setObjectName(QStringLiteral("txtLog"));
+    logText_->setAccessibleName(QStringLiteral("備份紀錄內容"));
+    logText_->setReadOnly(true);
+    logText_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Read-only, yet the keyboard can move through it and select.
-    txtLog_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    logText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     auto* findRow = new QHBoxLayout;
     findRow->addWidget(findLabel);
-    findRow->addWidget(txtFind_, 1);
+    findRow->addWidget(findEdit_, 1);
     findRow->addWidget(next);
     findRow->addWidget(previous);
     findRow->addWidget(copy);
@@ -67,12 +67,12 @@ FrmLogView::FrmLogView(std::string appFolder, QWidget* parent)
     bottomRow->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(findRow);
-    layout->addWidget(txtLog_, 1);
+    layout->addWidget(logText_, 1);
     layout->addLayout(bottomRow);
 
     connect(next, &QPushButton::clicked, this, &FrmLogView::FindNext);
     connect(previous, &QPushButton::clicked, this, &FrmLogView::FindPrevious);
-    connect(txtFind_, &QLineEdit::returnPressed, this, &FrmLogView::FindNext);
+    connect(findEdit_, &QLineEdit::returnPressed, this, &FrmLogView::FindNext);
     connect(copy, &QPushButton::clicked, this, &FrmLogView::CopyText);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
@@ -86,20 +86,20 @@ bool FrmLogView::Open(const std::string& file) {
     setWindowTitle(viewer_.FileName() + QStringLiteral(" - ") +
                    QString::fromUtf8(app::kProgramTitle));
     setAccessibleName(windowTitle());
-    txtLog_->setPlainText(viewer_.Text());
+    logText_->setPlainText(viewer_.Text());
     return true;
 }
 
 void FrmLogView::FindNext() {
-    SelectMatch(viewer_.FindNext(txtFind_->text(), txtLog_->textCursor().selectionEnd()));
+    SelectMatch(viewer_.FindNext(findEdit_->text(), logText_->textCursor().selectionEnd()));
 }
 
 void FrmLogView::FindPrevious() {
-    SelectMatch(viewer_.FindPrevious(txtFind_->text(), txtLog_->textCursor().selectionStart()));
+    SelectMatch(viewer_.FindPrevious(findEdit_->text(), logText_->textCursor().selectionStart()));
 }
 
 void FrmLogView::CopyText() {
-    QApplication::clipboard()->setText(viewer_.TextToCopy(txtLog_->textCursor().selectedText()));
+    QApplication::clipboard()->setText(viewer_.TextToCopy(logText_->textCursor().selectedText()));
 }
 
 void FrmLogView::SelectMatch(int position) {
@@ -107,12 +107,12 @@ void FrmLogView::SelectMatch(int position) {
         QApplication::beep();
         return;
     }
-    QTextCursor cursor = txtLog_->textCursor();
+    QTextCursor cursor = logText_->textCursor();
     cursor.setPosition(position);
-    cursor.setPosition(position + static_cast<int>(txtFind_->text().size()),
+    cursor.setPosition(position + static_cast<int>(findEdit_->text().size()),
                        QTextCursor::KeepAnchor);
-    txtLog_->setTextCursor(cursor);
-    txtLog_->ensureCursorVisible();
+    logText_->setTextCursor(cursor);
+    logText_->ensureCursorVisible();
 }
 
 }  // namespace tessivar::ui

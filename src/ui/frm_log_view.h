@@ -30,8 +30,8 @@ private:
     void SelectMatch(int position);
 
     app::LogViewer viewer_;
-    QLineEdit* txtFind_ = nullptr;
-    QPlainTextEdit* txtLog_ = nullptr;
+    QLineEdit* findEdit_ = nullptr;
+    QPlainTextEdit* logText_ = nullptr;
 };
 
 }  // namespace tessivar::ui

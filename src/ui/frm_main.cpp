@@ -421,9 +421,9 @@ void FrmMain::StartUp() {
     LoadFilterSets(filterSets_, services_.AppFolder);
     optionsMenu_->ReadOptions();  // the ticks of the options menu
 
-    statusStrip_->SetPanelText(2, Text(ApiComputerName()));
-    statusStrip_->SetPanelText(3, Text(ApiUserName()));
-    statusStrip_->SetPanelText(1,
+    statusStrip_->SetPanelText(StatusPanel::ComputerName, Text(ApiComputerName()));
+    statusStrip_->SetPanelText(StatusPanel::UserName, Text(ApiUserName()));
+    statusStrip_->SetPanelText(StatusPanel::JobStatus,
                                QString::fromUtf8(JobStatusText(lstJob_->topLevelItemCount() > 0)));
     ApplyCommandState();
     RefreshClock();
@@ -490,11 +490,11 @@ void FrmMain::ShowLastRunMarks() {
         QTreeWidgetItem* item = lstJob_->topLevelItem(row);
         const auto mark = app::LastRunMarkFor(runs, jobs.Jobs[static_cast<std::size_t>(row)].Name);
         const QString tip = mark ? mark->ToolTip() : QString();
-        item->setIcon(0, mark ? warningIcon : jobIcon);
+        item->setIcon(ColumnOf(JobColumn::Name), mark ? warningIcon : jobIcon);
         for (int column = 0; column < kJobListColumnCount; ++column) {
             item->setToolTip(column, tip);
         }
-        item->setData(0, Qt::AccessibleDescriptionRole, tip);
+        item->setData(ColumnOf(JobColumn::Name), Qt::AccessibleDescriptionRole, tip);
     }
 }
 
@@ -552,7 +552,7 @@ void FrmMain::OptR() {
 }
 
 void FrmMain::RefreshClock() {
-    statusStrip_->SetPanelText(4, Text(LongDateTimeText(services_.clock->Now())));
+    statusStrip_->SetPanelText(StatusPanel::Clock, Text(LongDateTimeText(services_.clock->Now())));
 }
 
 void FrmMain::RestoreFromTray() {

@@ -126,7 +126,7 @@ void FrmMain::OnRunStarted() {
 void FrmMain::OnScheduledJobStarted(std::size_t entry) {
     // The row shows the moment the scheduled run starts until its result arrives.
     if (QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(entry))) {
-        item->setText(3, Text(GeneralDateText(services_.clock->Now())));
+        item->setText(ColumnOf(JobColumn::LastRun), Text(GeneralDateText(services_.clock->Now())));
     }
 }
 
@@ -197,7 +197,8 @@ void FrmMain::ShowProgress() {
         std::max<std::int64_t>(1, std::min<std::int64_t>(state.BlockMaximum, INT32_MAX))));
     bar->setValue(static_cast<int>(std::min<std::int64_t>(state.BlocksDone, bar->maximum())));
     if (state.TotalBytes > 0) {
-        statusStrip_->SetPanelText(1, Text(CopyProgressText(state.BytesDone, state.TotalBytes)));
+        statusStrip_->SetPanelText(StatusPanel::JobStatus,
+                                   Text(CopyProgressText(state.BytesDone, state.TotalBytes)));
     }
     if (!state.FreeSpaceCaption.empty()) {
         setWindowTitle(Text(state.FreeSpaceCaption));
@@ -216,12 +217,13 @@ void FrmMain::RefreshJobTimes(std::size_t index) {
         return;
     }
     const auto cells = JobListCells(Jobs().Jobs[index]);
-    item->setText(3, Text(cells[3]));
-    item->setText(4, Text(cells[4]));
+    for (const JobColumn column : {JobColumn::LastRun, JobColumn::NextRun}) {
+        item->setText(ColumnOf(column), Text(cells[IndexOf(column)]));
+    }
 }
 
 void FrmMain::SetStatusJobText() {
-    statusStrip_->SetPanelText(1,
+    statusStrip_->SetPanelText(StatusPanel::JobStatus,
                                QString::fromUtf8(JobStatusText(lstJob_->topLevelItemCount() > 0)));
 }
 

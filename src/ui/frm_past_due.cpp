@@ -25,59 +25,59 @@ QFont BoldFont(QFont font) {
 FrmPastDue::FrmPastDue(const MissedRunQuestion& question, QWidget* parent,
                        std::chrono::milliseconds tickInterval)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      defLater_(question.DefLater),
+      laterIsDefault_(question.DefLater),
       countdown_(question.DefActionDesc),
-      lblMsg_(new QLabel(QString::fromStdString(question.Message), this)),
-      btnNow_(new QPushButton(QStringLiteral("立即備份"), this)),
-      btnLater_(new QPushButton(QStringLiteral("稍後備份"), this)),
-      timDelay_(new QTimer(this)) {
+      messageLabel_(new QLabel(QString::fromStdString(question.Message), this)),
+      runNowButton_(new QPushButton(QStringLiteral("立即備份"), this)),
+      laterButton_(new QPushButton(QStringLiteral("稍後備份"), this)),
+      countdownTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("FrmPastDue"));
     setWindowTitle(QString::fromStdString(countdown_.Title()));
     setModal(true);
 
-    lblMsg_->setObjectName(QStringLiteral("lblMsg"));
+    messageLabel_->setObjectName(QStringLiteral("lblMsg"));
     // The message holds a job name as the user typed it: never read as markup.
-    lblMsg_->setTextFormat(Qt::PlainText);
-    lblMsg_->setFont(BoldFont(lblMsg_->font()));
-    lblMsg_->setWordWrap(true);
-    lblMsg_->setMinimumWidth(360);
+    messageLabel_->setTextFormat(Qt::PlainText);
+    messageLabel_->setFont(BoldFont(messageLabel_->font()));
+    messageLabel_->setWordWrap(true);
+    messageLabel_->setMinimumWidth(360);
 
-    for (QPushButton* button : {btnNow_, btnLater_}) {
+    for (QPushButton* button : {runNowButton_, laterButton_}) {
         button->setFont(BoldFont(button->font()));
         button->setAutoDefault(false);
         button->setMinimumWidth(110);
     }
-    btnNow_->setObjectName(QStringLiteral("btnNow"));
-    btnLater_->setObjectName(QStringLiteral("btnLater"));
+    runNowButton_->setObjectName(QStringLiteral("btnNow"));
+    laterButton_->setObjectName(QStringLiteral("btnLater"));
     DefaultButton()->setDefault(true);
-    connect(btnNow_, &QPushButton::clicked, this, [this] { Answer(false); });
-    connect(btnLater_, &QPushButton::clicked, this, [this] { Answer(true); });
+    connect(runNowButton_, &QPushButton::clicked, this, [this] { Answer(false); });
+    connect(laterButton_, &QPushButton::clicked, this, [this] { Answer(true); });
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnNow_);
+    buttons->addWidget(runNowButton_);
     buttons->addStretch();
-    buttons->addWidget(btnLater_);
+    buttons->addWidget(laterButton_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 14);
     layout->setSpacing(16);
-    layout->addWidget(lblMsg_);
+    layout->addWidget(messageLabel_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    timDelay_->setObjectName(QStringLiteral("timDelay"));
-    timDelay_->setInterval(tickInterval);
-    connect(timDelay_, &QTimer::timeout, this, &FrmPastDue::OnTick);
+    countdownTimer_->setObjectName(QStringLiteral("timDelay"));
+    countdownTimer_->setInterval(tickInterval);
+    connect(countdownTimer_, &QTimer::timeout, this, &FrmPastDue::OnTick);
 }
 
 QPushButton* FrmPastDue::DefaultButton() const {
-    return defLater_ ? btnLater_ : btnNow_;
+    return laterIsDefault_ ? laterButton_ : runNowButton_;
 }
 
 void FrmPastDue::OnTick() {
     const bool expired = countdown_.Tick();
     setWindowTitle(QString::fromStdString(countdown_.Title()));
     if (expired) {
-        timDelay_->stop();
+        countdownTimer_->stop();
         timeOut_ = true;
         DefaultButton()->click();
     }
@@ -89,7 +89,7 @@ void FrmPastDue::Answer(bool later) {
     }
     answered_ = true;
     later_ = later;
-    timDelay_->stop();
+    countdownTimer_->stop();
     done(later ? QDialog::Rejected : QDialog::Accepted);
 }
 
@@ -102,7 +102,7 @@ void FrmPastDue::showEvent(QShowEvent* event) {
     }
     DefaultButton()->setFocus();
     if (!answered_ && !countdown_.Frozen() && !countdown_.Expired()) {
-        timDelay_->start();
+        countdownTimer_->start();
     }
 }
 
@@ -116,7 +116,7 @@ void FrmPastDue::closeEvent(QCloseEvent* event) {
 
 void FrmPastDue::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        btnLater_->click();
+        laterButton_->click();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -127,7 +127,7 @@ void FrmPastDue::mousePressEvent(QMouseEvent* event) {
     // background stops the countdown.
     if (childAt(event->position().toPoint()) == nullptr) {
         countdown_.Freeze();
-        timDelay_->stop();
+        countdownTimer_->stop();
     }
     QDialog::mousePressEvent(event);
 }

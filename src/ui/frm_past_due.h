@@ -45,15 +45,15 @@ private:
     void Answer(bool later);
     QPushButton* DefaultButton() const;
 
-    bool defLater_;
+    bool laterIsDefault_;
     bool later_ = false;
     bool timeOut_ = false;
     bool answered_ = false;
     app::PastDueCountdown countdown_;
-    QLabel* lblMsg_;
-    QPushButton* btnNow_;
-    QPushButton* btnLater_;
-    QTimer* timDelay_;
+    QLabel* messageLabel_;
+    QPushButton* runNowButton_;
+    QPushButton* laterButton_;
+    QTimer* countdownTimer_;
 };
 
 }  // namespace tessivar::ui

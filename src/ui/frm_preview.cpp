@@ -34,35 +34,34 @@ FrmPreview::FrmPreview(const JobRecord& job, const Clock& clock, QWidget* parent
     : QDialog(parent),
       rules_(QString::fromStdString(job.Name)),
       worker_(new app::PreviewWorker(job, clock, this)),
-      lblPreviewStatus_(new QLabel(this)),
-      lstPreview_(MakeList(this, QStringLiteral("lstPreview"), QStringLiteral("預覽的項目"),
-                           app::PreviewRules::ColumnCaptions())),
-      lstPreviewTotals_(MakeList(this, QStringLiteral("lstPreviewTotals"),
-                                 QStringLiteral("預覽的總計"),
-                                 {QStringLiteral("總計"), QStringLiteral("數量")})),
-      btnPreviewClose_(new QPushButton(QStringLiteral("關閉"), this)) {
+      statusLabel_(new QLabel(this)),
+      itemList_(MakeList(this, QStringLiteral("lstPreview"), QStringLiteral("預覽的項目"),
+                         app::PreviewRules::ColumnCaptions())),
+      totalsList_(MakeList(this, QStringLiteral("lstPreviewTotals"), QStringLiteral("預覽的總計"),
+                           {QStringLiteral("總計"), QStringLiteral("數量")})),
+      closeButton_(new QPushButton(QStringLiteral("關閉"), this)) {
     setObjectName(QStringLiteral("frmPreview"));
     setAccessibleName(rules_.Title());
     setWindowTitle(rules_.Title());
     resize(720, 600);
 
-    lblPreviewStatus_->setObjectName(QStringLiteral("lblPreviewStatus"));
-    lblPreviewStatus_->setAccessibleName(QStringLiteral("預覽狀態"));
-    lblPreviewStatus_->setTextFormat(Qt::PlainText);
-    lblPreviewStatus_->setText(rules_.StatusText());
-    lstPreviewTotals_->setSelectionMode(QAbstractItemView::NoSelection);
-    btnPreviewClose_->setObjectName(QStringLiteral("btnPreviewClose"));
-    btnPreviewClose_->setAccessibleName(QStringLiteral("關閉預覽"));
-    btnPreviewClose_->setDefault(true);
-    connect(btnPreviewClose_, &QPushButton::clicked, this, &QDialog::reject);
+    statusLabel_->setObjectName(QStringLiteral("lblPreviewStatus"));
+    statusLabel_->setAccessibleName(QStringLiteral("預覽狀態"));
+    statusLabel_->setTextFormat(Qt::PlainText);
+    statusLabel_->setText(rules_.StatusText());
+    totalsList_->setSelectionMode(QAbstractItemView::NoSelection);
+    closeButton_->setObjectName(QStringLiteral("btnPreviewClose"));
+    closeButton_->setAccessibleName(QStringLiteral("關閉預覽"));
+    closeButton_->setDefault(true);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnPreviewClose_);
+    buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblPreviewStatus_);
-    layout->addWidget(lstPreview_, 1);
-    layout->addWidget(lstPreviewTotals_);
+    layout->addWidget(statusLabel_);
+    layout->addWidget(itemList_, 1);
+    layout->addWidget(totalsList_);
     layout->addLayout(buttons);
 
     connect(worker_, &app::PreviewWorker::finished, this, &FrmPreview::ShowResult);
@@ -84,7 +83,7 @@ void FrmPreview::Start() {
 
 void FrmPreview::ShowResult() {
     rules_.Finish(worker_->Items(), worker_->Result(), worker_->NotListed());
-    lblPreviewStatus_->setText(rules_.StatusText());
+    statusLabel_->setText(rules_.StatusText());
     const QBrush failure(Qt::darkRed);
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rules_.Rows().size()));
@@ -95,18 +94,18 @@ void FrmPreview::ShowResult() {
         }
         items.append(item);
     }
-    lstPreview_->addTopLevelItems(items);
+    itemList_->addTopLevelItems(items);
     QList<QTreeWidgetItem*> totals;
     for (const app::PreviewRules::Total& total : rules_.Totals()) {
         totals.append(new QTreeWidgetItem(QStringList{total.Label, total.Value}));
     }
-    lstPreviewTotals_->addTopLevelItems(totals);
+    totalsList_->addTopLevelItems(totals);
     // The totals are few: shown whole, never behind a scroll bar.
     if (!totals.isEmpty()) {
-        lstPreviewTotals_->setFixedHeight(lstPreviewTotals_->header()->sizeHint().height() +
-                                          static_cast<int>(totals.size()) *
-                                              lstPreviewTotals_->sizeHintForRow(0) +
-                                          2 * lstPreviewTotals_->frameWidth());
+        totalsList_->setFixedHeight(totalsList_->header()->sizeHint().height() +
+                                    static_cast<int>(totals.size()) *
+                                        totalsList_->sizeHintForRow(0) +
+                                    2 * totalsList_->frameWidth());
     }
     emit previewShown();
 }

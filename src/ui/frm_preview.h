@@ -45,10 +45,10 @@ private:
 
     app::PreviewRules rules_;
     app::PreviewWorker* worker_;
-    QLabel* lblPreviewStatus_;
-    QTreeWidget* lstPreview_;
-    QTreeWidget* lstPreviewTotals_;
-    QPushButton* btnPreviewClose_;
+    QLabel* statusLabel_;
+    QTreeWidget* itemList_;
+    QTreeWidget* totalsList_;
+    QPushButton* closeButton_;
 };
 
 }  // namespace tessivar::ui

@@ -137,9 +137,10 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
     const QStyle::StandardPixmap icons[] = {QStyle::SP_FileDialogListView,
                                             QStyle::SP_FileDialogDetailedView,
                                             QStyle::SP_FileDialogInfoView};
-    for (int page = 0; page < 3; ++page) {
+    for (const app::EditorPage editorPage : app::kEditorPages) {
+        const int page = app::PageNumber(editorPage);
         auto* button = Named(new QToolButton(strip), QStringLiteral("Image1(%1)").arg(page),
-                             Text(app::kPageCaptions[static_cast<std::size_t>(page)]));
+                             Text(app::PageCaption(editorPage)));
         button->setText(button->accessibleName());
         button->setIcon(style()->standardIcon(icons[page]));
         button->setIconSize(QSize(32, 32));
@@ -148,13 +149,13 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
         button->setAutoRaise(true);
         pageGroup->addButton(button, page);
         stripLayout->addWidget(button);
-        image1_[static_cast<std::size_t>(page)] = button;
+        pageButtons_[static_cast<std::size_t>(page)] = button;
     }
     stripLayout->addStretch();
     // idToggled rather than idClicked: a screen reader's Toggle action does not click.
     connect(pageGroup, &QButtonGroup::idToggled, this, [this](int page, bool checked) {
-        if (checked) {
-            Do([&] { rules_.ShowPage(page); });
+        if (const std::optional<app::EditorPage> shown = app::PageAt(page); checked && shown) {
+            Do([&] { rules_.ShowPage(*shown); });
         }
     });
 
@@ -250,7 +251,7 @@ QPushButton* FrmSet::HelpButton(int i, const char* about, QWidget* parent) {
     help->setAutoDefault(false);
     help->setFixedWidth(help->fontMetrics().horizontalAdvance(QStringLiteral("?")) + 16);
     connect(help, &QPushButton::clicked, this, [this, i] { Do([&] { rules_.ShowHelp(i); }); });
-    cmdHelp_[static_cast<std::size_t>(i)] = help;
+    helpButtons_[static_cast<std::size_t>(i)] = help;
     return help;
 }
 
@@ -258,20 +259,21 @@ QWidget* FrmSet::BuildListPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("IE1"));
     auto* layout = new QVBoxLayout(page);
-    lstJobs_ = Named(new QListWidget(page), QStringLiteral("lstJobs"), Text(app::kPageCaptions[0]));
-    SetTextColour(lstJobs_, kBlue);
-    lstJobs_->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(lstJobs_);
-    connect(lstJobs_, &QListWidget::currentRowChanged, this, [this](int row) {
+    jobList_ = Named(new QListWidget(page), QStringLiteral("lstJobs"),
+                     Text(app::PageCaption(app::EditorPage::List)));
+    SetTextColour(jobList_, kBlue);
+    jobList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(jobList_);
+    connect(jobList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!refreshing_) {
             Do([&] { rules_.ClickRow(row); });
         }
     });
-    connect(lstJobs_, &QListWidget::itemClicked, this,
-            [this] { Do([&] { rules_.ClickRow(lstJobs_->currentRow()); }); });
-    connect(lstJobs_, &QListWidget::itemDoubleClicked, this, [this] {
+    connect(jobList_, &QListWidget::itemClicked, this,
+            [this] { Do([&] { rules_.ClickRow(jobList_->currentRow()); }); });
+    connect(jobList_, &QListWidget::itemDoubleClicked, this, [this] {
         Do([&] {
-            rules_.ClickRow(lstJobs_->currentRow());
+            rules_.ClickRow(jobList_->currentRow());
             rules_.EditSelected();
         });
     });
@@ -312,24 +314,24 @@ QWidget* FrmSet::BuildJobPage() {
     };
 
     // Row 1: the job type.
-    comJobType_ = Named(new QComboBox(page), QStringLiteral("ComJobType"), Spoken("專案類型"));
+    jobTypeList_ = Named(new QComboBox(page), QStringLiteral("ComJobType"), Spoken("專案類型"));
     for (const char* entry : app::kJobTypeEntries) {
-        comJobType_->addItem(Text(entry));
+        jobTypeList_->addItem(Text(entry));
     }
-    chkType_ = Named(new QCheckBox(QStringLiteral("請先勾選此按鈕再設定"), page),
-                     QStringLiteral("ChkType"), QStringLiteral("請先勾選此按鈕再設定"));
-    textRow(0, "專 案 類 型 ：", "lblJobType", comJobType_);
+    jobTypeBox_ = Named(new QCheckBox(QStringLiteral("請先勾選此按鈕再設定"), page),
+                        QStringLiteral("ChkType"), QStringLiteral("請先勾選此按鈕再設定"));
+    textRow(0, "專 案 類 型 ：", "lblJobType", jobTypeList_);
     auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(group(comJobType_), 1);
-    typeRow->addWidget(group(chkType_));
+    typeRow->addWidget(group(jobTypeList_), 1);
+    typeRow->addWidget(group(jobTypeBox_));
     grid->addLayout(typeRow, 0, 1);
     grid->addWidget(group(HelpButton(5, "專案類型說明", page)), 0, 2);
     // Boxes are bound to toggled rather than clicked: a screen reader's Toggle action checks
     // a box without clicking it. The program's own changes happen during a refresh, which
     // Do ignores.
-    connect(chkType_, &QAbstractButton::toggled, this,
+    connect(jobTypeBox_, &QAbstractButton::toggled, this,
             [this](bool checked) { Do([&] { rules_.ClickJobTypeBox(checked); }); });
-    connect(comJobType_, qOverload<int>(&QComboBox::activated), this,
+    connect(jobTypeList_, qOverload<int>(&QComboBox::activated), this,
             [this](int entry) { Do([&] { rules_.ChooseJobType(entry); }); });
 
     // Rows 2 to 4: the name and the two folders.
@@ -344,14 +346,14 @@ QWidget* FrmSet::BuildJobPage() {
         });
         return edit;
     };
-    txtDesc_ = lineEdit("txtDesc", "專 案 名 稱 ：", kRed, app::TypedField::Name);
-    txtDesc_->installEventFilter(this);
-    textRow(1, "專 案 名 稱 ：", "lblDesc", txtDesc_);
-    grid->addWidget(group(txtDesc_), 1, 1);
+    nameEdit_ = lineEdit("txtDesc", "專 案 名 稱 ：", kRed, app::TypedField::Name);
+    nameEdit_->installEventFilter(this);
+    textRow(1, "專 案 名 稱 ：", "lblDesc", nameEdit_);
+    grid->addWidget(group(nameEdit_), 1, 1);
     grid->addWidget(group(HelpButton(2, "專案名稱說明", page)), 1, 2);
 
-    txtSrc_ = lineEdit("txtSrc", "來源資料夾：", kBlue, app::TypedField::Source);
-    txtDest_ = lineEdit("txtDest", "目標資料夾：", kDarkRed, app::TypedField::Destination);
+    sourceEdit_ = lineEdit("txtSrc", "來源資料夾：", kBlue, app::TypedField::Source);
+    destinationEdit_ = lineEdit("txtDest", "目標資料夾：", kDarkRed, app::TypedField::Destination);
     const auto folderRow = [&](int row, const char* caption, const char* labelName, QLineEdit* edit,
                                const char* browseName, int help, const char* about,
                                void (app::JobEditor::*browse)()) {
@@ -368,48 +370,49 @@ QWidget* FrmSet::BuildJobPage() {
         grid->addLayout(line, row, 1);
         grid->addWidget(group(HelpButton(help, about, page)), row, 2);
     };
-    folderRow(2, "來源資料夾：", "lblSrc", txtSrc_, "btnBrowseSrc", 3, "來源資料夾說明",
+    folderRow(2, "來源資料夾：", "lblSrc", sourceEdit_, "btnBrowseSrc", 3, "來源資料夾說明",
               &app::JobEditor::BrowseSource);
-    folderRow(3, "目標資料夾：", "lblDest", txtDest_, "btnBrowseDest", 4, "目標資料夾說明",
+    folderRow(3, "目標資料夾：", "lblDest", destinationEdit_, "btnBrowseDest", 4, "目標資料夾說明",
               &app::JobEditor::BrowseDestination);
 
     // Row 5: the file types, chosen from the sets or typed.
-    cboFF_ = Named(new QComboBox(page), QStringLiteral("cboFF"), Spoken("檔 案 類 型 ："));
-    cboFF_->setEditable(true);
-    cboFF_->setInsertPolicy(QComboBox::NoInsert);
+    filterSetList_ = Named(new QComboBox(page), QStringLiteral("cboFF"), Spoken("檔 案 類 型 ："));
+    filterSetList_->setEditable(true);
+    filterSetList_->setInsertPolicy(QComboBox::NoInsert);
     // Typed masks stay as typed: no completion into a set's name.
-    cboFF_->setCompleter(nullptr);
-    SetTextColour(cboFF_, kBlue);
-    textRow(4, "檔 案 類 型 ：", "lblFF", cboFF_);
-    grid->addWidget(group(cboFF_), 4, 1);
+    filterSetList_->setCompleter(nullptr);
+    SetTextColour(filterSetList_, kBlue);
+    textRow(4, "檔 案 類 型 ：", "lblFF", filterSetList_);
+    grid->addWidget(group(filterSetList_), 4, 1);
     grid->addWidget(group(HelpButton(6, "檔案類型說明", page)), 4, 2);
     // Typed text counts here, by keys or by a screen reader (which changes the text without
     // a key, so textEdited would miss it). Choosing an item also sets the text to the item's,
     // and is its own action.
-    connect(cboFF_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
-        const int item = cboFF_->currentIndex();
-        if (!refreshing_ && (item < 0 || text != cboFF_->itemText(item))) {
+    connect(filterSetList_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        const int item = filterSetList_->currentIndex();
+        if (!refreshing_ && (item < 0 || text != filterSetList_->itemText(item))) {
             Do([&] { rules_.SetText(app::TypedField::Filter, text.toStdString()); });
         }
     });
-    connect(cboFF_, qOverload<int>(&QComboBox::activated), this,
+    connect(filterSetList_, qOverload<int>(&QComboBox::activated), this,
             [this](int item) { Do([&] { rules_.ChooseFilterSet(item); }); });
 
     // Row 6: the two boxes.
-    chkExc_ = Named(new QCheckBox(QStringLiteral("我不要備份我所指定的檔案類型"), page),
-                    QStringLiteral("chkExc"), QStringLiteral("我不要備份我所指定的檔案類型"));
-    chkSubDirs_ = Named(new QCheckBox(QStringLiteral("備份子目錄的所有檔案與目錄"), page),
-                        QStringLiteral("chkSubDirs"), QStringLiteral("備份子目錄的所有檔案與目錄"));
+    excludeBox_ = Named(new QCheckBox(QStringLiteral("我不要備份我所指定的檔案類型"), page),
+                        QStringLiteral("chkExc"), QStringLiteral("我不要備份我所指定的檔案類型"));
+    subFoldersBox_ =
+        Named(new QCheckBox(QStringLiteral("備份子目錄的所有檔案與目錄"), page),
+              QStringLiteral("chkSubDirs"), QStringLiteral("備份子目錄的所有檔案與目錄"));
     auto* boxes = new QHBoxLayout;
-    boxes->addWidget(group(chkExc_));
+    boxes->addWidget(group(excludeBox_));
     boxes->addWidget(group(HelpButton(7, "排除檔案類型說明", page)));
     boxes->addStretch();
-    boxes->addWidget(group(chkSubDirs_));
+    boxes->addWidget(group(subFoldersBox_));
     boxes->addWidget(group(HelpButton(8, "備份子目錄說明", page)));
     grid->addLayout(boxes, 5, 0, 1, 3);
-    connect(chkExc_, &QAbstractButton::toggled, this,
+    connect(excludeBox_, &QAbstractButton::toggled, this,
             [this](bool checked) { Do([&] { rules_.ClickExclude(checked); }); });
-    connect(chkSubDirs_, &QAbstractButton::toggled, this,
+    connect(subFoldersBox_, &QAbstractButton::toggled, this,
             [this](bool checked) { Do([&] { rules_.ClickSubFolders(checked); }); });
 
     // Row 7: the backup mode.
@@ -426,17 +429,17 @@ QWidget* FrmSet::BuildJobPage() {
     const auto check = [&](const char* name, const char* caption) {
         return Named(new QCheckBox(Text(caption), frame), Text(name), Text(caption));
     };
-    chkDateTime_ = check("chkDateTime", "比對檔案時間與建立日期");
-    chkSize_ = check("chkSize", "比對檔案大小");
-    chkNewerOnly_ = check("chkNewerOnly", "比對是否有新加入的檔案");
-    chkRecycle_ = check("chkRecycle", "同步來源項目時將刪除的檔案與資料夾直接移到資源回收筒");
+    compareTimeBox_ = check("chkDateTime", "比對檔案時間與建立日期");
+    compareSizeBox_ = check("chkSize", "比對檔案大小");
+    newerOnlyBox_ = check("chkNewerOnly", "比對是否有新加入的檔案");
+    recycleBox_ = check("chkRecycle", "同步來源項目時將刪除的檔案與資料夾直接移到資源回收筒");
     int line = 0;
     for (int option = 0; option < 3; ++option) {
         auto* picture = new QLabel(frame);
         picture->setPixmap(style()->standardIcon(pictures[option]).pixmap(24, 24));
         auto* radio = Named(new QRadioButton(Text(optionTexts[option]), frame),
                             QStringLiteral("OptType(%1)").arg(option), Text(optionTexts[option]));
-        optType_[static_cast<std::size_t>(option)] = radio;
+        backupOptionButtons_[static_cast<std::size_t>(option)] = radio;
         modes->addWidget(picture, line, 0);
         modes->addWidget(group(radio), line, 1, 1, 2);
         ++line;
@@ -446,21 +449,21 @@ QWidget* FrmSet::BuildJobPage() {
             }
         });
         if (option == app::kOptionIncremental) {
-            modes->addWidget(chkDateTime_, line, 1);
-            modes->addWidget(chkSize_, line, 2);
-            modes->addWidget(chkNewerOnly_, ++line, 1);
+            modes->addWidget(compareTimeBox_, line, 1);
+            modes->addWidget(compareSizeBox_, line, 2);
+            modes->addWidget(newerOnlyBox_, ++line, 1);
             ++line;
         } else if (option == app::kOptionSync) {
-            modes->addWidget(chkRecycle_, line++, 1, 1, 2);
+            modes->addWidget(recycleBox_, line++, 1, 1, 2);
         }
     }
-    connect(chkDateTime_, &QAbstractButton::toggled, this,
+    connect(compareTimeBox_, &QAbstractButton::toggled, this,
             [this](bool checked) { Do([&] { rules_.ClickCompareTime(checked); }); });
-    connect(chkSize_, &QAbstractButton::toggled, this,
+    connect(compareSizeBox_, &QAbstractButton::toggled, this,
             [this](bool checked) { Do([&] { rules_.ClickCompareSize(checked); }); });
-    connect(chkNewerOnly_, &QAbstractButton::toggled, this,
+    connect(newerOnlyBox_, &QAbstractButton::toggled, this,
             [this](bool checked) { Do([&] { rules_.ClickNewerOnly(checked); }); });
-    connect(chkRecycle_, &QAbstractButton::toggled, this,
+    connect(recycleBox_, &QAbstractButton::toggled, this,
             [this](bool checked) { Do([&] { rules_.ClickRecycle(checked); }); });
     grid->addWidget(group(frame), 6, 0, 1, 2);
     grid->addWidget(group(HelpButton(9, "備份模式說明", page)), 6, 2, Qt::AlignTop);
@@ -478,39 +481,41 @@ QWidget* FrmSet::BuildSchedulePage() {
     };
 
     auto* buttons = new QHBoxLayout;
-    btnSched_ = Named(new QPushButton(QStringLiteral("設定時間"), page), QStringLiteral("btnSched"),
-                      QStringLiteral("設定時間"));
-    cmdSave_ = Named(new QPushButton(QStringLiteral("儲存時間設定"), page),
-                     QStringLiteral("CmdSave"), QStringLiteral("儲存時間設定"));
-    for (QPushButton* b : {btnSched_, cmdSave_}) {
+    setTimeButton_ = Named(new QPushButton(QStringLiteral("設定時間"), page),
+                           QStringLiteral("btnSched"), QStringLiteral("設定時間"));
+    storeScheduleButton_ = Named(new QPushButton(QStringLiteral("儲存時間設定"), page),
+                                 QStringLiteral("CmdSave"), QStringLiteral("儲存時間設定"));
+    for (QPushButton* b : {setTimeButton_, storeScheduleButton_}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     buttons->addStretch();
     buttons->addWidget(HelpButton(0, "時間設定說明", page));
-    connect(btnSched_, &QPushButton::clicked, this, [this] { Do([&] { rules_.PressSetTime(); }); });
-    connect(cmdSave_, &QPushButton::clicked, this, [this] { Do([&] { rules_.PressSaveTime(); }); });
+    connect(setTimeButton_, &QPushButton::clicked, this,
+            [this] { Do([&] { rules_.PressSetTime(); }); });
+    connect(storeScheduleButton_, &QPushButton::clicked, this,
+            [this] { Do([&] { rules_.PressSaveTime(); }); });
 
-    famTime1_ = Named(new QGroupBox(page), QStringLiteral("FamTime1"), Spoken("備份時間"));
-    auto* frame = new QVBoxLayout(famTime1_);
-    auto* label21 = group(Caption("正常備份日期 ( 指定您所希望自動備份的時間 )",
-                                  QStringLiteral("Label21"), famTime1_));
-    SetTextColour(label21, kRed);
-    frame->addWidget(label21);
+    scheduleGroup_ = Named(new QGroupBox(page), QStringLiteral("FamTime1"), Spoken("備份時間"));
+    auto* frame = new QVBoxLayout(scheduleGroup_);
+    auto* startCaption = group(Caption("正常備份日期 ( 指定您所希望自動備份的時間 )",
+                                       QStringLiteral("Label21"), scheduleGroup_));
+    SetTextColour(startCaption, kRed);
+    frame->addWidget(startCaption);
 
     auto* unitRow = new QHBoxLayout;
-    comTime_ =
-        Named(new QComboBox(famTime1_), QStringLiteral("ComTime"), QStringLiteral("排程類型"));
+    unitList_ =
+        Named(new QComboBox(scheduleGroup_), QStringLiteral("ComTime"), QStringLiteral("排程類型"));
     for (const char* unit : app::kUnitEntries) {
-        comTime_->addItem(Text(unit));
+        unitList_->addItem(Text(unit));
     }
-    QLabel* lblTime = Caption("排程類型", QStringLiteral("LblTime"), famTime1_);
-    lblTime->setBuddy(comTime_);
+    QLabel* lblTime = Caption("排程類型", QStringLiteral("LblTime"), scheduleGroup_);
+    lblTime->setBuddy(unitList_);
     unitRow->addWidget(group(lblTime));
-    unitRow->addWidget(group(comTime_));
+    unitRow->addWidget(group(unitList_));
     unitRow->addStretch();
     frame->addLayout(unitRow);
-    connect(comTime_, qOverload<int>(&QComboBox::activated), this,
+    connect(unitList_, qOverload<int>(&QComboBox::activated), this,
             [this](int unit) { Do([&] { rules_.Schedule().ChooseUnit(unit); }); });
 
     // Each count list sits in the blanks of its label's sentence.
@@ -518,7 +523,7 @@ QWidget* FrmSet::BuildSchedulePage() {
     for (int unit = 0; unit < app::kUnitCount; ++unit) {
         const auto u = static_cast<std::size_t>(unit);
         QLabel* label =
-            Caption(app::kCountLabels[u], QStringLiteral("Lb%1").arg(unit + 1), famTime1_);
+            Caption(app::kCountLabels[u], QStringLiteral("Lb%1").arg(unit + 1), scheduleGroup_);
         // A screen reader says the sentence with the list's place in it:
         // "我要在每幾分鐘內備份一次".
         auto* list = Named(
@@ -543,8 +548,8 @@ QWidget* FrmSet::BuildSchedulePage() {
 
     const auto pickerRow = [&](const char* caption, const char* labelName, const char* hostName) {
         auto* row = new QHBoxLayout;
-        row->addWidget(group(Caption(caption, Text(labelName), famTime1_)));
-        auto* host = new QFrame(famTime1_);
+        row->addWidget(group(Caption(caption, Text(labelName), scheduleGroup_)));
+        auto* host = new QFrame(scheduleGroup_);
         host->setObjectName(Text(hostName));
         host->setMinimumWidth(220);
         row->addWidget(host);
@@ -554,25 +559,25 @@ QWidget* FrmSet::BuildSchedulePage() {
     pickerRow("開始備份日期：", "Label5", "picDate");
     pickerRow("開始備份時間：", "Label6", "picTime");
 
-    auto* frame1 =
-        Named(new QGroupBox(QStringLiteral("排除備份日期 ( 指定您不想備份的日期 )"), famTime1_),
-              QStringLiteral("Frame1"), QStringLiteral("排除備份日期"));
-    group(frame1);
-    auto* weekdays = new QGridLayout(frame1);
+    auto* excludedDaysGroup = Named(
+        new QGroupBox(QStringLiteral("排除備份日期 ( 指定您不想備份的日期 )"), scheduleGroup_),
+        QStringLiteral("Frame1"), QStringLiteral("排除備份日期"));
+    group(excludedDaysGroup);
+    auto* weekdays = new QGridLayout(excludedDaysGroup);
     const char* names[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
     for (int weekday = 1; weekday <= 7; ++weekday) {
-        auto* box = Named(new QCheckBox(Text(names[weekday - 1]), frame1),
+        auto* box = Named(new QCheckBox(Text(names[weekday - 1]), excludedDaysGroup),
                           QStringLiteral("chkDOW(%1)").arg(weekday), Text(names[weekday - 1]));
         weekdays->addWidget(group(box), (weekday - 1) / 4, (weekday - 1) % 4);
-        chkDow_[static_cast<std::size_t>(weekday - 1)] = box;
+        weekdayBoxes_[static_cast<std::size_t>(weekday - 1)] = box;
         connect(box, &QAbstractButton::toggled, this, [this, weekday](bool checked) {
             Do([&] { rules_.Schedule().SetWeekday(weekday, checked); });
         });
     }
-    frame->addWidget(frame1);
+    frame->addWidget(excludedDaysGroup);
 
     layout->addLayout(buttons);
-    layout->addWidget(famTime1_);
+    layout->addWidget(scheduleGroup_);
     layout->addStretch();
     return page;
 }
@@ -589,9 +594,10 @@ void FrmSet::Do(Action action) {
 void FrmSet::Refresh() {
     refreshing_ = true;
     const app::JobEditorState& state = rules_.State();
-    pages_->setCurrentIndex(state.Page);
-    for (int page = 0; page < 3; ++page) {
-        image1_[static_cast<std::size_t>(page)]->setChecked(page == state.Page);
+    pages_->setCurrentIndex(app::PageNumber(state.Page));
+    for (const app::EditorPage page : app::kEditorPages) {
+        pageButtons_[static_cast<std::size_t>(app::PageNumber(page))]->setChecked(page ==
+                                                                                  state.Page);
     }
     const bool listMode = state.Mode == app::EditorMode::List;
     btnSave_->setVisible(listMode);
@@ -616,34 +622,34 @@ void FrmSet::Refresh() {
 
 void FrmSet::RefreshListPage() {
     const app::JobEditorState& state = rules_.State();
-    bool same = lstJobs_->count() == static_cast<int>(state.Rows.size());
-    for (int row = 0; same && row < lstJobs_->count(); ++row) {
+    bool same = jobList_->count() == static_cast<int>(state.Rows.size());
+    for (int row = 0; same && row < jobList_->count(); ++row) {
         same =
-            lstJobs_->item(row)->text() == Text(state.Rows[static_cast<std::size_t>(row)].Text) &&
-            lstJobs_->item(row)->data(Qt::UserRole).toInt() ==
+            jobList_->item(row)->text() == Text(state.Rows[static_cast<std::size_t>(row)].Text) &&
+            jobList_->item(row)->data(Qt::UserRole).toInt() ==
                 state.Rows[static_cast<std::size_t>(row)].TableIndex;
     }
     if (!same) {
-        lstJobs_->clear();
+        jobList_->clear();
         for (const app::JobListRow& row : state.Rows) {
-            auto* item = new QListWidgetItem(Text(row.Text), lstJobs_);
+            auto* item = new QListWidgetItem(Text(row.Text), jobList_);
             // The row's table index: the job it shows.
             item->setData(Qt::UserRole, row.TableIndex);
         }
     }
-    lstJobs_->setCurrentRow(state.SelectedRow);
+    jobList_->setCurrentRow(state.SelectedRow);
     if (state.SelectedRow < 0) {
-        lstJobs_->clearSelection();
+        jobList_->clearSelection();
     }
-    lstJobs_->setEnabled(state.ListEnabled);
+    jobList_->setEnabled(state.ListEnabled);
     btnNew_->setEnabled(state.NewEnabled);
     btnEdit_->setEnabled(state.EditEnabled);
     btnDel_->setEnabled(state.RemoveEnabled);
     btnUp_->setEnabled(state.UpEnabled);
     btnDown_->setEnabled(state.DownEnabled);
     // The list takes the keyboard whenever it can be used and is in view.
-    if (state.ListEnabled && state.Page == 0 && isVisible()) {
-        lstJobs_->setFocus();
+    if (state.ListEnabled && state.Page == app::EditorPage::List && isVisible()) {
+        jobList_->setFocus();
     }
 }
 
@@ -652,39 +658,39 @@ void FrmSet::RefreshJobPage() {
     for (QWidget* widget : jobPageGroup_) {
         widget->setEnabled(state.JobPageEnabled);
     }
-    chkType_->setChecked(state.JobTypeTicked);
-    comJobType_->setCurrentIndex(state.JobType);
-    SetLineText(txtDesc_, state.Name);
-    SetLineText(txtSrc_, state.Source);
-    SetLineText(txtDest_, state.Destination);
+    jobTypeBox_->setChecked(state.JobTypeTicked);
+    jobTypeList_->setCurrentIndex(state.JobType);
+    SetLineText(nameEdit_, state.Name);
+    SetLineText(sourceEdit_, state.Source);
+    SetLineText(destinationEdit_, state.Destination);
 
-    bool sameSets = cboFF_->count() == static_cast<int>(state.FilterSets.Names.size());
-    for (int item = 0; sameSets && item < cboFF_->count(); ++item) {
-        sameSets =
-            cboFF_->itemText(item) == Text(state.FilterSets.Names[static_cast<std::size_t>(item)]);
+    bool sameSets = filterSetList_->count() == static_cast<int>(state.FilterSets.Names.size());
+    for (int item = 0; sameSets && item < filterSetList_->count(); ++item) {
+        sameSets = filterSetList_->itemText(item) ==
+                   Text(state.FilterSets.Names[static_cast<std::size_t>(item)]);
     }
     if (!sameSets) {
-        cboFF_->clear();
+        filterSetList_->clear();
         for (std::size_t item = 0; item < state.FilterSets.Names.size(); ++item) {
             // Each item carries the table index of its set.
-            cboFF_->addItem(Text(state.FilterSets.Names[item]), static_cast<int>(item));
+            filterSetList_->addItem(Text(state.FilterSets.Names[item]), static_cast<int>(item));
         }
     }
-    if (cboFF_->currentIndex() != state.FilterSet) {
-        cboFF_->setCurrentIndex(state.FilterSet);
+    if (filterSetList_->currentIndex() != state.FilterSet) {
+        filterSetList_->setCurrentIndex(state.FilterSet);
     }
-    if (cboFF_->currentText() != Text(state.FilterText)) {
-        cboFF_->setEditText(Text(state.FilterText));
+    if (filterSetList_->currentText() != Text(state.FilterText)) {
+        filterSetList_->setEditText(Text(state.FilterText));
     }
 
-    chkExc_->setChecked(state.Exclude);
-    chkSubDirs_->setChecked(state.SubFolders);
-    optType_[static_cast<std::size_t>(state.Option)]->setChecked(true);
+    excludeBox_->setChecked(state.Exclude);
+    subFoldersBox_->setChecked(state.SubFolders);
+    backupOptionButtons_[static_cast<std::size_t>(state.Option)]->setChecked(true);
     const std::pair<QCheckBox*, app::CheckBoxState> boxes[] = {
-        {chkDateTime_, state.CompareTime},
-        {chkSize_, state.CompareSize},
-        {chkNewerOnly_, state.NewerOnly},
-        {chkRecycle_, state.Recycle},
+        {compareTimeBox_, state.CompareTime},
+        {compareSizeBox_, state.CompareSize},
+        {newerOnlyBox_, state.NewerOnly},
+        {recycleBox_, state.Recycle},
     };
     for (const auto& [box, look] : boxes) {
         box->setChecked(look.Checked);
@@ -697,18 +703,18 @@ void FrmSet::RefreshSchedulePage() {
     for (QWidget* widget : schedulePageGroup_) {
         widget->setEnabled(page.ControlsEnabled);
     }
-    cmdHelp_[0]->setEnabled(rules_.State().JobPageEnabled);
-    btnSched_->setEnabled(page.SetTimeEnabled);
-    cmdSave_->setEnabled(page.Open);
-    famTime1_->setEnabled(page.Open);
-    comTime_->setCurrentIndex(page.Unit);
+    helpButtons_[0]->setEnabled(rules_.State().JobPageEnabled);
+    setTimeButton_->setEnabled(page.SetTimeEnabled);
+    storeScheduleButton_->setEnabled(page.Open);
+    scheduleGroup_->setEnabled(page.Open);
+    unitList_->setCurrentIndex(page.Unit);
     for (std::size_t unit = 0; unit < countLists_.size(); ++unit) {
         countLists_[unit]->setCurrentIndex(page.Counts[unit]);
         // The list lies inside its label and follows it.
         countLabels_[unit]->setEnabled(page.CountEnabled[unit]);
     }
-    for (std::size_t day = 0; day < chkDow_.size(); ++day) {
-        chkDow_[day]->setChecked(page.Weekdays[day]);
+    for (std::size_t day = 0; day < weekdayBoxes_.size(); ++day) {
+        weekdayBoxes_[day]->setChecked(page.Weekdays[day]);
     }
     const auto civil = [](const CivilDateTime& c) {
         return DateTime::FromCivil(c).value_or(DateTime());
@@ -786,8 +792,8 @@ void FrmSet::showEvent(QShowEvent* event) {
 
 bool FrmSet::eventFilter(QObject* watched, QEvent* event) {
     // The name is selected whole when it gets the focus, ready to be typed over.
-    if (watched == txtDesc_ && event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, txtDesc_, [edit = txtDesc_] { edit->selectAll(); });
+    if (watched == nameEdit_ && event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, nameEdit_, [edit = nameEdit_] { edit->selectAll(); });
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -92,45 +92,45 @@ private:
     bool refreshing_ = false;
     bool finishing_ = false;
 
-    std::array<QToolButton*, 3> image1_{};
+    std::array<QToolButton*, 3> pageButtons_{};
     QStackedWidget* pages_ = nullptr;
     QPushButton* btnSave_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     QPushButton* btnSaveJob_ = nullptr;
     QPushButton* btnCancelJob_ = nullptr;
 
-    QListWidget* lstJobs_ = nullptr;
+    QListWidget* jobList_ = nullptr;
     QPushButton* btnUp_ = nullptr;
     QPushButton* btnDown_ = nullptr;
     QPushButton* btnNew_ = nullptr;
     QPushButton* btnEdit_ = nullptr;
     QPushButton* btnDel_ = nullptr;
 
-    QComboBox* comJobType_ = nullptr;
-    QCheckBox* chkType_ = nullptr;
-    QLineEdit* txtDesc_ = nullptr;
-    QLineEdit* txtSrc_ = nullptr;
-    QLineEdit* txtDest_ = nullptr;
-    QComboBox* cboFF_ = nullptr;
-    QCheckBox* chkExc_ = nullptr;
-    QCheckBox* chkSubDirs_ = nullptr;
-    std::array<QRadioButton*, 3> optType_{};
-    QCheckBox* chkDateTime_ = nullptr;
-    QCheckBox* chkSize_ = nullptr;
-    QCheckBox* chkNewerOnly_ = nullptr;
-    QCheckBox* chkRecycle_ = nullptr;
-    std::array<QPushButton*, app::kHelpCount> cmdHelp_{};
+    QComboBox* jobTypeList_ = nullptr;
+    QCheckBox* jobTypeBox_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QLineEdit* sourceEdit_ = nullptr;
+    QLineEdit* destinationEdit_ = nullptr;
+    QComboBox* filterSetList_ = nullptr;
+    QCheckBox* excludeBox_ = nullptr;
+    QCheckBox* subFoldersBox_ = nullptr;
+    std::array<QRadioButton*, 3> backupOptionButtons_{};
+    QCheckBox* compareTimeBox_ = nullptr;
+    QCheckBox* compareSizeBox_ = nullptr;
+    QCheckBox* newerOnlyBox_ = nullptr;
+    QCheckBox* recycleBox_ = nullptr;
+    std::array<QPushButton*, app::kHelpCount> helpButtons_{};
     // The controls the job page's group enables: all of the job page but the compare
     // boxes and chkRecycle; on the schedule page all but the count lists and the buttons.
     std::vector<QWidget*> jobPageGroup_;
 
-    QPushButton* btnSched_ = nullptr;
-    QPushButton* cmdSave_ = nullptr;
-    QGroupBox* famTime1_ = nullptr;
-    QComboBox* comTime_ = nullptr;
+    QPushButton* setTimeButton_ = nullptr;
+    QPushButton* storeScheduleButton_ = nullptr;
+    QGroupBox* scheduleGroup_ = nullptr;
+    QComboBox* unitList_ = nullptr;
     std::array<QComboBox*, app::kUnitCount> countLists_{};
     std::array<QLabel*, app::kUnitCount> countLabels_{};
-    std::array<QCheckBox*, 7> chkDow_{};
+    std::array<QCheckBox*, 7> weekdayBoxes_{};
     std::vector<QWidget*> schedulePageGroup_;
     ClsDate datePicker_;
     ClsDate timePicker_;

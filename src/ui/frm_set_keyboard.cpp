@@ -31,12 +31,22 @@ const std::map<QString, int>& HelpOfControl() {
 }
 
 // Each page's help where no row's help fits: the list's, the backup mode's, the schedule's.
-constexpr int kPageHelp[] = {1, 9, 0};
+int PageHelp(app::EditorPage page) {
+    switch (page) {
+        case app::EditorPage::List:
+            return 1;
+        case app::EditorPage::Job:
+            return 9;
+        case app::EditorPage::Schedule:
+            return 0;
+    }
+    return 0;
+}
 
 }  // namespace
 
 void FrmSet::ShowHelpOfFocus() {
-    int help = kPageHelp[pages_->currentIndex()];
+    int help = PageHelp(rules_.State().Page);
     for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr && widget != this;
          widget = widget->parentWidget()) {
         if (const auto found = HelpOfControl().find(widget->objectName());
@@ -45,7 +55,7 @@ void FrmSet::ShowHelpOfFocus() {
             break;
         }
     }
-    if (QPushButton* button = cmdHelp_[static_cast<std::size_t>(help)]; button->isEnabled()) {
+    if (QPushButton* button = helpButtons_[static_cast<std::size_t>(help)]; button->isEnabled()) {
         button->click();
     }
 }

@@ -11,6 +11,7 @@
 
 #include "app/message_service.h"
 #include "app/preview_rules.h"
+#include "jobs/job_list_text.h"
 #include "ui/list_views.h"
 
 namespace tessivar::ui {
@@ -74,7 +75,7 @@ app::JobListSelection JobListView::Selection() const {
     const QList<QTreeWidgetItem*> selected = list_->selectedItems();
     if (!selected.isEmpty()) {
         selection.SelectedRow = static_cast<std::size_t>(list_->indexOfTopLevelItem(selected[0]));
-        selection.SelectedName = selected[0]->text(0);
+        selection.SelectedName = selected[0]->text(ColumnOf(JobColumn::Name));
     }
     selection.EditorAvailable = editorAvailable_;
     selection.Running = running_;

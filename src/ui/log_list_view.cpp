@@ -19,8 +19,9 @@ namespace tessivar::ui {
 
 namespace {
 
-// The columns fitted to their content; the last one, the log file's name, stays hidden.
-constexpr int kFittedLogColumns = 7;
+// The columns fitted to their content: all but the last one, the log file's name, which
+// stays hidden.
+constexpr int kFittedLogColumns = ColumnOf(LogColumn::LogFile);
 
 QTreeWidgetItem* MakeItem(const LogRow& row, const QIcon& icon) {
     auto* item = new QTreeWidgetItem;
@@ -31,7 +32,7 @@ QTreeWidgetItem* MakeItem(const LogRow& row, const QIcon& icon) {
             item->setTextAlignment(column, Qt::AlignCenter);
         }
     }
-    item->setIcon(0, icon);
+    item->setIcon(ColumnOf(LogColumn::JobName), icon);
     return item;
 }
 

@@ -22,6 +22,23 @@ inline constexpr const char* JobStatusText(bool hasJobs) {
 inline constexpr std::array<int, 5> kStatusPanelWidths = {55, 190, 80, 80, 4000};
 
 inline constexpr int kLogListColumnCount = 8;
+// The run-log list's columns, left to right, in the order of the log row's fields.
+enum class LogColumn {
+    JobName,
+    Status,
+    FilesCopied,
+    FilesUnchanged,
+    FilesFailed,
+    RunStart,
+    NextRun,
+    LogFile
+};
+static_assert(static_cast<int>(LogColumn::LogFile) + 1 == kLogListColumnCount);
+
+constexpr int ColumnOf(LogColumn column) {
+    return static_cast<int>(column);
+}
+
 // The run-log list; the last column holds the log file's name and stays hidden.
 inline constexpr std::array<JobListColumn, kLogListColumnCount> kLogListColumns = {{
     {"備份專案名稱", 280, false},

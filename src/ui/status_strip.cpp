@@ -24,14 +24,15 @@ StatusStrip::StatusStrip(QWidget* parent) : QStatusBar(parent), progressBar_(new
     progressLayout->addWidget(progressBar_);
     addWidget(progressPanel);
 
-    for (int panel = 1; panel < static_cast<int>(panels_.size()); ++panel) {
+    for (const StatusPanel textPanel : kTextPanels) {
+        const int panel = PanelNumber(textPanel);
         auto* label = new QLabel(QStringLiteral(" "));
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
         // Host, user and job names are shown as they are, never read as markup.
         label->setTextFormat(Qt::PlainText);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
-        const bool last = panel + 1 == static_cast<int>(panels_.size());
+        const bool last = textPanel == StatusPanel::Clock;
         if (!last) {
             label->setFixedWidth(kStatusPanelWidths[static_cast<std::size_t>(panel)]);
         } else {
@@ -44,18 +45,12 @@ StatusStrip::StatusStrip(QWidget* parent) : QStatusBar(parent), progressBar_(new
     }
 }
 
-void StatusStrip::SetPanelText(int panel, const QString& text) {
-    if (panel < 1 || panel >= static_cast<int>(panels_.size())) {
-        return;
-    }
-    panels_[static_cast<std::size_t>(panel)]->setText(QLatin1Char(' ') + text);
+void StatusStrip::SetPanelText(StatusPanel panel, const QString& text) {
+    panels_[static_cast<std::size_t>(PanelNumber(panel))]->setText(QLatin1Char(' ') + text);
 }
 
-QString StatusStrip::PanelText(int panel) const {
-    if (panel < 1 || panel >= static_cast<int>(panels_.size())) {
-        return {};
-    }
-    return panels_[static_cast<std::size_t>(panel)]->text();
+QString StatusStrip::PanelText(StatusPanel panel) const {
+    return panels_[static_cast<std::size_t>(PanelNumber(panel))]->text();
 }
 
 }  // namespace tessivar::ui

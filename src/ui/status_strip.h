@@ -10,21 +10,33 @@ class QProgressBar;
 
 namespace tessivar::ui {
 
+// The text panels after the progress bar's, left to right; each value is the panel's number
+// in its object name (StatusPanel1 .. StatusPanel4).
+enum class StatusPanel { JobStatus = 1, ComputerName = 2, UserName = 3, Clock = 4 };
+
+inline constexpr std::array<StatusPanel, 4> kTextPanels = {
+    StatusPanel::JobStatus, StatusPanel::ComputerName, StatusPanel::UserName, StatusPanel::Clock};
+
+constexpr int PanelNumber(StatusPanel panel) {
+    return static_cast<int>(panel);
+}
+
 class StatusStrip final : public QStatusBar {
     Q_OBJECT
 
 public:
     explicit StatusStrip(QWidget* parent = nullptr);
 
-    // Panels 1 to 4; the text is shown after one blank.
-    void SetPanelText(int panel, const QString& text);
-    QString PanelText(int panel) const;
+    // The text is shown after one blank.
+    void SetPanelText(StatusPanel panel, const QString& text);
+    QString PanelText(StatusPanel panel) const;
 
     QProgressBar* ProgressBar() const { return progressBar_; }
 
 private:
     QProgressBar* progressBar_;
-    std::array<QLabel*, 5> panels_{};
+    // By panel number; 0, the progress bar's panel, holds no label.
+    std::array<QLabel*, kTextPanels.size() + 1> panels_{};
 };
 
 }  // namespace tessivar::ui

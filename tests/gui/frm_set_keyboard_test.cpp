@@ -127,6 +127,37 @@ TEST_F(FrmSetKeyboardTest, F1IsTheHelpOfTheFocusedRow) {
     }
 }
 
+// Where no row's help fits, F1 shows the help of the page in view.
+TEST_F(FrmSetKeyboardTest, F1ElsewhereIsTheHelpOfThePageInView) {
+    Open();
+    const struct {
+        const char* Page;
+        std::function<void()> Reach;
+        const char* Focused;
+        const char* HelpButton;
+    } pages[] = {
+        {"the list", [] {}, "lstJobs", "CmdHelp(1)"},
+        {"the schedule",
+         [this] {
+             Click("btnEdit");
+             Click("Image1(2)");
+         },
+         "btnSched", "CmdHelp(0)"},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.Page);
+        page.Reach();
+        Click(page.HelpButton);
+        ASSERT_FALSE(messages_.ShownMessages().empty());
+        const QString expected = messages_.ShownMessages().back().text;
+        messages_ = {};
+        Find(page.Focused)->setFocus();
+        Press(Qt::Key_F1, Qt::NoModifier);
+        ASSERT_FALSE(messages_.ShownMessages().empty());
+        EXPECT_EQ(messages_.ShownMessages().back().text, expected);
+    }
+}
+
 TEST_F(FrmSetKeyboardTest, TabFollowsTheLayout) {
     Open();
     Click("btnEdit");

@@ -201,7 +201,7 @@ TEST_F(FrmSetTest, AScreenReaderCanChangeEveryControl) {
     EXPECT_EQ(state.FilterSet, -1);
 
     toggle("Image1(2)");
-    EXPECT_EQ(state.Page, 2);
+    EXPECT_EQ(state.Page, app::EditorPage::Schedule);
     EXPECT_TRUE(Shown("IE3"));
 }
 

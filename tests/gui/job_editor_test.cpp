@@ -69,7 +69,7 @@ TEST_F(JobEditorTest, LoadsTheJobFileAndSelectsTheMainWindowsRow) {
         EXPECT_EQ(State().DownEnabled, c.down);
         EXPECT_TRUE(State().ListEnabled && State().NewEnabled && State().SaveEnabled);
         EXPECT_EQ(State().Mode, EditorMode::List);
-        EXPECT_EQ(State().Page, 0);
+        EXPECT_EQ(State().Page, EditorPage::List);
         EXPECT_FALSE(State().JobPageEnabled);
         EXPECT_STREQ(State().SaveCaption, "關　閉");
         EXPECT_FALSE(State().CancelEnabled);
@@ -99,7 +99,7 @@ TEST_F(JobEditorTest, ApplyCanBeUsedAtOnceForAnExistingJobButNotForANewOne) {
 
     editor.EditSelected();
     EXPECT_EQ(State().Mode, EditorMode::Job);
-    EXPECT_EQ(State().Page, 1);
+    EXPECT_EQ(State().Page, EditorPage::Job);
     EXPECT_TRUE(State().ApplyEnabled);
     EXPECT_TRUE(State().JobButtonsDefault);
     EXPECT_FALSE(State().ListEnabled || State().EditEnabled || State().SaveEnabled);
@@ -160,7 +160,7 @@ TEST_F(JobEditorTest, ANewJobAppliedToAnEmptyTableBecomesEntryAndRowZero) {
     EXPECT_EQ(State().Rows[0].TableIndex, 0);
     EXPECT_EQ(State().SelectedRow, 0);
     EXPECT_EQ(State().Mode, EditorMode::List);
-    EXPECT_EQ(State().Page, 0);
+    EXPECT_EQ(State().Page, EditorPage::List);
     EXPECT_FALSE(State().JobPageEnabled);
     EXPECT_TRUE(State().ChangesPending);
     EXPECT_STREQ(State().SaveCaption, "儲 存 變 更");
@@ -661,7 +661,7 @@ TEST_F(JobEditorTest, ClosingTheJobDropsItsChangesAndKeepsTheDialogsOwn) {
         editor.ChooseOption(kOptionIncremental);
         editor.CloseJob();
         EXPECT_EQ(State().Mode, EditorMode::List);
-        EXPECT_EQ(State().Page, 0);
+        EXPECT_EQ(State().Page, EditorPage::List);
         EXPECT_FALSE(State().JobPageEnabled || State().ApplyEnabled);
         EXPECT_FALSE(State().CompareTime.Enabled || State().CompareSize.Enabled ||
                      State().NewerOnly.Enabled || State().Recycle.Enabled);

@@ -549,7 +549,8 @@ TEST_F(JobFileCommandsTest, TheToolbarAndStatusFollowTheImportedList) {
         Click("btnTool10");
         EXPECT_EQ(window.findChild<QToolButton*>(QStringLiteral("btnTool1"))->isEnabled(),
                   c.runAllEnabled);
-        EXPECT_EQ(window.Status()->PanelText(1).trimmed(), QString::fromUtf8(c.status));
+        EXPECT_EQ(window.Status()->PanelText(ui::StatusPanel::JobStatus).trimmed(),
+                  QString::fromUtf8(c.status));
     }
 }
 

@@ -108,7 +108,7 @@ protected:
         return found;
     }
     QTreeWidget* JobList() const { return Find<QTreeWidget>("lstJob"); }
-    QString Panel(int panel) const { return window_->Status()->PanelText(panel); }
+    QString Panel(StatusPanel panel) const { return window_->Status()->PanelText(panel); }
     std::vector<QString> Row(int row) const {
         std::vector<QString> cells;
         const QTreeWidgetItem* item = JobList()->topLevelItem(row);
@@ -135,10 +135,10 @@ TEST_F(MainWindowTest, StartsWithoutJobFile) {
     EXPECT_TRUE(messages_.ShownMessages().empty());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessivar 2006 精簡版 V1.0"));
     EXPECT_EQ(JobList()->topLevelItemCount(), 0);
-    EXPECT_EQ(Panel(1), QStringLiteral(" 尚未建立備份工作 ..."));
-    EXPECT_EQ(Panel(2), QLatin1Char(' ') + Q(ApiComputerName()));
-    EXPECT_EQ(Panel(3), QLatin1Char(' ') + Q(ApiUserName()));
-    EXPECT_EQ(Panel(4), QLatin1Char(' ') + Q(LongDateTimeText(clock_.Now())));
+    EXPECT_EQ(Panel(StatusPanel::JobStatus), QStringLiteral(" 尚未建立備份工作 ..."));
+    EXPECT_EQ(Panel(StatusPanel::ComputerName), QLatin1Char(' ') + Q(ApiComputerName()));
+    EXPECT_EQ(Panel(StatusPanel::UserName), QLatin1Char(' ') + Q(ApiUserName()));
+    EXPECT_EQ(Panel(StatusPanel::Clock), QLatin1Char(' ') + Q(LongDateTimeText(clock_.Now())));
 
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("FileType.txt"))));
     EXPECT_FALSE(QFile::exists(JobFilePath()));
@@ -232,16 +232,18 @@ TEST_F(MainWindowTest, ClockPanelFollowsTheClockWhileTheProgramRuns) {
     clock_.Advance(3 * 3600 + 65);
     const QString later = QLatin1Char(' ') + Q(LongDateTimeText(At(2024, 3, 6, 13, 1, 5)));
     // Nothing but the window's own timer moves the panel on; it ticks once a second.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel(4) == later; }, 5000)) << Panel(4).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel(StatusPanel::Clock) == later; }, 5000))
+        << Panel(StatusPanel::Clock).toStdString();
 }
 
 TEST_F(MainWindowTest, StatusPanelsShowTextAsWritten) {
     Start();
     const QString text = QStringLiteral("<b>me</b> &amp; <img src=\"x.png\">");
-    for (int panel = 1; panel <= 4; ++panel) {
-        SCOPED_TRACE(panel);
+    for (const StatusPanel panel : kTextPanels) {
+        SCOPED_TRACE(PanelNumber(panel));
         window_->Status()->SetPanelText(panel, text);
-        auto* label = Find<QLabel>(qPrintable(QStringLiteral("StatusPanel%1").arg(panel)));
+        auto* label =
+            Find<QLabel>(qPrintable(QStringLiteral("StatusPanel%1").arg(PanelNumber(panel))));
         ASSERT_NE(label, nullptr);
         // What a reader gets from the panel: the markup applied, had the label read any.
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
@@ -300,7 +302,7 @@ TEST_F(MainWindowTest, ListsJobsWithTheirCellTexts) {
         EXPECT_GE(JobList()->columnWidth(column), JobList()->header()->sectionSizeHint(column));
     }
     EXPECT_TRUE(JobList()->selectedItems().isEmpty());
-    EXPECT_EQ(Panel(1), QStringLiteral(" 備份工作已經就緒 ..."));
+    EXPECT_EQ(Panel(StatusPanel::JobStatus), QStringLiteral(" 備份工作已經就緒 ..."));
 }
 
 TEST_F(MainWindowTest, OneMissedRunAnsweredByTheUser) {
