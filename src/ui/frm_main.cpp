@@ -365,7 +365,7 @@ void FrmMain::BuildLists() {
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(
         lstLog_, services_.AppFolder, [this](const std::string& file) { ShowRunLog(file); },
-        [this] { return !lstLog_->isHidden(); });
+        [this] { return !lstLog_->isHidden(); }, &controller_->Session().Logs());
     // A run writes its log while it goes on: its file is not cleared under it.
     logListView_->SetClearRefused([this] { return RefusedWhileRunning(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
