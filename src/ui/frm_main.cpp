@@ -36,7 +36,6 @@
 #include "platform/system_info.h"
 #include "ui/app_icon.h"
 #include "ui/help_menu.h"
-#include "ui/job_file_commands.h"
 #include "ui/job_list_view.h"
 #include "ui/log_list_view.h"
 #include "ui/main_window_texts.h"
@@ -139,13 +138,12 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     connect(optionsButton, &QToolButton::clicked, optionsMenu_,
             [this, optionsButton] { optionsMenu_->PopUpBelow(optionsButton); });
     // Buttons 9 and 10: export and import of the job file.
-    jobFileCommands_ = new JobFileCommands(*this, services_);
     toolButtons_[app::kExport - 1]->setEnabled(true);
     toolButtons_[app::kImport - 1]->setEnabled(true);
-    connect(toolButtons_[app::kExport - 1], &QToolButton::clicked, jobFileCommands_,
-            &JobFileCommands::Export);
-    connect(toolButtons_[app::kImport - 1], &QToolButton::clicked, jobFileCommands_,
-            &JobFileCommands::Import);
+    connect(toolButtons_[app::kExport - 1], &QToolButton::clicked, controller_,
+            &app::MainWindowController::ExportJobs);
+    connect(toolButtons_[app::kImport - 1], &QToolButton::clicked, controller_,
+            &app::MainWindowController::ImportJobs);
 
     statusStrip_ = new StatusStrip(this);
     setStatusBar(statusStrip_);
@@ -204,6 +202,11 @@ void FrmMain::BuildController() {
     logic.AppFolder = services_.AppFolder;
     logic.clock = services_.clock;
     logic.messages = services_.messages;
+    if (services_.fileDialogs == nullptr) {
+        ownFileDialogs_ = std::make_unique<app::QtFileDialogService>();
+        services_.fileDialogs = ownFileDialogs_.get();
+    }
+    logic.fileDialogs = services_.fileDialogs;
     logic.dialogParent = this;
     logic.missedRunPrompt = [this]() -> std::unique_ptr<MissedRunPrompt> {
         return std::make_unique<PastDuePrompt>(this, services_.promptTick);
@@ -216,13 +219,7 @@ void FrmMain::BuildController() {
     controller_ = new app::MainWindowController(std::move(logic), this);
     app::OpenDialogs& openDialogs = controller_->Dialogs();
     services_.messages = &controller_->Messages();
-    if (services_.fileDialogs == nullptr) {
-        ownFileDialogs_ = std::make_unique<app::QtFileDialogService>();
-        services_.fileDialogs = ownFileDialogs_.get();
-    }
-    countedFileDialogs_ =
-        std::make_unique<app::CountedFileDialogService>(*services_.fileDialogs, openDialogs);
-    services_.fileDialogs = countedFileDialogs_.get();
+    services_.fileDialogs = &controller_->FileDialogs();
     if (services_.folderPicker != nullptr) {
         countedFolderPicker_ =
             std::make_unique<app::CountedFolderPicker>(*services_.folderPicker, openDialogs);
