@@ -221,6 +221,11 @@ void MainWindowController::OnRunFinished(bool stopped) {
     ShowHeldErrors();
 }
 
+void MainWindowController::SaveSession() {
+    ShowError(session_.SaveJobs().Message);
+    session_.SaveLogs();
+}
+
 void MainWindowController::StopAndWait() {
     if (!runs_->Running()) {
         return;

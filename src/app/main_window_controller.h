@@ -99,6 +99,9 @@ public:
 
     // The run stops and its results are kept (exit, the session's end).
     void StopAndWait();
+    // The job file and the log index written (exit, the session's end); a job file that
+    // cannot be written is said.
+    void SaveSession();
 
 signals:
     // The job table was replaced: the window rebuilds its list, row (1-based) in view.

@@ -60,16 +60,6 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-// A message of the core in a box with the error icon; nothing when it is empty.
-void ShowError(app::MessageService& messages, QWidget* parent, const std::string& utf8) {
-    if (utf8.empty()) {
-        return;
-    }
-    QString message = Text(utf8);
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    messages.Error(parent, message);
-}
-
 template <std::size_t N>
 void SetUpList(QTreeWidget* list, const std::array<JobListColumn, N>& columns) {
     list->setRootIsDecorated(false);
@@ -511,8 +501,7 @@ void FrmMain::EnableScheduler(bool on) {
 }
 
 void FrmMain::Save() {
-    ShowError(*services_.messages, this, SaveJobFile(Jobs(), services_.AppFolder).Message);
-    SaveLog();
+    controller_->SaveSession();
 }
 
 void FrmMain::ExitProgram() {
