@@ -9,6 +9,7 @@
 #include "app/folder_picker.h"
 #include "app/job_type_presets.h"
 #include "app/message_service.h"
+#include "jobs/missed_run_prompt.h"
 #include "platform/clock.h"
 
 class QWidget;
@@ -27,6 +28,9 @@ struct EditorServices {
     std::string HomeFolder;
     // The source folder of each job type.
     PresetFolderLookup presetFolder;
+    // Asks about the runs missed when the editor reads the job file; none: nobody is asked
+    // and the jobs stay due.
+    MissedRunPrompt* missedRuns = nullptr;
 };
 
 }  // namespace tessivar::app

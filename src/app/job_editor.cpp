@@ -111,15 +111,21 @@ void JobEditor::Load(int mainRow) {
 
     state_.Rows.clear();
     state_.SelectedRow = -1;
-    // The main window has just written the file. A job that is due stays due: the
-    // scheduler runs it once the editor has closed, so nobody is asked about it here.
+    // The main window has just written the file. A job that is due is asked about as at
+    // start-up: "later" moves its next run, which the file keeps.
     const JobFileLoadResult loaded = LoadJobFile(table_, appFolder_, *services_.clock);
-    for (const std::string* message : {&loaded.ErrorMessage, &loaded.RefusedMessage}) {
-        if (!message->empty()) {
-            QString text = QString::fromStdString(*message);
+    const auto showError = [this](const std::string& message) {
+        if (!message.empty()) {
+            QString text = QString::fromStdString(message);
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             services_.messages->Error(services_.parent, text);
         }
+    };
+    showError(loaded.ErrorMessage);
+    showError(loaded.RefusedMessage);
+    if (services_.missedRuns != nullptr &&
+        AskMissedRuns(table_, loaded.MissedRuns, *services_.missedRuns)) {
+        showError(SaveJobFile(table_, appFolder_).Message);
     }
     if (loaded.Loaded) {
         for (std::size_t index = 0; index < table_.Jobs.size(); ++index) {

@@ -23,7 +23,10 @@ std::optional<std::string> OpenableLogFile(const std::string& named, const std::
 
 class LogListModel {
 public:
-    explicit LogListModel(std::string appFolder);
+    // rows: a list kept by the model's owner (the session's), or none for one of its own.
+    explicit LogListModel(std::string appFolder, LogList* rows = nullptr);
+    LogListModel(const LogListModel&) = delete;
+    LogListModel& operator=(const LogListModel&) = delete;
 
     // Replaces the rows with the index; creates the Log folder and an empty index when the
     // index cannot be read.
@@ -33,9 +36,9 @@ public:
     // A row at the end; the index is written by the next Save.
     void Add(const LogRow& row);
 
-    std::size_t RowCount() const { return list_.Rows.size(); }
-    const LogRow& Row(std::size_t row) const { return list_.Rows[row]; }
-    const std::vector<LogRow>& Rows() const { return list_.Rows; }
+    std::size_t RowCount() const { return list_->Rows.size(); }
+    const LogRow& Row(std::size_t row) const { return list_->Rows[row]; }
+    const std::vector<LogRow>& Rows() const { return list_->Rows; }
 
     // Removes the given rows with their log files and saves the index. False, with nothing
     // done, when the list is empty.
@@ -51,7 +54,8 @@ public:
 
 private:
     std::string appFolder_;
-    LogList list_;
+    LogList ownRows_;
+    LogList* list_;
 };
 
 }  // namespace tessivar::app

@@ -27,6 +27,11 @@ MainWindowController::MainWindowController(ControllerServices services, QObject*
       session_(services_.AppFolder, *services_.clock) {
     dialogs_.SetOtherOpen(services_.otherDialogOpen);
     messages_ = std::make_unique<CountedMessageService>(*services_.messages, dialogs_);
+    if (services_.fileDialogs != nullptr) {
+        fileDialogs_ = std::make_unique<CountedFileDialogService>(*services_.fileDialogs, dialogs_);
+        transfer_ = std::make_unique<JobFileTransfer>(services_.AppFolder, *services_.clock,
+                                                      *messages_, *fileDialogs_);
+    }
     runs_ = new RunController(services_.AppFolder, *services_.clock, this);
     connect(runs_, &RunController::JobStarted, this, &MainWindowController::OnJobStarted);
     connect(runs_, &RunController::JobFinished, this, &MainWindowController::OnJobFinished);
@@ -53,7 +58,7 @@ void MainWindowController::ShowError(const std::string& utf8) {
     }
 }
 
-bool MainWindowController::LoadJobs(int row) {
+std::unique_ptr<MissedRunPrompt> MainWindowController::MakePrompt() const {
     std::unique_ptr<MissedRunPrompt> prompt;
     if (services_.missedRunPrompt) {
         prompt = services_.missedRunPrompt();
@@ -61,12 +66,34 @@ bool MainWindowController::LoadJobs(int row) {
     if (!prompt) {
         prompt = std::make_unique<TimeOutMissedRunPrompt>();
     }
+    return prompt;
+}
+
+bool MainWindowController::LoadJobs(int row) {
+    const std::unique_ptr<MissedRunPrompt> prompt = MakePrompt();
     const SessionLoad load = session_.Load(*prompt);
     for (const std::string& message : load.Messages) {
         ShowError(message);
     }
     emit jobsReplaced(row);
     return load.Loaded;
+}
+
+TransferOutcome MainWindowController::ExportJobs() {
+    return transfer_ ? transfer_->Export(services_.dialogParent, session_.Jobs())
+                     : TransferOutcome::Cancelled;
+}
+
+TransferOutcome MainWindowController::ImportJobs() {
+    if (!transfer_) {
+        return TransferOutcome::Cancelled;
+    }
+    // The imported jobs are other jobs: a result of the run under way finds none of them.
+    const std::unique_ptr<MissedRunPrompt> prompt = MakePrompt();
+    return transfer_->Import(
+        services_.dialogParent,
+        ImportTarget{session_.Jobs(), *prompt, [this] { emit jobsReplaced(1); },
+                     [this](bool on) { EnableScheduler(on); }});
 }
 
 bool MainWindowController::Running() const {
@@ -192,6 +219,11 @@ void MainWindowController::OnRunFinished(bool stopped) {
         EnableScheduler(true);
     }
     ShowHeldErrors();
+}
+
+void MainWindowController::SaveSession() {
+    ShowError(session_.SaveJobs().Message);
+    session_.SaveLogs();
 }
 
 void MainWindowController::StopAndWait() {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/command_state.h"
+#include "app/file_dialog_service.h"
+#include "app/job_file_transfer.h"
 #include "app/message_service.h"
 #include "app/open_dialogs.h"
 #include "engine/job_session.h"
@@ -35,6 +37,8 @@ struct ControllerServices {
     const Clock* clock = nullptr;
     // The message boxes; the controller counts them as open dialogs.
     MessageService* messages = nullptr;
+    // The open-file and save-file dialogs of export and import; the controller counts them.
+    FileDialogService* fileDialogs = nullptr;
     // The parent of the boxes the controller opens (may stay null).
     QWidget* dialogParent = nullptr;
     // The missed-run question of a load of the job file; none: the default answer.
@@ -60,12 +64,17 @@ public:
     OpenDialogs& Dialogs() { return dialogs_; }
     // The message boxes, counted as open dialogs while they show.
     MessageService& Messages() { return *messages_; }
+    FileDialogService& FileDialogs() { return *fileDialogs_; }
     QTimer& SchedulerTimer() { return *timJob_; }
 
     // Reads the job file into the table with the missed-run question, shows what went
     // wrong, and tells the window that the table was replaced (row, 1-based, to bring
     // forward). Returns whether jobs came.
     bool LoadJobs(int row = 1);
+    // Toolbar commands 9 and 10: the jobs written to a file the user chooses, and a file
+    // the user chooses made the job file and read (with the missed-run question).
+    TransferOutcome ExportJobs();
+    TransferOutcome ImportJobs();
 
     bool Running() const;
     // The run under way as it was started; Idle once its end has been handled.
@@ -90,6 +99,9 @@ public:
 
     // The run stops and its results are kept (exit, the session's end).
     void StopAndWait();
+    // The job file and the log index written (exit, the session's end); a job file that
+    // cannot be written is said.
+    void SaveSession();
 
 signals:
     // The job table was replaced: the window rebuilds its list, row (1-based) in view.
@@ -112,11 +124,14 @@ private:
     // Messages gathered while results were applied, each shown once.
     void ShowHeldErrors();
     void ShowError(const std::string& utf8);
+    std::unique_ptr<MissedRunPrompt> MakePrompt() const;
 
     ControllerServices services_;
     JobSession session_;
     OpenDialogs dialogs_;
     std::unique_ptr<CountedMessageService> messages_;
+    std::unique_ptr<CountedFileDialogService> fileDialogs_;
+    std::unique_ptr<JobFileTransfer> transfer_;
     RunController* runs_ = nullptr;
     QTimer* timJob_ = nullptr;
     RunState runState_ = RunState::Idle;

@@ -36,7 +36,6 @@
 #include "platform/system_info.h"
 #include "ui/app_icon.h"
 #include "ui/help_menu.h"
-#include "ui/job_file_commands.h"
 #include "ui/job_list_view.h"
 #include "ui/log_list_view.h"
 #include "ui/main_window_texts.h"
@@ -59,16 +58,6 @@ constexpr int kProgressInterval = 33;
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
-}
-
-// A message of the core in a box with the error icon; nothing when it is empty.
-void ShowError(app::MessageService& messages, QWidget* parent, const std::string& utf8) {
-    if (utf8.empty()) {
-        return;
-    }
-    QString message = Text(utf8);
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    messages.Error(parent, message);
 }
 
 template <std::size_t N>
@@ -139,13 +128,14 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     connect(optionsButton, &QToolButton::clicked, optionsMenu_,
             [this, optionsButton] { optionsMenu_->PopUpBelow(optionsButton); });
     // Buttons 9 and 10: export and import of the job file.
-    jobFileCommands_ = new JobFileCommands(*this, services_);
     QToolButton* exportButton = toolButtons_[app::ToolbarIndex(app::Command::Export)];
     QToolButton* importButton = toolButtons_[app::ToolbarIndex(app::Command::Import)];
     exportButton->setEnabled(true);
     importButton->setEnabled(true);
-    connect(exportButton, &QToolButton::clicked, jobFileCommands_, &JobFileCommands::Export);
-    connect(importButton, &QToolButton::clicked, jobFileCommands_, &JobFileCommands::Import);
+    connect(exportButton, &QToolButton::clicked, controller_,
+            &app::MainWindowController::ExportJobs);
+    connect(importButton, &QToolButton::clicked, controller_,
+            &app::MainWindowController::ImportJobs);
 
     statusStrip_ = new StatusStrip(this);
     setStatusBar(statusStrip_);
@@ -204,6 +194,11 @@ void FrmMain::BuildController() {
     logic.AppFolder = services_.AppFolder;
     logic.clock = services_.clock;
     logic.messages = services_.messages;
+    if (services_.fileDialogs == nullptr) {
+        ownFileDialogs_ = std::make_unique<app::QtFileDialogService>();
+        services_.fileDialogs = ownFileDialogs_.get();
+    }
+    logic.fileDialogs = services_.fileDialogs;
     logic.dialogParent = this;
     logic.missedRunPrompt = [this]() -> std::unique_ptr<MissedRunPrompt> {
         return std::make_unique<PastDuePrompt>(this, services_.promptTick);
@@ -216,13 +211,7 @@ void FrmMain::BuildController() {
     controller_ = new app::MainWindowController(std::move(logic), this);
     app::OpenDialogs& openDialogs = controller_->Dialogs();
     services_.messages = &controller_->Messages();
-    if (services_.fileDialogs == nullptr) {
-        ownFileDialogs_ = std::make_unique<app::QtFileDialogService>();
-        services_.fileDialogs = ownFileDialogs_.get();
-    }
-    countedFileDialogs_ =
-        std::make_unique<app::CountedFileDialogService>(*services_.fileDialogs, openDialogs);
-    services_.fileDialogs = countedFileDialogs_.get();
+    services_.fileDialogs = &controller_->FileDialogs();
     if (services_.folderPicker != nullptr) {
         countedFolderPicker_ =
             std::make_unique<app::CountedFolderPicker>(*services_.folderPicker, openDialogs);
@@ -366,7 +355,7 @@ void FrmMain::BuildLists() {
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(
         lstLog_, services_.AppFolder, [this](const std::string& file) { ShowRunLog(file); },
-        [this] { return !lstLog_->isHidden(); });
+        [this] { return !lstLog_->isHidden(); }, &controller_->Session().Logs());
     // A run writes its log while it goes on: its file is not cleared under it.
     logListView_->SetClearRefused([this] { return RefusedWhileRunning(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
@@ -515,8 +504,7 @@ void FrmMain::EnableScheduler(bool on) {
 }
 
 void FrmMain::Save() {
-    ShowError(*services_.messages, this, SaveJobFile(Jobs(), services_.AppFolder).Message);
-    SaveLog();
+    controller_->SaveSession();
 }
 
 void FrmMain::ExitProgram() {

@@ -28,7 +28,6 @@ class QWidget;
 
 namespace tessivar::app {
 class CompletionSound;
-class CountedFileDialogService;
 class CountedFolderPicker;
 class MainWindowController;
 class QtFileDialogService;
@@ -44,7 +43,6 @@ namespace tessivar::ui {
 class HelpMenu;
 class JobListView;
 class LogListView;
-class JobFileCommands;
 class OptionsMenu;
 class StatusStrip;
 
@@ -196,7 +194,6 @@ private:
     app::AppServices services_;
     app::MainWindowController* controller_ = nullptr;
     std::unique_ptr<app::QtFileDialogService> ownFileDialogs_;
-    std::unique_ptr<app::CountedFileDialogService> countedFileDialogs_;
     std::unique_ptr<app::CountedFolderPicker> countedFolderPicker_;
     bool trayAvailable_;
     FilterSetTable filterSets_;
@@ -223,7 +220,6 @@ private:
     LogListView* logListView_ = nullptr;
     HelpMenu* helpMenu_ = nullptr;
     OptionsMenu* optionsMenu_ = nullptr;
-    JobFileCommands* jobFileCommands_ = nullptr;
 };
 
 }  // namespace tessivar::ui

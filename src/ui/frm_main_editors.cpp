@@ -12,6 +12,7 @@
 #include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
 #include "ui/frm_set.h"
+#include "ui/past_due_prompt.h"
 
 namespace tessivar::ui {
 
@@ -31,6 +32,8 @@ void FrmMain::OpenJobEditor(int jobIndex) {
     editor.messages = services_.messages;
     editor.beep = services_.beep;
     editor.folders = services_.folderPicker;
+    PastDuePrompt missedRuns(this, services_.promptTick);
+    editor.missedRuns = &missedRuns;
     const int currentRow = SelectedIndex();
     FrmSet::Edit(this, services_.AppFolder, filterSets_, jobIndex, currentRow, editor);
     SetDone(currentRow);

@@ -25,6 +25,7 @@
 #include "platform/date_text.h"
 #include "ui/frm_main.h"
 #include "ui/job_list_view.h"
+#include "ui/log_list_view.h"
 #include "ui/status_strip.h"
 
 namespace tessivar::ui {
@@ -137,7 +138,8 @@ void FrmMain::OnResultApplied(const RunResult& result, int entry) {
     if (!result.Ran) {
         return;
     }
-    AddLogRow(result.Row);
+    // The session has put the row at the end of the log list.
+    logListView_->ShowLastRow();
     const bool scheduled = controller_->CurrentRun() == app::RunState::Scheduled;
     if (const auto notice = app::NoticeForRun(result, scheduled)) {
         notifier_->Show(*notice);

@@ -43,10 +43,10 @@ QString MenuName(int index) {
 }  // namespace
 
 LogListView::LogListView(QTreeWidget* list, std::string appFolder, OpenLog openLog,
-                         std::function<bool()> paneShown)
+                         std::function<bool()> paneShown, LogList* rows)
     : QObject(list),
       list_(list),
-      model_(std::move(appFolder)),
+      model_(std::move(appFolder), rows),
       openLog_(std::move(openLog)),
       paneShown_(std::move(paneShown)),
       views_(new ListViews(list, list->iconSize(), QSize(32, 32))),
@@ -100,6 +100,14 @@ void LogListView::Save() {
 
 void LogListView::AddRow(const LogRow& row) {
     model_.Add(row);
+    ShowLastRow();
+}
+
+void LogListView::ShowLastRow() {
+    if (model_.RowCount() == 0) {
+        return;
+    }
+    const LogRow& row = model_.Row(model_.RowCount() - 1);
     list_->addTopLevelItem(MakeItem(row, list_->style()->standardIcon(QStyle::SP_FileIcon)));
     for (int column = 0; column < kFittedLogColumns; ++column) {
         list_->resizeColumnToContents(column);

@@ -24,8 +24,9 @@ public:
     using OpenLog = std::function<void(const std::string&)>;
 
     // paneShown tells whether the window shows the log list in place of the job list.
+    // rows: the list that the view shows and changes, kept by its owner; none: its own.
     LogListView(QTreeWidget* list, std::string appFolder, OpenLog openLog,
-                std::function<bool()> paneShown);
+                std::function<bool()> paneShown, LogList* rows = nullptr);
     // Asked before "clear all" deletes the log files: true keeps them (the owner has said why).
     void SetClearRefused(std::function<bool()> refused) { clearRefused_ = std::move(refused); }
 
@@ -35,6 +36,8 @@ public:
     void Save();
     // A run's row at the end of the list; the index follows at the next Save.
     void AddRow(const LogRow& row);
+    // The last row of the list, added by the list's owner, shown at the end.
+    void ShowLastRow();
     int RowCount() const;
     const app::LogListModel& Model() const { return model_; }
 

@@ -8,11 +8,15 @@
 #include <memory>
 
 #include "job_editor_fixture.h"
+#include "support/scripted_prompt.h"
 
 namespace tessivar::app {
 namespace {
 
 using testing::At;
+using testing::kAnswerLater;
+using testing::kAnswerNow;
+using testing::ScriptedPrompt;
 using Kind = ScriptedMessageService::Kind;
 
 class JobEditorTest : public testing::JobEditorFixture {
@@ -92,6 +96,33 @@ TEST_F(JobEditorTest, AJobFileThatCannotBeReadLeavesTheListEmptyWithAMessage) {
     editor.SetText(TypedField::Source, "/");
     editor.Apply();
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"新的備份專案"}));
+}
+
+// A job that is due when the editor reads the job file is asked about as at start-up:
+// "later" moves its next run and the file keeps it; "now" leaves it due for the scheduler.
+TEST_F(JobEditorTest, ADueJobIsAskedAboutWhenTheEditorLoads) {
+    struct Case {
+        MissedRunAnswer answer;
+        DateTime nextRun;
+    };
+    const Case cases[] = {
+        {kAnswerLater, At(2024, 3, 8, 9, 0, 0)},
+        {kAnswerNow, At(2024, 3, 7, 9, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.Later);
+        ScriptedPrompt prompt({c.answer});
+        services_.missedRuns = &prompt;
+        clock_.Set(At(2024, 3, 7, 9, 30, 0));
+        JobEditor& editor = Open({Job("甲")});
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_NE(prompt.asked[0].Message.find("【甲】"), std::string::npos);
+        EXPECT_EQ(editor.Table().Jobs[0].NextRun, c.nextRun);
+        JobTable saved;
+        LoadJobFile(saved, AppFolder(), clock_);
+        ASSERT_EQ(saved.Jobs.size(), 1u);
+        EXPECT_EQ(saved.Jobs[0].NextRun, c.nextRun);
+    }
 }
 
 TEST_F(JobEditorTest, ApplyCanBeUsedAtOnceForAnExistingJobButNotForANewOne) {

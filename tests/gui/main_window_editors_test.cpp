@@ -26,6 +26,7 @@
 #include "app/scripted_message_service.h"
 #include "jobs/job_file.h"
 #include "platform/fault_plan.h"
+#include "prompt_script.h"
 #include "sample_jobs.h"
 #include "support/deadline.h"
 #include "ui/frm_main.h"
@@ -116,6 +117,27 @@ TEST_F(MainWindowEditorsTest, AfterTheJobEditorTheListShowsTheJobFileAndTheSched
     EXPECT_TRUE(timJob->isActive());
     EXPECT_EQ(timJob->interval(), 1000);
     EXPECT_TRUE(Button(7)->isChecked());
+}
+
+// A job that fell due while the job editor was open is asked about when the editor closes,
+// as at start-up: "稍後備份" moves its next run, the job file keeps it, and nothing runs.
+TEST_F(MainWindowEditorsTest, AJobThatFellDueInTheEditorIsAskedAboutWhenItCloses) {
+    WriteJobs({Job("a")});  // due on the 7th at 9:00; the clock says the 6th
+    FrmMain& window = Start();
+    PromptScript prompts({QStringLiteral("btnLater")});
+    WhenDialogOpens(QStringLiteral("FrmSet"), [this](QDialog&) { clock_.Set(At(2024, 3, 7, 10)); });
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    EXPECT_TRUE(opened_);
+
+    ASSERT_EQ(prompts.Shown(), 1);
+    EXPECT_TRUE(prompts.Messages()[0].contains(QStringLiteral("【a】")));
+    EXPECT_EQ(window.Jobs().Jobs[0].NextRun, At(2024, 3, 8, 9));
+    JobTable saved;
+    LoadJobFile(saved, Folder(), clock_);
+    ASSERT_EQ(saved.Jobs.size(), 1u);
+    EXPECT_EQ(saved.Jobs[0].NextRun, At(2024, 3, 8, 9));
+    window.SchedulerTick();
+    EXPECT_FALSE(window.Runs().Running());
 }
 
 TEST_F(MainWindowEditorsTest, TheFileTypeEditorOpensFromTheToolbarAndTheSetsAreReloaded) {
