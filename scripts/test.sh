@@ -32,7 +32,7 @@ run_ctest() {
 
 # The tests whose code runs on more than one thread: the engine's tree scanner under runs,
 # previews and verifications, and the window's preview worker.
-tsan_tests='^(gui\.|Damage/)?(PreviewWindowTest|EngineTest|FaultTest|PreviewTest|SyncTest|RestoreTest|VerifyTest|VerifyDamageTest|DestinationTest)\.'
+tsan_tests='^(gui\.|Damage/)?(TerminalProgressTest|MainWindowRunsTest|MainWindowControllerTest|PreviewWindowTest|EngineTest|FaultTest|PreviewTest|SyncTest|RestoreTest|VerifyTest|VerifyDamageTest|DestinationTest)\.'
 
 step "default build"
 cmake --preset default >/dev/null

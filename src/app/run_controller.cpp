@@ -1,6 +1,6 @@
 #include "app/run_controller.h"
 
-#include <QMetaObject>
+#include "app/queued_call.h"
 
 #include "log/run_log.h"
 
@@ -57,27 +57,21 @@ void RunController::Work(const RunRequest& request, std::vector<JobRecord> jobs)
     RunSequenceHooks hooks;
     hooks.Started = [&](std::size_t, const JobRecord& job) {
         const JobId id = job.Id;
-        QMetaObject::invokeMethod(
-            this, [this, id] { emit JobStarted(id); }, Qt::QueuedConnection);
+        PostQueued(this, [this, id] { emit JobStarted(id); });
     };
     hooks.Finished = [&](std::size_t, RunResult result) {
-        QMetaObject::invokeMethod(
-            this, [this, result = std::move(result)] { emit JobFinished(result); },
-            Qt::QueuedConnection);
+        PostQueued(this, [this, result = std::move(result)] { emit JobFinished(result); });
     };
     // The sleep inhibitor is asked here, off the window's thread, as the system bus may
     // take a moment.
     RunJobSequence(jobs, plan, environment, hooks);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // Only the window's thread changes the state, after every result has arrived.
-            const bool stopped = stop_.load();
-            state_ = RunState::Idle;
-            stop_.store(false);
-            emit RunFinished(stopped);
-        },
-        Qt::QueuedConnection);
+    PostQueued(this, [this] {
+        // Only the window's thread changes the state, after every result has arrived.
+        const bool stopped = stop_.load();
+        state_ = RunState::Idle;
+        stop_.store(false);
+        emit RunFinished(stopped);
+    });
 }
 
 }  // namespace tessivar::app
