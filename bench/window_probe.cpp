@@ -22,9 +22,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_services.h"
+#include "app/services/app_services.h"
 #include "app/run_controller.h"
-#include "app/scripted_message_service.h"
+#include "support/scripted_message_service.h"
 #include "jobs/job_file.h"
 #include "platform/clock.h"
 #include "ui/frm_main.h"

@@ -24,10 +24,4 @@ public:
     virtual QString Choose(QWidget* parent, const FileDialogRequest& request) = 0;
 };
 
-// QFileDialog with the platform's title.
-class QtFileDialogService final : public FileDialogService {
-public:
-    QString Choose(QWidget* parent, const FileDialogRequest& request) override;
-};
-
 }  // namespace tessivar::app

@@ -24,14 +24,4 @@ public:
     virtual bool QuestionWithoutIcon(QWidget* parent, const QString& text) = 0;
 };
 
-// QMessageBox, titled with the program's title.
-class QtMessageService final : public MessageService {
-public:
-    void Information(QWidget* parent, const QString& text) override;
-    void Error(QWidget* parent, const QString& text) override;
-    bool Question(QWidget* parent, const QString& text) override;
-    void About(QWidget* parent, const QString& programTitle, const QString& details) override;
-    bool QuestionWithoutIcon(QWidget* parent, const QString& text) override;
-};
-
 }  // namespace tessivar::app

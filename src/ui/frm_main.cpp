@@ -18,8 +18,6 @@
 #include <utility>
 
 #include "app/command_state.h"
-#include "app/completion_sound.h"
-#include "app/desktop_notifier.h"
 #include "app/last_run_mark.h"
 #include "app/log_list_model.h"
 #include "app/main_window_controller.h"
@@ -28,6 +26,9 @@
 #include "app/program_title.h"
 #include "app/readable_colours.h"
 #include "app/run_controller.h"
+#include "app/services/completion_sound.h"
+#include "app/services/desktop_notifier.h"
+#include "app/services/qt_file_dialog_service.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
 #include "platform/app_folder.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_services.h"
 #include "app/command_state.h"
+#include "app/services/app_services.h"
 #include "engine/backup_walk.h"
 #include "engine/run_driver.h"
 #include "jobs/filter_sets.h"

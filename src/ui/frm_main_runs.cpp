@@ -9,7 +9,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/completion_sound.h"
 #include "app/job_menu_rules.h"
 #include "app/log_list_model.h"
 #include "app/main_window_controller.h"
@@ -19,6 +18,7 @@
 #include "app/run_controller.h"
 #include "app/run_notice.h"
 #include "app/scheduler_rules.h"
+#include "app/services/completion_sound.h"
 #include "engine/progress_text.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"

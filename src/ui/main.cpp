@@ -7,12 +7,14 @@
 #include <chrono>
 #include <utility>
 
-#include "app/app_services.h"
 #include "app/file_dialog_service.h"
 #include "app/message_service.h"
 #include "app/program_options.h"
-#include "app/running_window_channel.h"
-#include "app/translations.h"
+#include "app/services/app_services.h"
+#include "app/services/qt_file_dialog_service.h"
+#include "app/services/qt_message_service.h"
+#include "app/services/running_window_channel.h"
+#include "app/services/translations.h"
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/folder_scan.h"

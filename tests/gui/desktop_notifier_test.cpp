@@ -1,6 +1,6 @@
 // The desktop's notification service as the program speaks to it: a private bus with a
 // stand-in service that records what it is asked and answers as a desktop would.
-#include "app/desktop_notifier.h"
+#include "app/services/desktop_notifier.h"
 
 #include <gtest/gtest.h>
 

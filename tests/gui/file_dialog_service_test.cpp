@@ -1,4 +1,5 @@
 #include "app/file_dialog_service.h"
+#include "app/services/qt_file_dialog_service.h"
 
 #include <gtest/gtest.h>
 

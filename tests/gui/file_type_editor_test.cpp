@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/file_type_editor.h"
-#include "app/scripted_message_service.h"
 #include "platform/cp950.h"
 #include "platform/text_file.h"
+#include "support/scripted_message_service.h"
 
 namespace tessivar::app {
 namespace {

@@ -14,8 +14,8 @@
 #include <QTreeWidget>
 
 #include "access_keys.h"
-#include "app/scripted_message_service.h"
 #include "platform/cp950.h"
+#include "support/scripted_message_service.h"
 #include "ui/frm_ff_edit.h"
 
 namespace tessivar::ui {

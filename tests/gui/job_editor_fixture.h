@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/editor_services.h"
-#include "app/scripted_message_service.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
+#include "support/scripted_message_service.h"
 #include "support/temp_folder.h"
 
 namespace tessivar::testing {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_services.h"
 #include "app/job_file_transfer.h"
-#include "app/scripted_file_dialog_service.h"
-#include "app/scripted_message_service.h"
+#include "app/services/app_services.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
 #include "prompt_script.h"
+#include "support/scripted_file_dialog_service.h"
+#include "support/scripted_message_service.h"
 #include "support/scripted_prompt.h"
 #include "ui/frm_main.h"
 #include "ui/status_strip.h"

@@ -20,10 +20,10 @@
 
 #include "app/main_window_controller.h"
 #include "app/run_controller.h"
-#include "app/scripted_message_service.h"
 #include "jobs/job_file.h"
 #include "platform/fault_plan.h"
 #include "sample_jobs.h"
+#include "support/scripted_message_service.h"
 #include "support/scripted_prompt.h"
 
 namespace tessivar::app {

@@ -21,14 +21,14 @@
 #include <memory>
 #include <thread>
 
-#include "app/app_services.h"
 #include "app/run_controller.h"
-#include "app/scripted_message_service.h"
+#include "app/services/app_services.h"
 #include "jobs/job_file.h"
 #include "platform/fault_plan.h"
 #include "prompt_script.h"
 #include "sample_jobs.h"
 #include "support/deadline.h"
+#include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 
 namespace tessivar::ui {

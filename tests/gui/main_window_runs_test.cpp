@@ -26,12 +26,10 @@
 #include <iterator>
 #include <memory>
 
-#include "app/app_services.h"
 #include "app/run_controller.h"
 #include "app/run_notice.h"
 #include "app/scheduler_rules.h"
-#include "app/scripted_file_dialog_service.h"
-#include "app/scripted_message_service.h"
+#include "app/services/app_services.h"
 #include "jobs/job_file.h"
 #include "log/log_index.h"
 #include "platform/date_text.h"
@@ -40,6 +38,8 @@
 #include "prompt_script.h"
 #include "sample_jobs.h"
 #include "support/deadline.h"
+#include "support/scripted_file_dialog_service.h"
+#include "support/scripted_message_service.h"
 #include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
 

@@ -16,14 +16,14 @@
 #include <chrono>
 #include <memory>
 
-#include "app/app_services.h"
-#include "app/scripted_message_service.h"
+#include "app/services/app_services.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
 #include "platform/cp950.h"
 #include "platform/date_text.h"
 #include "platform/system_info.h"
 #include "prompt_script.h"
+#include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 #include "ui/status_strip.h"
 

@@ -1,4 +1,5 @@
 #include "app/message_service.h"
+#include "app/services/qt_message_service.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/app_services.h"
 #include "app/autostart_entry.h"
-#include "app/scripted_message_service.h"
+#include "app/services/app_services.h"
 #include "support/scoped_environment.h"
+#include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 
 namespace tessivar::ui {

@@ -1,5 +1,5 @@
 // A second start of the window program speaks to the first over the folder's socket.
-#include "app/running_window_channel.h"
+#include "app/services/running_window_channel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/translations.h"
+#include "app/services/translations.h"
 
 namespace tessivar::app {
 namespace {

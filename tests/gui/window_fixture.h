@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_services.h"
-#include "app/scripted_message_service.h"
+#include "app/services/app_services.h"
 #include "platform/clock.h"
+#include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 
 namespace tessivar::ui {

@@ -1,4 +1,4 @@
-#include "app/completion_sound.h"
+#include "app/services/completion_sound.h"
 
 #include <QAudioDevice>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/running_window_channel.h"
+#include "app/services/running_window_channel.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "app/desktop_notifier.h"
+#include "app/services/desktop_notifier.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "app/message_service.h"
+#include "app/services/qt_message_service.h"
 
 #include <QIcon>
 #include <QMessageBox>

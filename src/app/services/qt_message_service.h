@@ -1,0 +1,18 @@
+// The desktop's own message box behind the message seam.
+#pragma once
+
+#include "app/message_service.h"
+
+namespace tessivar::app {
+
+// QMessageBox, titled with the program's title.
+class QtMessageService final : public MessageService {
+public:
+    void Information(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    bool Question(QWidget* parent, const QString& text) override;
+    void About(QWidget* parent, const QString& programTitle, const QString& details) override;
+    bool QuestionWithoutIcon(QWidget* parent, const QString& text) override;
+};
+
+}  // namespace tessivar::app
