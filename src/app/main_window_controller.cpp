@@ -36,14 +36,14 @@ MainWindowController::MainWindowController(ControllerServices services, QObject*
     connect(runs_, &RunController::JobStarted, this, &MainWindowController::OnJobStarted);
     connect(runs_, &RunController::JobFinished, this, &MainWindowController::OnJobFinished);
     connect(runs_, &RunController::RunFinished, this, &MainWindowController::OnRunFinished);
-    timJob_ = new QTimer(this);
-    timJob_->setObjectName(QStringLiteral("timJob"));
-    connect(timJob_, &QTimer::timeout, this, &MainWindowController::SchedulerTick);
+    schedulerTimer_ = new QTimer(this);
+    schedulerTimer_->setObjectName(QStringLiteral("timJob"));
+    connect(schedulerTimer_, &QTimer::timeout, this, &MainWindowController::SchedulerTick);
     // The jobs that came due while a dialog was open start as soon as it has closed (once
     // the dialog's own command, if any, has been carried out).
     dialogs_.SetAllClosed([this] {
         QTimer::singleShot(0, this, [this] {
-            if (timJob_->isActive()) {
+            if (schedulerTimer_->isActive()) {
                 SchedulerTick();
             }
         });
@@ -144,10 +144,10 @@ void MainWindowController::RunChosenInDialog(int entry) {
 
 void MainWindowController::EnableScheduler(bool on) {
     if (on) {
-        timJob_->setInterval(kSchedulerInterval);
-        timJob_->start();
+        schedulerTimer_->setInterval(kSchedulerInterval);
+        schedulerTimer_->start();
     } else {
-        timJob_->stop();
+        schedulerTimer_->stop();
     }
 }
 
@@ -158,7 +158,7 @@ void MainWindowController::SchedulerTick() {
     if (dialogs_.AnyOpen()) {
         // An answer given in that dialog was meant for the window as it was when it opened:
         // no run starts under it. The due jobs start once it has closed.
-        if (timJob_->isActive()) {
+        if (schedulerTimer_->isActive()) {
             EnableScheduler(true);
         }
         return;
@@ -168,8 +168,8 @@ void MainWindowController::SchedulerTick() {
     const DateTime now = services_.clock->Now();
     const std::vector<std::size_t> due = DueJobs(jobs, now);
     if (due.empty()) {
-        timJob_->setInterval(NextTickInterval(jobs, jobs.Jobs.size(), now));
-        timJob_->start();
+        schedulerTimer_->setInterval(NextTickInterval(jobs, jobs.Jobs.size(), now));
+        schedulerTimer_->start();
         return;
     }
     tickLooked_ = 0;
@@ -213,8 +213,8 @@ void MainWindowController::OnRunFinished(bool stopped) {
         // Jobs after a stop do not count for the next interval; they stay due.
         const JobTable& jobs = session_.Jobs();
         const std::size_t looked = stopped ? tickLooked_ : jobs.Jobs.size();
-        timJob_->setInterval(NextTickInterval(jobs, looked, services_.clock->Now()));
-        timJob_->start();
+        schedulerTimer_->setInterval(NextTickInterval(jobs, looked, services_.clock->Now()));
+        schedulerTimer_->start();
     } else {
         EnableScheduler(true);
     }

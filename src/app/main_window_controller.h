@@ -65,7 +65,7 @@ public:
     // The message boxes, counted as open dialogs while they show.
     MessageService& Messages() { return *messages_; }
     FileDialogService& FileDialogs() { return *fileDialogs_; }
-    QTimer& SchedulerTimer() { return *timJob_; }
+    QTimer& SchedulerTimer() { return *schedulerTimer_; }
 
     // Reads the job file into the table with the missed-run question, shows what went
     // wrong, and tells the window that the table was replaced (row, 1-based, to bring
@@ -133,7 +133,7 @@ private:
     std::unique_ptr<CountedFileDialogService> fileDialogs_;
     std::unique_ptr<JobFileTransfer> transfer_;
     RunController* runs_ = nullptr;
-    QTimer* timJob_ = nullptr;
+    QTimer* schedulerTimer_ = nullptr;
     RunState runState_ = RunState::Idle;
     // The scheduler's tick: how many jobs of the list it has looked at so far.
     std::size_t tickLooked_ = 0;

@@ -146,10 +146,10 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     progressTimer_->setInterval(kProgressInterval);
     connect(progressTimer_, &QTimer::timeout, this, &FrmMain::ShowProgress);
 
-    timer1_ = new QTimer(this);
-    timer1_->setObjectName(QStringLiteral("Timer1"));
-    timer1_->setInterval(kClockInterval);
-    connect(timer1_, &QTimer::timeout, this, &FrmMain::RefreshClock);
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setObjectName(QStringLiteral("Timer1"));
+    clockTimer_->setInterval(kClockInterval);
+    connect(clockTimer_, &QTimer::timeout, this, &FrmMain::RefreshClock);
 
     tray_ = new QSystemTrayIcon(windowIcon(), this);
     tray_->setObjectName(QStringLiteral("frmSysTray"));
@@ -331,23 +331,23 @@ void FrmMain::BuildLists() {
     auto* layout = new QGridLayout(area);
     layout->setContentsMargins(4, 2, 4, 2);
 
-    lstLog_ = new QTreeWidget(area);
-    lstLog_->setObjectName(QStringLiteral("lstLog"));
-    SetUpList(lstLog_, kLogListColumns);
-    lstLog_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstLog_->hide();
+    logList_ = new QTreeWidget(area);
+    logList_->setObjectName(QStringLiteral("lstLog"));
+    SetUpList(logList_, kLogListColumns);
+    logList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    logList_->hide();
 
-    lstJob_ = new QTreeWidget(area);
-    lstJob_->setObjectName(QStringLiteral("lstJob"));
-    SetUpList(lstJob_, kJobListColumns);
-    lstJob_->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(lstJob_, &QTreeWidget::itemSelectionChanged, this, &FrmMain::ApplyCommandState);
+    jobList_ = new QTreeWidget(area);
+    jobList_->setObjectName(QStringLiteral("lstJob"));
+    SetUpList(jobList_, kJobListColumns);
+    jobList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(jobList_, &QTreeWidget::itemSelectionChanged, this, &FrmMain::ApplyCommandState);
 
     // The lists' events, popup menus and views.
-    lstJob_->setAccessibleName(QStringLiteral("備份專案清單"));
-    lstLog_->setAccessibleName(QStringLiteral("備份日誌清單"));
+    jobList_->setAccessibleName(QStringLiteral("備份專案清單"));
+    logList_->setAccessibleName(QStringLiteral("備份日誌清單"));
     jobListView_ =
-        new JobListView(lstJob_, services_.AppFolder, services_.messages, services_.openUrl, this);
+        new JobListView(jobList_, services_.AppFolder, services_.messages, services_.openUrl, this);
     connect(jobListView_, &JobListView::selectionChanged, this, &FrmMain::jobSelectionChanged);
     connect(jobListView_, &JobListView::runSelectedRequested, this, &FrmMain::runSelectedRequested);
     connect(jobListView_, &JobListView::editRequested, this, &FrmMain::editJobRequested);
@@ -355,8 +355,8 @@ void FrmMain::BuildLists() {
     jobListView_->SetEditorAvailable(true);
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(
-        lstLog_, services_.AppFolder, [this](const std::string& file) { ShowRunLog(file); },
-        [this] { return !lstLog_->isHidden(); }, &controller_->Session().Logs());
+        logList_, services_.AppFolder, [this](const std::string& file) { ShowRunLog(file); },
+        [this] { return !logList_->isHidden(); }, &controller_->Session().Logs());
     // A run writes its log while it goes on: its file is not cleared under it.
     logListView_->SetClearRefused([this] { return RefusedWhileRunning(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
@@ -374,33 +374,33 @@ void FrmMain::BuildLists() {
     });
 
     // The log list, when shown, lies over the job list in the same place.
-    layout->addWidget(lstJob_, 0, 0);
-    layout->addWidget(lstLog_, 0, 0);
+    layout->addWidget(jobList_, 0, 0);
+    layout->addWidget(logList_, 0, 0);
     setCentralWidget(area);
 }
 
 void FrmMain::BuildProgressPanel() {
     // Two lines above the status strip while a run goes on: the source side and the
     // destination side of the last item.
-    picListLogs_ = new QWidget(centralWidget());
-    picListLogs_->setObjectName(QStringLiteral("PicListLogs"));
-    auto* layout = new QVBoxLayout(picListLogs_);
+    progressPanel_ = new QWidget(centralWidget());
+    progressPanel_->setObjectName(QStringLiteral("PicListLogs"));
+    auto* layout = new QVBoxLayout(progressPanel_);
     layout->setContentsMargins(4, 2, 4, 2);
-    lbBackup_ = new QLabel(picListLogs_);
-    lbBackup_->setObjectName(QStringLiteral("LbBackup"));
-    label1_ = new QLabel(picListLogs_);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    for (QLabel* label : {lbBackup_, label1_}) {
+    sourceProgress_ = new QLabel(progressPanel_);
+    sourceProgress_->setObjectName(QStringLiteral("LbBackup"));
+    destinationProgress_ = new QLabel(progressPanel_);
+    destinationProgress_->setObjectName(QStringLiteral("Label1"));
+    for (QLabel* label : {sourceProgress_, destinationProgress_}) {
         // Paths are shown as they are, never as markup, and long ones do not widen the window.
         label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(1);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(label);
     }
-    lbBackup_->setAccessibleName(QStringLiteral("來源進度"));
-    label1_->setAccessibleName(QStringLiteral("目標進度"));
-    picListLogs_->hide();
-    static_cast<QGridLayout*>(centralWidget()->layout())->addWidget(picListLogs_, 1, 0);
+    sourceProgress_->setAccessibleName(QStringLiteral("來源進度"));
+    destinationProgress_->setAccessibleName(QStringLiteral("目標進度"));
+    progressPanel_->hide();
+    static_cast<QGridLayout*>(centralWidget()->layout())->addWidget(progressPanel_, 1, 0);
 }
 
 void FrmMain::StartUp() {
@@ -414,10 +414,10 @@ void FrmMain::StartUp() {
     statusStrip_->SetPanelText(StatusPanel::ComputerName, Text(ApiComputerName()));
     statusStrip_->SetPanelText(StatusPanel::UserName, Text(ApiUserName()));
     statusStrip_->SetPanelText(StatusPanel::JobStatus,
-                               QString::fromUtf8(JobStatusText(lstJob_->topLevelItemCount() > 0)));
+                               QString::fromUtf8(JobStatusText(jobList_->topLevelItemCount() > 0)));
     ApplyCommandState();
     RefreshClock();
-    timer1_->start();
+    clockTimer_->start();
     OptR();
 }
 
@@ -442,7 +442,7 @@ RestoreMode FrmMain::CurrentRestoreMode() const {
 }
 
 void FrmMain::FillJobList(int row) {
-    lstJob_->clear();
+    jobList_->clear();
     QList<QTreeWidgetItem*> items;
     for (const JobRecord& job : Jobs().Jobs) {
         const auto cells = JobListCells(job);
@@ -456,17 +456,17 @@ void FrmMain::FillJobList(int row) {
         }
         items.append(item);
     }
-    lstJob_->addTopLevelItems(items);
+    jobList_->addTopLevelItems(items);
     if (items.isEmpty()) {
         return;
     }
     // The icons first: the first column's width takes them into account.
     ShowLastRunMarks();
     for (int column = 0; column < kJobListColumnCount; ++column) {
-        lstJob_->resizeColumnToContents(column);
+        jobList_->resizeColumnToContents(column);
     }
     if (row >= 1 && row <= items.size()) {
-        lstJob_->scrollToItem(items[row - 1]);
+        jobList_->scrollToItem(items[row - 1]);
     }
 }
 
@@ -475,9 +475,9 @@ void FrmMain::ShowLastRunMarks() {
     const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     const std::vector<LogRow>& runs = logListView_->Model().Rows();
     const JobTable& jobs = Jobs();
-    const int rows = std::min(lstJob_->topLevelItemCount(), static_cast<int>(jobs.Jobs.size()));
+    const int rows = std::min(jobList_->topLevelItemCount(), static_cast<int>(jobs.Jobs.size()));
     for (int row = 0; row < rows; ++row) {
-        QTreeWidgetItem* item = lstJob_->topLevelItem(row);
+        QTreeWidgetItem* item = jobList_->topLevelItem(row);
         const auto mark = app::LastRunMarkFor(runs, jobs.Jobs[static_cast<std::size_t>(row)].Name);
         const QString tip = mark ? mark->ToolTip() : QString();
         item->setIcon(ColumnOf(JobColumn::Name), mark ? warningIcon : jobIcon);

@@ -197,20 +197,20 @@ private:
     std::unique_ptr<app::CountedFolderPicker> countedFolderPicker_;
     bool trayAvailable_;
     FilterSetTable filterSets_;
-    QTreeWidget* lstJob_ = nullptr;
-    QTreeWidget* lstLog_ = nullptr;
+    QTreeWidget* jobList_ = nullptr;
+    QTreeWidget* logList_ = nullptr;
     StatusStrip* statusStrip_ = nullptr;
     std::array<QToolButton*, kToolButtonCount> toolButtons_{};
     // The buttons' glyphs, and button 1's and 2's while they stop a run.
     std::array<QIcon, kToolButtonCount> toolIcons_{};
     QIcon stopIcon_;
-    QTimer* timer1_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
     QTimer* progressTimer_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     app::Notifier* notifier_ = nullptr;
-    QWidget* picListLogs_ = nullptr;
-    QLabel* lbBackup_ = nullptr;
-    QLabel* label1_ = nullptr;
+    QWidget* progressPanel_ = nullptr;
+    QLabel* sourceProgress_ = nullptr;
+    QLabel* destinationProgress_ = nullptr;
     std::unique_ptr<app::CompletionSound> sound_;
     bool logPaneShown_ = false;
     bool schedulerPaused_ = false;

@@ -44,7 +44,7 @@ void FrmMain::SetDone(int editorRow) {
     // the program was off: the user may rather have it run later.
     controller_->LoadJobs(editorRow + 1);
     // The editor's end starts the scheduler whatever the toolbar's scheduler button shows.
-    EnableScheduler(lstJob_->topLevelItemCount() > 0);
+    EnableScheduler(jobList_->topLevelItemCount() > 0);
 }
 
 void FrmMain::ShowNewJobTable(int row) {

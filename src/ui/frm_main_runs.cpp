@@ -46,14 +46,14 @@ std::vector<std::size_t> AllJobs(std::size_t count) {
 }  // namespace
 
 int FrmMain::SelectedIndex() const {
-    const QList<QTreeWidgetItem*> selected = lstJob_->selectedItems();
-    return selected.isEmpty() ? -1 : lstJob_->indexOfTopLevelItem(selected.front());
+    const QList<QTreeWidgetItem*> selected = jobList_->selectedItems();
+    return selected.isEmpty() ? -1 : jobList_->indexOfTopLevelItem(selected.front());
 }
 
 app::CommandState FrmMain::Commands() const {
     app::WindowState state;
     state.Run = controller_->Runs().State();
-    state.HasJobs = lstJob_->topLevelItemCount() > 0;
+    state.HasJobs = jobList_->topLevelItemCount() > 0;
     state.JobSelected = SelectedIndex() >= 0;
     state.LogPaneShown = logPaneShown_;
     state.SchedulerPaused = schedulerPaused_;
@@ -71,11 +71,11 @@ void FrmMain::ApplyCommandState() {
         button->setChecked(look.Pressed);
     }
     // While a run goes on, the job list stays as it is and the progress panel shows.
-    lstJob_->setEnabled(!commands.AnyRunning());
+    jobList_->setEnabled(!commands.AnyRunning());
     if (jobListView_ != nullptr) {
         jobListView_->SetRunning(commands.AnyRunning());
     }
-    picListLogs_->setVisible(commands.AnyRunning());
+    progressPanel_->setVisible(commands.AnyRunning());
 }
 
 void FrmMain::RunAllJobs() {
@@ -83,7 +83,7 @@ void FrmMain::RunAllJobs() {
         Runs().RequestStop();
         return;
     }
-    if (Jobs().Jobs.empty() || lstJob_->topLevelItemCount() == 0) {
+    if (Jobs().Jobs.empty() || jobList_->topLevelItemCount() == 0) {
         return;
     }
     controller_->StartRun(app::RunState::RunningAll, RunKind::Backup, AllJobs(Jobs().Jobs.size()));
@@ -126,7 +126,7 @@ void FrmMain::OnRunStarted() {
 
 void FrmMain::OnScheduledJobStarted(std::size_t entry) {
     // The row shows the moment the scheduled run starts until its result arrives.
-    if (QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(entry))) {
+    if (QTreeWidgetItem* item = jobList_->topLevelItem(static_cast<int>(entry))) {
         item->setText(ColumnOf(JobColumn::LastRun), Text(GeneralDateText(services_.clock->Now())));
     }
 }
@@ -192,8 +192,8 @@ void FrmMain::ShowProgress() {
         return;
     }
     shownProgress_ = state.Version;
-    lbBackup_->setText(Text(state.SourceLabel));
-    label1_->setText(Text(state.DestinationLabel));
+    sourceProgress_->setText(Text(state.SourceLabel));
+    destinationProgress_->setText(Text(state.DestinationLabel));
     QProgressBar* bar = statusStrip_->ProgressBar();
     bar->setMaximum(static_cast<int>(
         std::max<std::int64_t>(1, std::min<std::int64_t>(state.BlockMaximum, INT32_MAX))));
@@ -209,12 +209,12 @@ void FrmMain::ShowProgress() {
 
 void FrmMain::ClearProgress() {
     statusStrip_->ProgressBar()->setValue(0);
-    lbBackup_->clear();
-    label1_->clear();
+    sourceProgress_->clear();
+    destinationProgress_->clear();
 }
 
 void FrmMain::RefreshJobTimes(std::size_t index) {
-    QTreeWidgetItem* item = lstJob_->topLevelItem(static_cast<int>(index));
+    QTreeWidgetItem* item = jobList_->topLevelItem(static_cast<int>(index));
     if (item == nullptr || index >= Jobs().Jobs.size()) {
         return;
     }
@@ -226,7 +226,7 @@ void FrmMain::RefreshJobTimes(std::size_t index) {
 
 void FrmMain::SetStatusJobText() {
     statusStrip_->SetPanelText(StatusPanel::JobStatus,
-                               QString::fromUtf8(JobStatusText(lstJob_->topLevelItemCount() > 0)));
+                               QString::fromUtf8(JobStatusText(jobList_->topLevelItemCount() > 0)));
 }
 
 void FrmMain::PlayBeep() {
@@ -237,8 +237,8 @@ void FrmMain::PlayBeep() {
 
 void FrmMain::ToggleLogPane() {
     logPaneShown_ = !logPaneShown_;
-    lstLog_->setVisible(logPaneShown_);
-    lstJob_->setVisible(!logPaneShown_);
+    logList_->setVisible(logPaneShown_);
+    jobList_->setVisible(!logPaneShown_);
     setWindowTitle(logPaneShown_ ? app::LogPaneTitle(static_cast<std::size_t>(LogRowCount()))
                                  : QString::fromUtf8(app::kProgramTitle));
     ApplyCommandState();
