@@ -228,7 +228,11 @@ protected:
             for (std::size_t at = text.find(marker); at != std::string::npos;
                  at = text.find(marker, at + 1)) {
                 const std::size_t start = at + marker.size();
-                const std::string relative = text.substr(start, text.find('\r', start) - start);
+                const std::size_t end = text.find('\r', start);
+                if (end == std::string::npos) {
+                    break;  // the line the kill cut off while it was being written
+                }
+                const std::string relative = text.substr(start, end - start);
                 const auto found = byPath.find(relative);
                 ASSERT_NE(found, byPath.end()) << relative;
                 EXPECT_EQ(found->second->BackupVersion, found->second->SourceVersion)
