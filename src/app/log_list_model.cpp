@@ -1,14 +1,11 @@
 #include "app/log_list_model.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "app/program_title.h"
+#include "log/run_log_reader.h"
 
 namespace tessivar::app {
-
-namespace fs = std::filesystem;
 
 QString LogPaneTitle(std::size_t rows) {
     return QString::fromUtf8(kProgramTitle) + QStringLiteral(" [ 備份紀錄總計：") +
@@ -54,21 +51,7 @@ std::optional<std::string> LogListModel::OpenableLogFile(std::size_t row) const 
 }
 
 std::optional<std::string> OpenableLogFile(const std::string& named, const std::string& appFolder) {
-    const fs::path path(named);
-    // A relative name would depend on the current folder.
-    if (!path.is_absolute()) {
-        return std::nullopt;
-    }
-    std::error_code error;
-    const fs::path file = fs::canonical(path, error);
-    if (error || !fs::is_regular_file(file, error) || error) {
-        return std::nullopt;
-    }
-    const fs::path folder = fs::canonical(fs::path(LogFolderPath(appFolder)), error);
-    if (error || file.parent_path() != folder) {
-        return std::nullopt;
-    }
-    return file.string();
+    return LogFolderFile(named, appFolder);
 }
 
 }  // namespace tessivar::app

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
+#include "log/log_index.h"
 #include "log/run_log_reader.h"
 #include "platform/text_file.h"
 
@@ -17,16 +19,25 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+struct LogFileChoice {
+    std::optional<std::string> File;
+    std::string Refused;  // a row's file outside the Log folder, which is never opened
+};
+
 // The file the argument stands for: the newest run of the job of that name, else a file
-// of that path.
-std::optional<std::string> LogFileFor(const std::string& appFolder, std::string_view argument) {
-    if (auto file = LatestRunLogFile(appFolder, argument)) {
-        return file;
+// of that path. A row of the list names a file of the Log folder, or nothing is opened: the
+// list is a text file anyone may edit.
+LogFileChoice LogFileFor(const std::string& appFolder, std::string_view argument) {
+    if (const std::optional<std::string> named = LatestRunLogFile(appFolder, argument)) {
+        if (std::optional<std::string> file = LogFolderFile(*named, appFolder)) {
+            return {std::move(file), {}};
+        }
+        return {std::nullopt, *named};
     }
     if (!argument.empty() && IsRegularFile(std::string(argument))) {
-        return std::string(argument);
+        return {std::string(argument), {}};
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -37,7 +48,13 @@ int PrintRunLog(const std::string& appFolder, const std::vector<std::string_view
         return 2;
     }
     const std::string_view argument = args.empty() ? std::string_view() : args[0];
-    const std::optional<std::string> file = LogFileFor(appFolder, argument);
+    const LogFileChoice choice = LogFileFor(appFolder, argument);
+    if (!choice.Refused.empty()) {
+        std::fprintf(stderr, "備份紀錄列出的紀錄檔 %s 不在 %s 資料夾中，不予開啟\n",
+                     choice.Refused.c_str(), LogFolderPath(appFolder).c_str());
+        return 1;
+    }
+    const std::optional<std::string>& file = choice.File;
     if (!file) {
         if (argument.empty()) {
             std::fputs("尚無備份紀錄\n", stderr);

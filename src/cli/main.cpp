@@ -367,10 +367,19 @@ int Verify(const std::string& appFolder, const VerifyArguments& arguments) {
                                                                                      : kSomeFailed;
 }
 
-// The application folder of this user and installation, made on first use; empty after
-// saying why it cannot be had.
+// The application folder of this user and installation, made on first use. A move of the
+// data into it from beside the executable is said here, once.
+AppFolderResult ResolvedAppFolder() {
+    AppFolderResult folder = ResolveAppFolder(ExecutableFolder());
+    if (!folder.MoveNotice.empty()) {
+        std::fprintf(stderr, "%s\n", folder.MoveNotice.c_str());
+    }
+    return folder;
+}
+
+// The application folder; empty after saying why it cannot be had.
 std::string AppFolderOrReason() {
-    const AppFolderResult folder = ResolveAppFolder(ExecutableFolder());
+    const AppFolderResult folder = ResolvedAppFolder();
     if (folder.ErrorCode != 0) {
         std::fprintf(stderr, "%s\n", AppFolderFailureMessage(folder).c_str());
         return {};
@@ -385,7 +394,7 @@ int Main(std::vector<std::string_view> args) {
         args.erase(args.begin());
     }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
-        PrintUsage(stdout, ResolveAppFolder(ExecutableFolder()).Folder);
+        PrintUsage(stdout, ResolvedAppFolder().Folder);
         return kOk;
     }
     if (args.empty()) {

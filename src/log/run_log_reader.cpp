@@ -1,5 +1,7 @@
 #include "log/run_log_reader.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "log/log_index.h"
@@ -36,6 +38,25 @@ std::optional<std::string> LatestRunLogFile(const std::string& appFolder,
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> LogFolderFile(const std::string& named, const std::string& appFolder) {
+    namespace fs = std::filesystem;
+    const fs::path path(named);
+    // A relative name would depend on the current folder.
+    if (!path.is_absolute()) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const fs::path file = fs::canonical(path, error);
+    if (error || !fs::is_regular_file(file, error) || error) {
+        return std::nullopt;
+    }
+    const fs::path folder = fs::canonical(fs::path(LogFolderPath(appFolder)), error);
+    if (error || file.parent_path() != folder) {
+        return std::nullopt;
+    }
+    return file.string();
 }
 
 }  // namespace tessivar

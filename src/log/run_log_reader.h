@@ -22,4 +22,9 @@ RunLogText ReadRunLogText(const std::string& path);
 // cannot be read. Only reads: a missing list is not made.
 std::optional<std::string> LatestRunLogFile(const std::string& appFolder, std::string_view jobName);
 
+// The file a row of the list of runs names, resolved, when it is a file of the application
+// folder's Log folder itself; nothing otherwise (a relative name, a file elsewhere, a link
+// out of the folder): a list that was edited by hand must not open any file of the system.
+std::optional<std::string> LogFolderFile(const std::string& named, const std::string& appFolder);
+
 }  // namespace tessivar

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/app_data_move.h"
 #include "platform/system_error_text.h"
 
 namespace tessivar {
@@ -93,8 +94,19 @@ bool IsSystemLocation(const std::string& folder) {
     return false;
 }
 
+bool IsInstallationFolder(const std::string& executableFolder) {
+    const std::size_t slash = executableFolder.find_last_of('/');
+    if (slash == std::string::npos || executableFolder == "/") {
+        return false;
+    }
+    const std::string shared = executableFolder.substr(0, slash) + "/share/tessivar";
+    struct stat found {};
+    return ::stat(shared.c_str(), &found) == 0 && S_ISDIR(found.st_mode);
+}
+
 std::string ChooseAppFolder(const AppFolderInputs& inputs) {
-    if (inputs.ExecutableFolderWritable && !IsSystemLocation(inputs.ExecutableFolder)) {
+    if (inputs.ExecutableFolderWritable && !inputs.Installed &&
+        !IsSystemLocation(inputs.ExecutableFolder)) {
         return inputs.ExecutableFolder;
     }
     // A relative $XDG_DATA_HOME is invalid and must be ignored.
@@ -107,19 +119,54 @@ std::string ChooseAppFolder(const AppFolderInputs& inputs) {
     return {};
 }
 
-AppFolderResult ResolveAppFolder(const std::string& executableFolder) {
+AppFolderResult ResolveAppFolder(const std::string& executableFolder, const FaultPlan* faults) {
     AppFolderResult result;
     const AppFolderInputs inputs{executableFolder, IsWritableFolder(executableFolder),
-                                 EnvironmentValue("XDG_DATA_HOME"), HomeFolder()};
+                                 EnvironmentValue("XDG_DATA_HOME"), HomeFolder(),
+                                 IsInstallationFolder(executableFolder)};
     result.Folder = ChooseAppFolder(inputs);
     if (result.Folder.empty()) {
         result.ErrorCode = ENOENT;
         return result;
     }
     result.Portable = result.Folder == executableFolder;
-    if (!result.Portable) {
-        result.ErrorCode = MakeFolders(result.Folder);
+    if (result.Portable) {
+        return result;
     }
+    result.ErrorCode = MakeFolders(result.Folder);
+    // An installation that was taken for a portable copy kept its data beside itself.
+    const bool keptBeside = inputs.Installed && inputs.ExecutableFolderWritable &&
+                            !IsSystemLocation(executableFolder) &&
+                            AppDataAwaitsMove(executableFolder, result.Folder);
+    if (!keptBeside) {
+        return result;
+    }
+    AppDataMove move;
+    if (result.ErrorCode == 0) {
+        move = MoveAppData(executableFolder, result.Folder, faults);
+    } else {
+        move.ErrorCode = result.ErrorCode;
+        move.Item = result.Folder;
+    }
+    switch (move.Status) {
+        case AppDataMoveStatus::Moved:
+            result.MoveNotice = "Tessivar 的資料 (備份專案、檔案類型與備份紀錄) 已從 " +
+                                executableFolder + " 搬到 " + result.Folder +
+                                "，以後都存放在這裡；移除程式不會刪除這些資料。";
+            return result;
+        case AppDataMoveStatus::Deferred:
+            // Another copy still runs there: this start stays with it, and says nothing.
+            break;
+        case AppDataMoveStatus::Failed:
+            result.MoveNotice = "Tessivar 的資料無法從 " + executableFolder + " 搬到 " +
+                                result.Folder + "：" + move.Item + "：" +
+                                SystemErrorText(move.ErrorCode) + "。資料沒有變動，這次仍使用 " +
+                                executableFolder + "。";
+            break;
+    }
+    result.Folder = executableFolder;
+    result.Portable = true;
+    result.ErrorCode = 0;
     return result;
 }
 

@@ -1,7 +1,10 @@
 #include "platform/mount_points.h"
 
+#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <sstream>
@@ -11,14 +14,48 @@
 namespace tessivar {
 namespace {
 
-// The base folders below which a desktop or the user mounts removable disks, with the
-// number of levels below the base that name one mount point (/media/USER/LABEL is
-// Debian's, /media/LABEL older systems'; /run/media/USER/LABEL is udisks' elsewhere).
+// A base folder below which a desktop or the user mounts removable disks, with the number
+// of levels below the base that name one mount point.
 struct MountBase {
     std::string_view Folder;
     int Levels;
 };
-constexpr MountBase kMountBases[] = {{"/media", 1}, {"/run/media", 2}, {"/mnt", 1}};
+
+// The first name below folder in path ("ann" for /media/ann/STICK below /media).
+std::string_view FirstNameBelow(std::string_view folder, std::string_view path) {
+    if (path.size() <= folder.size() + 1) {
+        return {};
+    }
+    const std::string_view rest = path.substr(folder.size() + 1);
+    return rest.substr(0, rest.find('/'));
+}
+
+// /media/USER/LABEL is where udisks mounts on Debian, /media/LABEL on older systems and by
+// hand; /run/media/USER/LABEL is udisks' elsewhere; /mnt/LABEL by hand.
+std::vector<MountBase> MountBasesFor(const MountTables& tables, std::string_view path) {
+    const bool userFolder =
+        !tables.UserName.empty() && FirstNameBelow(tables.Media, path) == tables.UserName;
+    return {{tables.Media, userFolder ? 2 : 1}, {tables.RunMedia, 2}, {tables.Mnt, 1}};
+}
+
+// Nothing is there, or an empty folder: what a mount point looks like with nothing
+// mounted. A folder that cannot be read counts as holding something: the write says why.
+bool MissingOrEmptyFolder(const std::string& folder) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return errno == ENOENT;
+    }
+    bool empty = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return empty;
+}
 
 // A path field of the mount table or fstab: spaces, tabs and backslashes come as \040,
 // \011, \134 (octal escapes).
@@ -126,15 +163,16 @@ std::optional<std::string> UnmountedMountPointOf(const std::string& path,
         }
     }
     // A folder meant for mounting that holds the path must be, or hold, that mount;
-    // otherwise the path is on the disk the folder itself belongs to.
+    // otherwise the path is on the disk the folder itself belongs to. Such a folder that
+    // holds data of its own is a plain folder of that disk, and is used as one.
     std::optional<std::string> unmounted;
     const auto check = [&](std::string_view meant, std::string named) {
         if (Holds(meant, target) && !Holds(meant, mountedAt) &&
-            (!unmounted || named.size() > unmounted->size())) {
+            (!unmounted || named.size() > unmounted->size()) && MissingOrEmptyFolder(named)) {
             unmounted = std::move(named);
         }
     };
-    for (const MountBase& base : kMountBases) {
+    for (const MountBase& base : MountBasesFor(tables, target)) {
         check(base.Folder, MountPointBelow(base, target));
     }
     for (const std::string& point : MountPointsIn(tables.Fstab)) {

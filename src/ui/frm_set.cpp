@@ -90,6 +90,28 @@ void SetLineText(QLineEdit* edit, const std::string& utf8) {
     }
 }
 
+// After a refused change the field shows its old text again; the cursor and the selection
+// go back to where the keystroke or the paste found them, so that the typing goes on there.
+// What changed lies between the texts' common start and common end.
+void RestoreCursorAfterRefusal(QLineEdit* edit, const QString& refused) {
+    const QString old = edit->text();
+    qsizetype start = 0;
+    while (start < old.size() && start < refused.size() && old[start] == refused[start]) {
+        ++start;
+    }
+    qsizetype end = 0;
+    while (end < old.size() - start && end < refused.size() - start &&
+           old[old.size() - 1 - end] == refused[refused.size() - 1 - end]) {
+        ++end;
+    }
+    const qsizetype replaced = old.size() - end - start;
+    if (replaced > 0) {
+        edit->setSelection(static_cast<int>(start), static_cast<int>(replaced));
+    } else {
+        edit->setCursorPosition(static_cast<int>(start));
+    }
+}
+
 CivilDateTime CivilOf(const QDateTime& value) {
     const QDate date = value.date();
     const QTime time = value.time();
@@ -339,9 +361,13 @@ QWidget* FrmSet::BuildJobPage() {
                               app::TypedField field) {
         auto* edit = Named(new QLineEdit(page), Text(name), Spoken(caption));
         SetTextColour(edit, colour);
-        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, field](const QString& text) {
             if (!refreshing_) {
-                Do([&] { rules_.SetText(field, text.toStdString()); });
+                bool accepted = true;
+                Do([&] { accepted = rules_.SetText(field, text.toStdString()); });
+                if (!accepted) {
+                    RestoreCursorAfterRefusal(edit, text);
+                }
             }
         });
         return edit;
@@ -391,7 +417,11 @@ QWidget* FrmSet::BuildJobPage() {
     connect(filterSetList_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         const int item = filterSetList_->currentIndex();
         if (!refreshing_ && (item < 0 || text != filterSetList_->itemText(item))) {
-            Do([&] { rules_.SetText(app::TypedField::Filter, text.toStdString()); });
+            bool accepted = true;
+            Do([&] { accepted = rules_.SetText(app::TypedField::Filter, text.toStdString()); });
+            if (!accepted) {
+                RestoreCursorAfterRefusal(filterSetList_->lineEdit(), text);
+            }
         }
     });
     connect(filterSetList_, qOverload<int>(&QComboBox::activated), this,

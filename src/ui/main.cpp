@@ -43,6 +43,15 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const std::string& appFolderBytes = folder.Folder;
+    // Said once: the data moved from beside the executable into the per-user folder (or
+    // could not, and stays where it was for now).
+    if (!folder.MoveNotice.empty()) {
+        if (folder.Portable) {
+            messages.Error(nullptr, Decoded(folder.MoveNotice));
+        } else {
+            messages.Information(nullptr, Decoded(folder.MoveNotice));
+        }
+    }
 
     tessivar::InstanceLock instanceLock;
     const tessivar::LockAttempt lock = instanceLock.TryAcquire(appFolderBytes);

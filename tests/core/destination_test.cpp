@@ -27,6 +27,7 @@ void WriteText(const std::string& path, const std::string& text) {
 TEST(MountPoints, AFolderMeantForMountingCountsOnlyWhileSomethingIsMountedThere) {
     TempFolder folder;
     MountTables tables{folder.Path() + "/mounts", folder.Path() + "/fstab"};
+    tables.UserName = "ann";
     WriteText(tables.Fstab,
               "# <file system> <mount point> <type>\n"
               "UUID=1 /        ext4 defaults 0 1\n"
@@ -44,9 +45,13 @@ TEST(MountPoints, AFolderMeantForMountingCountsOnlyWhileSomethingIsMountedThere)
          nullptr},
         // A disk mounted on /mnt itself holds whatever lies below it.
         {"/mnt/Backup/", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /mnt ext4 rw 0 0\n", nullptr},
-        // Another stick mounted beside it is not this one.
+        // Another stick mounted beside it is not this one; the message names the stick's
+        // own folder, below the user's.
         {"/media/ann/STICK/b/", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/ann/OTHER vfat rw 0 0\n",
-         "/media/ann"},
+         "/media/ann/STICK"},
+        {"/media/ann/", "/dev/sda1 / ext4 rw 0 0\n", "/media/ann"},
+        // Below /media, a name that is not the user's is the stick's own.
+        {"/media/STICK/b/", "/dev/sda1 / ext4 rw 0 0\n", "/media/STICK"},
         {"/media/ann/STICK/b/", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/ann/STICK vfat rw 0 0\n",
          nullptr},
         // /run is a tmpfs of its own, but no disk.
@@ -82,6 +87,42 @@ TEST(MountPoints, ALinkIsFollowedToTheFolderMeantForMounting) {
     WriteText(tables.Mounted, "/dev/sda1 / ext4 rw 0 0\n");
     EXPECT_EQ(UnmountedMountPointOf(folder.Path() + "/link/Backup/new/", tables).value_or("(none)"),
               stick);
+}
+
+// Only a missing or empty folder looks like a mount point with nothing mounted: one that
+// holds data is a plain folder of the system disk, and a fine destination.
+TEST(MountPoints, AFolderMeantForMountingThatHoldsDataIsAPlainFolder) {
+    TempFolder folder;
+    MountTables tables{folder.Path() + "/mounts", folder.Path() + "/fstab"};
+    tables.Media = folder.Path() + "/media";
+    tables.Mnt = folder.Path() + "/mnt";
+    tables.UserName = "ann";
+    WriteText(tables.Mounted, "/dev/sda1 / ext4 rw 0 0\n");
+    WriteText(tables.Fstab, "LABEL=NAS " + folder.Path() + "/nas nfs noauto 0 0\n");
+    std::filesystem::create_directories(tables.Media + "/ann/EMPTY");
+    std::filesystem::create_directories(tables.Media + "/ann/DATA/old");
+    std::filesystem::create_directories(tables.Mnt + "/archive");
+    WriteText(tables.Mnt + "/archive/notes.txt", "kept on the system disk");
+    std::filesystem::create_directories(tables.Mnt + "/empty");
+    std::filesystem::create_directories(folder.Path() + "/nas");
+    struct Case {
+        std::string Path;
+        std::string Expected;  // empty: a fine destination
+    };
+    const Case cases[] = {
+        {tables.Media + "/ann/EMPTY/Backup/", tables.Media + "/ann/EMPTY"},
+        {tables.Media + "/ann/GONE/Backup/", tables.Media + "/ann/GONE"},
+        {tables.Media + "/ann/DATA/Backup/", ""},
+        {tables.Mnt + "/archive/Backup/", ""},
+        {tables.Mnt + "/empty/", tables.Mnt + "/empty"},
+        {folder.Path() + "/nas/b/", folder.Path() + "/nas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(UnmountedMountPointOf(c.Path, tables).value_or(""), c.Expected);
+    }
+    WriteText(folder.Path() + "/nas/readme", "x");
+    EXPECT_EQ(UnmountedMountPointOf(folder.Path() + "/nas/b/", tables), std::nullopt);
 }
 
 class DestinationTest : public EngineTest {
@@ -120,6 +161,18 @@ TEST_F(DestinationTest, AnUnpluggedStickIsRefusedAndNothingIsWritten) {
     Run({0});
     EXPECT_EQ(table.Jobs[0].FilesCopied, 2);
     EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+}
+
+// The folder in fstab holds data of its own: it is a plain folder of the system disk, and
+// the job backs up into it.
+TEST_F(DestinationTest, AMountFolderThatHoldsDataIsAPlainDestination) {
+    WriteTree(source, {{"a.txt", "a"}});
+    WriteTree(stick, {{"notes.txt", "kept here"}});
+    AddJob("plain").Destination.Path = stick + "/Backup/";
+    Run();
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 0) << LogText();
+    EXPECT_EQ(table.Jobs[0].FilesCopied, 1);
+    EXPECT_TRUE(std::filesystem::exists(stick + "/Backup/src/a.txt"));
 }
 
 // A disk that goes away mid-run ends its job with one line; the summary still adds up and

@@ -8,9 +8,11 @@
 #include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -203,6 +205,51 @@ TEST_F(FrmSetTest, AScreenReaderCanChangeEveryControl) {
     toggle("Image1(2)");
     EXPECT_EQ(state.Page, app::EditorPage::Schedule);
     EXPECT_TRUE(Shown("IE3"));
+}
+
+// A keystroke or a paste that the job file cannot hold changes nothing: the field keeps its
+// text, its cursor and its selection, and the job keeps its folder.
+TEST_F(FrmSetTest, ARefusedKeystrokeOrPasteLeavesTheFieldAsItWas) {
+    struct Case {
+        const char* Field;
+        bool Paste;
+    };
+    const Case cases[] = {{"txtSrc", false}, {"txtSrc", true},   {"txtDest", false},
+                          {"txtDest", true}, {"txtDesc", false}, {"txtDesc", true},
+                          {"cboFF", false},  {"cboFF", true}};
+    Open({});
+    Click("btnNew");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Field) + (c.Paste ? " paste" : " typing"));
+        auto* edit = std::string(c.Field) == "cboFF" ? Find<QComboBox>(c.Field)->lineEdit()
+                                                     : Find<QLineEdit>(c.Field);
+        edit->setFocus();
+        edit->setText(QStringLiteral("~/文件/相簿"));
+        edit->setCursorPosition(5);
+        const QString before = edit->text();
+        const app::JobEditorState state = dialog_->Rules().State();
+        beeps_ = 0;
+        TakeMessages();
+        if (c.Paste) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("😀相"));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("😀"),
+                                Qt::NoModifier);
+        }
+        EXPECT_EQ(edit->text(), before);
+        EXPECT_EQ(edit->cursorPosition(), 5);
+        EXPECT_FALSE(edit->hasSelectedText());
+        EXPECT_EQ(beeps_, 1);
+        EXPECT_EQ(TakeMessages().size(), 1u);
+        EXPECT_EQ(dialog_->Rules().State().Source, state.Source);
+        EXPECT_EQ(dialog_->Rules().State().Destination, state.Destination);
+        EXPECT_EQ(dialog_->Rules().State().Name, state.Name);
+        EXPECT_EQ(dialog_->Rules().State().FilterText, state.FilterText);
+        // The typing goes on where it was.
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        EXPECT_EQ(edit->text(), before.left(5) + QStringLiteral("x") + before.mid(5));
+    }
 }
 
 TEST_F(FrmSetTest, TypedTextIsCheckedAsItIsTyped) {

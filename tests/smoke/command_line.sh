@@ -88,6 +88,17 @@ expected=$(iconv -f CP950 -t UTF-8 "$inc_log" | tr -d '\r')
 "$cli" log >/dev/null || fail "log of the newest run"
 status=0; "$cli" log nosuchjob 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "log of an unknown job gave $status"
+# A row of the list of runs (a text file anyone may edit) that names a file outside the
+# Log folder is refused, as the window refuses it.
+cp "$folder/Log/SPFlog.log" "$folder/index.keep"
+printf '"evil","","","","","","","/etc/passwd"\r\n"dots","","","","","","","../../x"\r\n' \
+    >>"$folder/Log/SPFlog.log"
+for job in evil dots; do
+    status=0; out=$("$cli" log "$job" 2>"$folder/err") || status=$?
+    [[ $status -eq 1 && -z $out ]] || fail "log $job gave $status: $out"
+    grep -q "不在 $folder/Log 資料夾中" "$folder/err" || fail "log $job said: $(cat "$folder/err")"
+done
+mv "$folder/index.keep" "$folder/Log/SPFlog.log"
 # A restore in time mode puts the backed-up copy back over a newer source file.
 cp "$folder/out/src/a.txt" "$folder/a.backup"
 echo "edited after the backup" > "$folder/src/a.txt"

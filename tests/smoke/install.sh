@@ -61,7 +61,22 @@ key() { sed -n "s/^$1=//p" "$2"; }
     fail "the service is not a oneshot that takes status 3 as success"
 [[ $(key OnCalendar "$timer") == minutely && $(key WantedBy "$timer") == timers.target ]] ||
     fail "the timer does not run every minute from timers.target"
-exec 9>"$prefix/bin/.quillmere.lock"
+# An installation keeps its data in the per-user folder, never in bin/. Data that an
+# earlier version left in bin/ moves there at the first start, which says so once.
+export XDG_DATA_HOME=$prefix/data
+data=$XDG_DATA_HOME/tessivar
+: >"$prefix/bin/Backup.rtm"
+mkdir -p "$prefix/bin/Log" && printf 'rows\r\n' >"$prefix/bin/Log/SPFlog.log"
+said=$("$prefix/bin/quillmere-cli" --help 2>&1 >/dev/null)
+[[ $said == *"已從 $prefix/bin 搬到 $data"* ]] || fail "the move was not said: '$said'"
+[[ -f $data/Backup.rtm && $(cat "$data/Log/SPFlog.log") == $'rows\r' ]] ||
+    fail "the data did not arrive in $data"
+[[ ! -e $prefix/bin/Backup.rtm && ! -e $prefix/bin/Log ]] || fail "the data is still in bin/"
+said=$("$prefix/bin/quillmere-cli" --help 2>&1 >/dev/null)
+[[ -z $said ]] || fail "the move was said again: '$said'"
+"$prefix/bin/quillmere-cli" --help | grep -qF "$data" || fail "--help does not name $data"
+
+exec 9>"$data/.quillmere.lock"
 flock -n 9 || fail "could not take the lock for the test"
 status=0; out=$(eval "$(key ExecStart "$service")" 2>&1) || status=$?
 exec 9>&-
