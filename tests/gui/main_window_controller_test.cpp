@@ -339,7 +339,7 @@ TEST_F(MainWindowControllerTest, FailedSavesAreShownOnceAfterTheResultsInTheirOr
         controller.Runs().Wait();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.Running(); }, 5000));
         EXPECT_EQ(events_, (std::vector<std::string>{"a@0", "b@1", "error"}));
-        ASSERT_EQ(boxes.size(), 1u) << boxes.back();
+        ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
         controller_.reset();
         std::filesystem::remove_all(blocked);
