@@ -488,6 +488,8 @@ void JobEditor::Apply() {
         }
         // An incremental job without a comparison would be a full one.
         if (editJob_.CompareFlags == 0) {
+            Beep();
+            Tell(kNoComparison);
             return;
         }
     }

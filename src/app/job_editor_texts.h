@@ -47,6 +47,9 @@ inline constexpr const char* kSourceNotFound =
     "來源 / 目標資料夾無法偵測到它的存在，請點選確定重新指定。";
 inline constexpr const char* kDestinationEmpty = "請先輸入一個目標資料夾！";
 inline constexpr const char* kSourceEmpty = "請先輸入一個來源資料夾！";
+// An incremental job without a comparison would copy everything, as a full one does.
+inline constexpr const char* kNoComparison =
+    "遞增備份請至少勾選「比對檔案時間與建立日期」或「比對檔案大小」其中一項！";
 // A job type whose folder this computer does not have: its job name between the two.
 inline constexpr const char* kNoPresetFolderStart = "這部電腦上找不到「";
 inline constexpr const char* kNoPresetFolderEnd = "」的資料夾，請自行指定一個來源資料夾。";

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -46,7 +48,59 @@ void ShowError(MessageService& messages, QWidget* parent, const std::string& utf
     messages.Error(parent, message);
 }
 
+// The end of a message about a failed read or write: nothing changed, and the system's
+// reason as the job file's messages give it.
+QString UnchangedBecause(int errorCode) {
+    return QStringLiteral("原有的備份設定沒有變更。錯誤的原因如下：\n\n%1 ( %2 )")
+        .arg(errorCode)
+        .arg(QString::fromStdString(ErrorText(errorCode)));
+}
+
+// Whether the loader takes at least one job from the text that is a job: a NUL byte
+// (a file in UTF-16, a binary file whose TABs happen to make a line long enough) never
+// belongs to a name or a path.
+bool HoldsAJob(std::string_view text, const Clock& clock) {
+    JobTable jobs;
+    LoadJobsFromBytes(jobs, text, clock);
+    return std::any_of(jobs.Jobs.begin(), jobs.Jobs.end(), [](const JobRecord& job) {
+        const std::string_view nul("\0", 1);
+        for (const std::string* text : {&job.Name, &job.Source.Path, &job.Destination.Path}) {
+            if (text->find(nul) != std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+QString DisplayPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 }  // namespace
+
+QString ImportDoneMessage(std::size_t jobs, bool previousKept) {
+    QString message = QStringLiteral("已匯入 %1 個備份專案。").arg(jobs);
+    if (previousKept) {
+        message +=
+            QStringLiteral("原有的備份設定已保存為「%1%2」。")
+                .arg(QString::fromUtf8(kJobFileName), QString::fromUtf8(kJobFileBackupSuffix));
+    }
+    return message + QStringLiteral("\n\n") + QString::fromUtf8(kImportDoneMessage);
+}
+
+QString ImportRefusedMessage(const QString& chosen) {
+    return QStringLiteral("「%1」裡沒有可以匯入的備份專案，").arg(chosen) +
+           QStringLiteral("請確認它是匯出的備份設定檔案。原有的備份設定沒有變更。");
+}
+
+QString ImportReadFailedMessage(const QString& path, int errorCode) {
+    return QStringLiteral("無法讀取「%1」，").arg(path) + UnchangedBecause(errorCode);
+}
+
+QString ImportWriteFailedMessage(const QString& path, int errorCode) {
+    return QStringLiteral("無法寫入「%1」，").arg(path) + UnchangedBecause(errorCode);
+}
 
 std::vector<std::string> ImportedLines(std::string_view bytes) {
     std::vector<std::string> lines;
@@ -122,7 +176,9 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
         return TransferOutcome::Cancelled;
     }
     std::string bytes;
-    if (ReadFileBytes(QFile::encodeName(chosen).toStdString(), bytes) != 0) {
+    if (const int error = ReadFileBytes(QFile::encodeName(chosen).toStdString(), bytes);
+        error != 0) {
+        messages_.Error(parent, ImportReadFailedMessage(chosen, error));
         return TransferOutcome::Failed;
     }
     // Code page 950 never uses the bytes of CR and LF inside a character: the lines are
@@ -132,7 +188,30 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
         text += line;
         text += "\r\n";
     }
-    if (WriteFileAtomically(JobFilePath(appFolder_), text) != 0) {
+    // A file of another kind (a picture, a text in another encoding, an empty file) would
+    // leave no job: the jobs the user has stay.
+    if (!HoldsAJob(text, clock_)) {
+        messages_.Error(parent, ImportRefusedMessage(chosen));
+        return TransferOutcome::Refused;
+    }
+    // The previous job file is kept beside it, so that a wrong choice can be undone.
+    const std::string jobFile = JobFilePath(appFolder_);
+    const std::string kept = jobFile + kJobFileBackupSuffix;
+    std::string previous;
+    const int readError = ReadFileBytes(jobFile, previous);
+    if (readError != 0 && readError != ENOENT) {
+        messages_.Error(parent, ImportReadFailedMessage(DisplayPath(jobFile), readError));
+        return TransferOutcome::Failed;
+    }
+    const bool previousKept = readError == 0;
+    if (previousKept) {
+        if (const int error = WriteFileAtomically(kept, previous); error != 0) {
+            messages_.Error(parent, ImportWriteFailedMessage(DisplayPath(kept), error));
+            return TransferOutcome::Failed;
+        }
+    }
+    if (const int error = WriteFileAtomically(jobFile, text); error != 0) {
+        messages_.Error(parent, ImportWriteFailedMessage(DisplayPath(jobFile), error));
         return TransferOutcome::Failed;
     }
 
@@ -152,7 +231,7 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
     if (loaded.ErrorCode != 0) {
         return TransferOutcome::Failed;
     }
-    messages_.Information(parent, QString::fromUtf8(kImportDoneMessage));
+    messages_.Information(parent, ImportDoneMessage(target.Jobs.Jobs.size(), previousKept));
     return TransferOutcome::Done;
 }
 

@@ -2,6 +2,8 @@
 // the format of Backup.rtm, chosen in a file dialog that starts in the desktop folder.
 #pragma once
 
+#include <QString>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,17 @@ inline constexpr const char* kJobFileFilterDescription = "備份設定檔案";
 inline constexpr const char* kJobFileFilterPattern = "*.Rtm";
 inline constexpr const char* kOverwriteQuestion = "檔案已存在，您要覆蓋它嗎？";
 inline constexpr const char* kImportDoneMessage = "請重新啟動本軟體以檢查相關備份設定的完整性。";
+// The job file as it was before the last import, beside it.
+inline constexpr const char* kJobFileBackupSuffix = ".bak";
+
+// Said after an import: how many jobs came in, where the previous job file was kept (when
+// there was one), and the reminder to check them.
+QString ImportDoneMessage(std::size_t jobs, bool previousKept);
+// Said when the chosen file holds no job line that the loader accepts; nothing changed.
+QString ImportRefusedMessage(const QString& chosen);
+// Said when a file of the import cannot be read or written; nothing changed.
+QString ImportReadFailedMessage(const QString& path, int errorCode);
+QString ImportWriteFailedMessage(const QString& path, int errorCode);
 
 // The file an export writes: ".Rtm" appended to the chosen file name, then every
 // ".Rtm.Rtm" in that name, in any letter case, made ".Rtm", from left to right without
@@ -37,6 +50,7 @@ enum class TransferOutcome {
     NothingToExport,  // the job list is empty: not even the dialog
     Cancelled,        // the dialog was cancelled
     Declined,         // the user would not overwrite the existing file
+    Refused,          // the chosen file holds no job: the job file stays as it was
     Failed,           // a read or write failed
     Done,
 };
@@ -62,8 +76,11 @@ public:
 
     // Replaces the job file with the lines of a file the user chooses, byte for byte with
     // CR LF line ends, loads it (asking about missed runs), refills the job list, restarts
-    // the scheduler and says so. The scheduler rests while the new table loads. What the
-    // loader refused or could not read, and a failed save of a "later" answer, are said.
+    // the scheduler and says how many jobs came. The file is read and checked first: one
+    // without a job the loader accepts is refused and the job file stays; otherwise the
+    // previous job file is kept as Backup.rtm.bak before it is replaced. A read or write
+    // that fails is said and changes nothing. The scheduler rests while the new table
+    // loads. What the loader refused, and a failed save of a "later" answer, are said.
     TransferOutcome Import(QWidget* parent, const ImportTarget& target);
 
 private:

@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char* kBackupDone = "備份完成";
 constexpr const char* kBackupStopped = "備份中斷";
+constexpr const char* kRestoreStopped = "還原中斷";
 
 // A grouped count such as "1,234"; 0 when the text is no count.
 std::int64_t GroupedCount(const std::string& text) {
@@ -34,6 +35,26 @@ QString LastRunMark::ToolTip() const {
     return QStringLiteral("上次備份有 %1 個檔案備份失敗").arg(Failed);
 }
 
+QString LastRunMark::RunToolTip() const {
+    if (Stopped && Failed > 0) {
+        return QStringLiteral("已中斷，有 %1 個檔案失敗").arg(Failed);
+    }
+    if (Stopped) {
+        return QStringLiteral("已中斷");
+    }
+    return QStringLiteral("有 %1 個檔案失敗").arg(Failed);
+}
+
+std::optional<LastRunMark> RunMarkOf(const LogRow& row) {
+    LastRunMark mark;
+    mark.Failed = GroupedCount(row.FilesFailed);
+    mark.Stopped = row.Status == kBackupStopped || row.Status == kRestoreStopped;
+    if (mark.Failed > 0 || mark.Stopped) {
+        return mark;
+    }
+    return std::nullopt;
+}
+
 std::optional<LastRunMark> LastRunMarkFor(const std::vector<LogRow>& rows,
                                           const std::string& jobName) {
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
@@ -41,13 +62,7 @@ std::optional<LastRunMark> LastRunMarkFor(const std::vector<LogRow>& rows,
         if (row->JobName != jobName || (status != kBackupDone && status != kBackupStopped)) {
             continue;
         }
-        LastRunMark mark;
-        mark.Failed = GroupedCount(row->FilesFailed);
-        mark.Stopped = status == kBackupStopped;
-        if (mark.Failed > 0 || mark.Stopped) {
-            return mark;
-        }
-        return std::nullopt;
+        return RunMarkOf(*row);
     }
     return std::nullopt;
 }

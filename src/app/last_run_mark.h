@@ -19,7 +19,13 @@ struct LastRunMark {
 
     // The tool tip of the job's row: how many files failed, or that the run was stopped.
     QString ToolTip() const;
+    // The tool tip of the run's own row in the log list.
+    QString RunToolTip() const;
 };
+
+// The mark of one run of the log list, read from what its row holds (its failed count and
+// its state): files that failed, or a stop; nothing for a run that went through.
+std::optional<LastRunMark> RunMarkOf(const LogRow& row);
 
 // The mark of the job's latest backup among the rows (oldest first); nothing when that
 // backup was complete or the job has no backup row. Restores say nothing of the backup.

@@ -142,16 +142,44 @@ void MainWindowController::RunChosenInDialog(int entry) {
     }
 }
 
+void MainWindowController::ArmScheduler(int interval) {
+    if (schedulerPaused_) {
+        schedulerTimer_->stop();
+        return;
+    }
+    schedulerTimer_->setInterval(interval);
+    schedulerTimer_->start();
+}
+
 void MainWindowController::EnableScheduler(bool on) {
     if (on) {
-        schedulerTimer_->setInterval(kSchedulerInterval);
-        schedulerTimer_->start();
+        ArmScheduler(kSchedulerInterval);
     } else {
         schedulerTimer_->stop();
     }
 }
 
+void MainWindowController::ToggleScheduler() {
+    schedulerPaused_ = !schedulerPaused_;
+    // A run under way arms the scheduler itself when it ends.
+    if (!runs_->Running()) {
+        EnableScheduler(!schedulerPaused_);
+    }
+    emit schedulerPausedChanged(schedulerPaused_);
+}
+
+void MainWindowController::JobsEdited(int row) {
+    // A job that fell due while the editor was open is asked about like one missed while
+    // the program was off: the user may rather have it run later.
+    LoadJobs(row);
+    EnableScheduler(!session_.Jobs().Jobs.empty());
+}
+
 void MainWindowController::SchedulerTick() {
+    if (schedulerPaused_) {
+        schedulerTimer_->stop();
+        return;
+    }
     if (runs_->Running()) {
         return;
     }
@@ -168,8 +196,7 @@ void MainWindowController::SchedulerTick() {
     const DateTime now = services_.clock->Now();
     const std::vector<std::size_t> due = DueJobs(jobs, now);
     if (due.empty()) {
-        schedulerTimer_->setInterval(NextTickInterval(jobs, jobs.Jobs.size(), now));
-        schedulerTimer_->start();
+        ArmScheduler(NextTickInterval(jobs, jobs.Jobs.size(), now));
         return;
     }
     tickLooked_ = 0;
@@ -189,9 +216,12 @@ void MainWindowController::OnJobStarted(JobId id) {
 void MainWindowController::OnJobFinished(const RunResult& result) {
     const AppliedResult applied = session_.Apply(result);
     // A box opened here would run an event loop in which the next results arrive while
-    // this one is half applied: the failed save is shown once the run has ended.
-    if (!applied.Saved.Ok()) {
-        const QString message = MessageText(applied.Saved.Message);
+    // this one is half applied: a failed save is shown once the run has ended.
+    for (const std::string* failure : {&applied.Saved.Message, &applied.LogIndexFailure}) {
+        if (failure->empty()) {
+            continue;
+        }
+        const QString message = MessageText(*failure);
         if (std::find(heldErrors_.begin(), heldErrors_.end(), message) == heldErrors_.end()) {
             heldErrors_.push_back(message);
         }
@@ -213,8 +243,7 @@ void MainWindowController::OnRunFinished(bool stopped) {
         // Jobs after a stop do not count for the next interval; they stay due.
         const JobTable& jobs = session_.Jobs();
         const std::size_t looked = stopped ? tickLooked_ : jobs.Jobs.size();
-        schedulerTimer_->setInterval(NextTickInterval(jobs, looked, services_.clock->Now()));
-        schedulerTimer_->start();
+        ArmScheduler(NextTickInterval(jobs, looked, services_.clock->Now()));
     } else {
         EnableScheduler(true);
     }

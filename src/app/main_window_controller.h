@@ -91,8 +91,16 @@ public:
     // menu): refused while a run goes on, as the dialog may have opened before it started.
     void RunChosenInDialog(int entry);
 
-    // On: the scheduler ticks every second; off: it stops.
+    // On: the scheduler ticks every second, unless the user has paused it; off: it stops.
     void EnableScheduler(bool on);
+    // Toolbar command 7: pauses the scheduler, or lets it go on. A paused scheduler stays
+    // off whatever else would start it (a run's end, an import, the editor's end, a tick)
+    // until this command is given again.
+    void ToggleScheduler();
+    bool SchedulerPaused() const { return schedulerPaused_; }
+    // The job editor has closed: the job file read again (row, 1-based, to bring forward),
+    // and the scheduler on when there are jobs.
+    void JobsEdited(int row);
     // Runs the jobs whose next run has come, in list order, unless a run goes on or a
     // dialog is open (then they start once the dialog has closed).
     void SchedulerTick();
@@ -116,6 +124,8 @@ signals:
     void resultApplied(const tessivar::RunResult& result, int entry);
     // The run has ended; finished: the state it ran in.
     void runEnded(tessivar::app::RunState finished, bool stopped);
+    // The user paused the scheduler, or let it go on.
+    void schedulerPausedChanged(bool paused);
 
 private:
     void OnJobStarted(JobId id);
@@ -125,6 +135,8 @@ private:
     void ShowHeldErrors();
     void ShowError(const std::string& utf8);
     std::unique_ptr<MissedRunPrompt> MakePrompt() const;
+    // The scheduler's next tick after this many milliseconds, unless it is paused.
+    void ArmScheduler(int interval);
 
     ControllerServices services_;
     JobSession session_;
@@ -135,6 +147,7 @@ private:
     RunController* runs_ = nullptr;
     QTimer* schedulerTimer_ = nullptr;
     RunState runState_ = RunState::Idle;
+    bool schedulerPaused_ = false;
     // The scheduler's tick: how many jobs of the list it has looked at so far.
     std::size_t tickLooked_ = 0;
     std::vector<QString> heldErrors_;

@@ -188,7 +188,7 @@ public:
         const SessionRun run = session_.Run(entries, plan, environment, hooks, PrintMessage);
         TrimWorkingSet();
         notRun_ = run.NotRun;
-        return run.AnyFileFailed || run.SaveFailed ? kSomeFailed : kOk;
+        return run.AnyFileFailed || run.SaveFailed || !run.LogIndexSaved ? kSomeFailed : kOk;
     }
 
     bool Stopped() const { return stop_.load(); }

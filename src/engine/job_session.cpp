@@ -106,6 +106,9 @@ AppliedResult JobSession::Apply(const RunResult& result) {
         return applied;
     }
     logs_.Rows.push_back(result.Row);
+    if (result.Kind == RunKind::Backup) {
+        applied.LogIndexFailure = SaveLogReportingFailure(logs_, appFolder_);
+    }
     applied.Entry = result.Job.Id != 0 ? Find(result.Job.Id) : std::nullopt;
     if (!applied.Entry) {
         return applied;
@@ -137,15 +140,22 @@ SessionRun JobSession::Run(const std::vector<std::size_t>& entries, const RunPla
     LoadLogs();
     const std::vector<JobRecord> jobs = JobsToRun(entries);
     SessionRun run;
+    const auto report = [&](const std::string& message) {
+        if (reportSave) {
+            reportSave(message);
+        }
+    };
     RunSequenceHooks sessionHooks;
     sessionHooks.Started = hooks.Started;
     sessionHooks.Finished = [&](std::size_t position, RunResult result) {
         const AppliedResult applied = Apply(result);
         if (!applied.Saved.Ok()) {
             run.SaveFailed = true;
-            if (reportSave) {
-                reportSave(applied.Saved.Message);
-            }
+            report(applied.Saved.Message);
+        }
+        if (!applied.LogIndexFailure.empty()) {
+            run.LogIndexSaved = false;
+            report(applied.LogIndexFailure);
         }
         run.AnyFileFailed = run.AnyFileFailed || result.Stats.FilesFailed > 0;
         if (hooks.Finished) {
@@ -156,7 +166,12 @@ SessionRun JobSession::Run(const std::vector<std::size_t>& entries, const RunPla
     for (std::size_t i = run.JobsRun; i < jobs.size(); ++i) {
         run.NotRun.push_back(jobs[i].Name);
     }
-    run.LogIndexSaved = SaveLogs();
+    // Restores write their rows here; a failure already said after a job is not said again.
+    const std::string failure = SaveLogReportingFailure(logs_, appFolder_);
+    if (!failure.empty() && run.LogIndexSaved) {
+        run.LogIndexSaved = false;
+        report(failure);
+    }
     return run;
 }
 

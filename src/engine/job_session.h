@@ -55,14 +55,16 @@ struct AppliedResult {
     std::optional<std::size_t> Entry;
     // The job file's save after a backup's result; Saved when nothing needed saving.
     JobFileSaveResult Saved;
+    // Why the log index could not be written after a backup's result; empty when it was.
+    std::string LogIndexFailure;
 };
 
 // What a whole sequence run through the session did.
 struct SessionRun {
     std::size_t JobsRun = 0;
     bool AnyFileFailed = false;
-    bool SaveFailed = false;  // the job file could not be written after a result
-    bool LogIndexSaved = true;
+    bool SaveFailed = false;          // the job file could not be written after a result
+    bool LogIndexSaved = true;        // false: a write of the log index failed (and was reported)
     std::vector<std::string> NotRun;  // names of the jobs a stop kept from running
 };
 
@@ -90,8 +92,8 @@ public:
     std::vector<JobRecord> JobsToRun(const std::vector<std::size_t>& entries);
 
     // A run's result: its row at the end of the log list when the run ran, and the result
-    // on the job of the same identity; after a backup the job file saved, so that the next
-    // run reaches the file even if the program ends now.
+    // on the job of the same identity; after a backup the job file and the log index saved,
+    // so that the next run and the run's row reach the disk even if the program ends now.
     AppliedResult Apply(const RunResult& result);
 
     JobFileSaveResult SaveJobs();
@@ -101,8 +103,8 @@ public:
     bool SaveLogs();
 
     // The whole sequence on this thread: the log list read first, each result applied as
-    // it comes (hooks.Finished then sees it), the log index written at the end. A failed
-    // save is reported through reportSave and the sequence goes on.
+    // it comes (hooks.Finished then sees it), the log index written again at the end. A
+    // failed save is reported through reportSave and the sequence goes on.
     SessionRun Run(const std::vector<std::size_t>& entries, const RunPlan& plan,
                    const RunEnvironment& environment, const RunSequenceHooks& hooks = {},
                    const std::function<void(const std::string&)>& reportSave = {});

@@ -149,13 +149,33 @@ void LoadLog(LogList& list, const std::string& appFolder) {
     list.Rows = ParseLogIndex(DecodeCp950(bytes));
 }
 
-bool SaveLog(const LogList& list, const std::string& appFolder) {
+namespace {
+
+TextWriteResult WriteLogIndex(const LogList& list, const std::string& appFolder) {
     std::vector<std::string> lines;
     lines.reserve(list.Rows.size());
     for (const LogRow& row : list.Rows) {
         lines.push_back(FormatLogIndexLine(row));
     }
-    return WriteTextFileLines(LogIndexPath(appFolder), lines).Ok();
+    return WriteTextFileLines(LogIndexPath(appFolder), lines);
+}
+
+}  // namespace
+
+bool SaveLog(const LogList& list, const std::string& appFolder) {
+    return WriteLogIndex(list, appFolder).Ok();
+}
+
+std::string SaveLogReportingFailure(const LogList& list, const std::string& appFolder) {
+    // A run's row is kept even when the Log folder has gone meanwhile.
+    MakeFolderPath(LogFolderPath(appFolder));
+    const TextWriteResult written = WriteLogIndex(list, appFolder);
+    if (written.Ok()) {
+        return {};
+    }
+    // The rows escape what code page 950 cannot hold, so only the file can fail.
+    return "無法寫入備份紀錄的索引檔「" + LogIndexPath(appFolder) + "」，錯誤的原因如下：\r\n\r\n" +
+           std::to_string(written.ErrorCode) + " ( " + ErrorText(written.ErrorCode) + " )";
 }
 
 void MakeFolderPath(const std::string& path) {

@@ -46,8 +46,12 @@ std::string LogIndexPath(const std::string& appFolder);
 // Replaces the list with the rows of the index; creates the Log folder and an empty index
 // when the index cannot be read (the list then stays empty).
 void LoadLog(LogList& list, const std::string& appFolder);
-// Rewrites the index from the list (atomically). False on failure, which callers ignore.
+// Rewrites the index from the list (atomically). False on failure.
 bool SaveLog(const LogList& list, const std::string& appFolder);
+// The same, the Log folder made first when it is missing, with the message to show when
+// the index could not be written (empty when it was): the index's path and the system's
+// reason.
+std::string SaveLogReportingFailure(const LogList& list, const std::string& appFolder);
 // Creates each level of the folder path in turn, ignoring every failure.
 void MakeFolderPath(const std::string& path);
 // Removes the rows whose indexes are given (indexes out of range are ignored), deleting

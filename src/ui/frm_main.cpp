@@ -231,6 +231,8 @@ void FrmMain::BuildController() {
     connect(controller_, &app::MainWindowController::resultApplied, this,
             &FrmMain::OnResultApplied);
     connect(controller_, &app::MainWindowController::runEnded, this, &FrmMain::OnRunEnded);
+    connect(controller_, &app::MainWindowController::schedulerPausedChanged, this,
+            &FrmMain::ApplyCommandState);
 }
 
 app::RunController& FrmMain::Runs() {
@@ -357,8 +359,8 @@ void FrmMain::BuildLists() {
     logListView_ = new LogListView(
         logList_, services_.AppFolder, [this](const std::string& file) { ShowRunLog(file); },
         [this] { return !logList_->isHidden(); }, &controller_->Session().Logs());
-    // A run writes its log while it goes on: its file is not cleared under it.
-    logListView_->SetClearRefused([this] { return RefusedWhileRunning(); });
+    // A run writes its log and adds its row while it goes on: neither is removed under it.
+    logListView_->SetRemovalRefused([this] { return RefusedWhileRunning(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
     // Rows of the log removed: the marks follow what the log still knows.
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::ShowLastRunMarks);

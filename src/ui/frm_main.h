@@ -65,7 +65,7 @@ public:
     // The job table was replaced (an import, the editor): the list, the toolbar and the
     // status text follow it.
     void ShowNewJobTable(int row = 1);
-    // On: timJob ticks every 1000 ms; off: it stops.
+    // On: timJob ticks every 1000 ms, unless the user has paused it; off: it stops.
     void EnableScheduler(bool on);
     // Saves the job file and ends the program.
     void ExitProgram();
@@ -87,7 +87,7 @@ public:
     void RestoreSelectedJob();
     // Toolbar command 6: the log list over the job list, or back.
     void ToggleLogPane();
-    // Toolbar command 7: the scheduler off, or on again.
+    // Toolbar command 7: the scheduler paused until the command is given again, or on.
     void ToggleScheduler();
     // Toolbar command 4 and the job menu's edit item: the job editor on the job at
     // jobIndex (-1: on its list of jobs). The window reloads the job file afterwards.
@@ -108,7 +108,8 @@ public:
     // The job list's selected row, or -1.
     int SelectedIndex() const;
     bool LogPaneShown() const { return logPaneShown_; }
-    bool SchedulerPaused() const { return schedulerPaused_; }
+    // The user paused the scheduler with toolbar command 7.
+    bool SchedulerPaused() const;
     // The looks of the twelve commands now.
     app::CommandState Commands() const;
     app::RunController& Runs();
@@ -213,7 +214,6 @@ private:
     QLabel* destinationProgress_ = nullptr;
     std::unique_ptr<app::CompletionSound> sound_;
     bool logPaneShown_ = false;
-    bool schedulerPaused_ = false;
     bool exiting_ = false;
     std::uint64_t shownProgress_ = 0;
     JobListView* jobListView_ = nullptr;

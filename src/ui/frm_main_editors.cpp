@@ -40,11 +40,7 @@ void FrmMain::OpenJobEditor(int jobIndex) {
 }
 
 void FrmMain::SetDone(int editorRow) {
-    // A job that fell due while the editor was open is asked about like one missed while
-    // the program was off: the user may rather have it run later.
-    controller_->LoadJobs(editorRow + 1);
-    // The editor's end starts the scheduler whatever the toolbar's scheduler button shows.
-    EnableScheduler(jobList_->topLevelItemCount() > 0);
+    controller_->JobsEdited(editorRow + 1);
 }
 
 void FrmMain::ShowNewJobTable(int row) {

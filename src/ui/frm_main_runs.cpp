@@ -56,7 +56,7 @@ app::CommandState FrmMain::Commands() const {
     state.HasJobs = jobList_->topLevelItemCount() > 0;
     state.JobSelected = SelectedIndex() >= 0;
     state.LogPaneShown = logPaneShown_;
-    state.SchedulerPaused = schedulerPaused_;
+    state.SchedulerPaused = controller_->SchedulerPaused();
     state.EditorsAvailable = true;
     return app::CommandState::From(state);
 }
@@ -244,10 +244,13 @@ void FrmMain::ToggleLogPane() {
     ApplyCommandState();
 }
 
+bool FrmMain::SchedulerPaused() const {
+    return controller_->SchedulerPaused();
+}
+
 void FrmMain::ToggleScheduler() {
-    schedulerPaused_ = !schedulerPaused_;
-    EnableScheduler(!schedulerPaused_);
-    ApplyCommandState();
+    // The button's look follows the controller's signal.
+    controller_->ToggleScheduler();
 }
 
 }  // namespace tessivar::ui

@@ -9,9 +9,11 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/last_run_mark.h"
 #include "ui/list_views.h"
 #include "ui/main_window_texts.h"
 
@@ -23,7 +25,13 @@ namespace {
 // stays hidden.
 constexpr int kFittedLogColumns = ColumnOf(LogColumn::LogFile);
 
-QTreeWidgetItem* MakeItem(const LogRow& row, const QIcon& icon) {
+// A run whose files failed, or that was stopped, carries the warning mark its job's row
+// carries, so that it never looks like a run that went through.
+QTreeWidgetItem* MakeItem(const LogRow& row, const QStyle& style) {
+    const std::optional<app::LastRunMark> mark = app::RunMarkOf(row);
+    const QIcon icon =
+        style.standardIcon(mark ? QStyle::SP_MessageBoxWarning : QStyle::SP_FileIcon);
+    const QString tip = mark ? mark->RunToolTip() : QString();
     auto* item = new QTreeWidgetItem;
     for (int column = 0; column < kLogListColumnCount; ++column) {
         const auto index = static_cast<std::size_t>(column);
@@ -33,6 +41,10 @@ QTreeWidgetItem* MakeItem(const LogRow& row, const QIcon& icon) {
         }
     }
     item->setIcon(ColumnOf(LogColumn::JobName), icon);
+    for (int column = 0; column < kLogListColumnCount; ++column) {
+        item->setToolTip(column, tip);
+    }
+    item->setData(ColumnOf(LogColumn::JobName), Qt::AccessibleDescriptionRole, tip);
     return item;
 }
 
@@ -81,10 +93,9 @@ LogListView::LogListView(QTreeWidget* list, std::string appFolder, OpenLog openL
 void LogListView::Load() {
     model_.Load();
     list_->clear();
-    const QIcon icon = list_->style()->standardIcon(QStyle::SP_FileIcon);
     QList<QTreeWidgetItem*> items;
     for (std::size_t row = 0; row < model_.RowCount(); ++row) {
-        items.append(MakeItem(model_.Row(row), icon));
+        items.append(MakeItem(model_.Row(row), *list_->style()));
     }
     list_->addTopLevelItems(items);
     if (!items.isEmpty()) {
@@ -108,7 +119,7 @@ void LogListView::ShowLastRow() {
         return;
     }
     const LogRow& row = model_.Row(model_.RowCount() - 1);
-    list_->addTopLevelItem(MakeItem(row, list_->style()->standardIcon(QStyle::SP_FileIcon)));
+    list_->addTopLevelItem(MakeItem(row, *list_->style()));
     for (int column = 0; column < kFittedLogColumns; ++column) {
         list_->resizeColumnToContents(column);
     }
@@ -119,7 +130,7 @@ int LogListView::RowCount() const {
 }
 
 void LogListView::DeleteSelected() {
-    if (model_.RowCount() == 0) {
+    if (model_.RowCount() == 0 || (removalRefused_ && removalRefused_())) {
         return;
     }
     std::vector<std::size_t> rows;
@@ -135,7 +146,7 @@ void LogListView::DeleteSelected() {
 }
 
 void LogListView::ClearAll() {
-    if ((clearRefused_ && clearRefused_()) || !model_.ClearAll()) {
+    if ((removalRefused_ && removalRefused_()) || !model_.ClearAll()) {
         return;
     }
     list_->clear();

@@ -27,8 +27,9 @@ public:
     // rows: the list that the view shows and changes, kept by its owner; none: its own.
     LogListView(QTreeWidget* list, std::string appFolder, OpenLog openLog,
                 std::function<bool()> paneShown, LogList* rows = nullptr);
-    // Asked before "clear all" deletes the log files: true keeps them (the owner has said why).
-    void SetClearRefused(std::function<bool()> refused) { clearRefused_ = std::move(refused); }
+    // Asked before "delete" or "clear all" deletes rows and log files: true keeps them (the
+    // owner has said why).
+    void SetRemovalRefused(std::function<bool()> refused) { removalRefused_ = std::move(refused); }
 
     // LoadLog: the rows of the index (the Log folder and an empty index made when missing).
     void Load();
@@ -66,7 +67,7 @@ private:
     app::LogListModel model_;
     OpenLog openLog_;
     std::function<bool()> paneShown_;
-    std::function<bool()> clearRefused_;
+    std::function<bool()> removalRefused_;
     ListViews* views_;
     QMenu* menu_;
 };

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,24 @@ std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Two jobs, "first" and "second", saved in the job file, backing up one file each; run
+// through the session with what it reports collected.
+class TwoJobsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        WriteTree(source, {{"a.txt", "a"}});
+        AddJob("first");
+        AddJob("second");
+        ASSERT_TRUE(session.SaveJobs().Ok());
+    }
+    SessionRun RunBoth(const RunSequenceHooks& hooks = {}) {
+        RunLog log(app, clock);
+        return session.Run({0, 1}, RunPlan{}, Environment(log), hooks,
+                           [this](const std::string& message) { reported.push_back(message); });
+    }
+    std::vector<std::string> reported;
+};
 
 // A run's result goes to the job it ran, whatever happened to the table while it ran: the
 // window's table may be sorted by an edit, reloaded by the editor's end, or replaced by an
@@ -77,19 +96,11 @@ TEST_F(EngineTest, AResultFindsItsJobByIdentityNeverByRow) {
 }
 
 // A job file that cannot be written after a job's result is said, and the next job still runs.
-TEST_F(EngineTest, AFailedSaveAfterAResultIsReportedAndTheSequenceGoesOn) {
-    WriteTree(source, {{"a.txt", "a"}});
-    AddJob("first");
-    AddJob("second");
-    ASSERT_TRUE(session.SaveJobs().Ok());
+TEST_F(TwoJobsTest, AFailedSaveAfterAResultIsReportedAndTheSequenceGoesOn) {
     // A name that code page 950 cannot hold makes every save of the table refuse.
     table.Jobs[0].Name = "第一😀";
 
-    std::vector<std::string> reported;
-    RunLog log(app, clock);
-    const SessionRun run =
-        session.Run({0, 1}, RunPlan{}, Environment(log), {},
-                    [&](const std::string& message) { reported.push_back(message); });
+    const SessionRun run = RunBoth();
 
     EXPECT_EQ(run.JobsRun, 2u);
     EXPECT_TRUE(run.SaveFailed);
@@ -97,6 +108,48 @@ TEST_F(EngineTest, AFailedSaveAfterAResultIsReportedAndTheSequenceGoesOn) {
     EXPECT_NE(reported[0].find("無法儲存設定"), std::string::npos) << reported[0];
     EXPECT_EQ(table.Jobs[1].FilesCopied, 1);
     EXPECT_TRUE(run.LogIndexSaved);
+}
+
+// What a run of several jobs has finished is on disk before the next job starts: the
+// finished job's row in the log index and its new times in the job file, so that a kill
+// or a power cut keeps them.
+TEST_F(TwoJobsTest, EachFinishedJobIsKeptOnDiskBeforeTheNextStarts) {
+    std::vector<LogRow> indexSeen;
+    JobTable fileSeen;
+    RunSequenceHooks hooks;
+    hooks.Started = [&](std::size_t position, const JobRecord&) {
+        if (position == 1) {
+            indexSeen = ParseLogIndex(DecodeCp950(FileText(LogIndexPath(app))));
+            LoadJobFile(fileSeen, app, clock);
+        }
+    };
+    const SessionRun run = RunBoth(hooks);
+
+    ASSERT_EQ(run.JobsRun, 2u);
+    ASSERT_EQ(indexSeen.size(), 1u);
+    EXPECT_EQ(indexSeen[0].JobName, "first");
+    ASSERT_EQ(fileSeen.Jobs.size(), 2u);
+    EXPECT_EQ(fileSeen.Jobs[0].LastRun, table.Jobs[0].LastRun);
+    EXPECT_NE(fileSeen.Jobs[0].LastRun, DateTime{});
+    EXPECT_EQ(fileSeen.Jobs[1].LastRun, DateTime{});
+    EXPECT_TRUE(run.LogIndexSaved);
+}
+
+// A log index that cannot be written is said after each job (not once more at the end),
+// and the run goes on.
+TEST_F(TwoJobsTest, ALogIndexThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+    // A folder in the index's place: no write can replace it, even for root.
+    std::filesystem::create_directories(LogIndexPath(app) + "/taken");
+
+    const SessionRun run = RunBoth();
+
+    EXPECT_EQ(run.JobsRun, 2u);
+    EXPECT_FALSE(run.LogIndexSaved);
+    EXPECT_FALSE(run.SaveFailed);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].rfind("無法寫入備份紀錄的索引檔「" + LogIndexPath(app) + "」", 0), 0u)
+        << reported[0];
+    EXPECT_EQ(table.Jobs[1].FilesCopied, 1);
 }
 
 // The load asks about every missed run; a "later" answer reaches the file at once, and a

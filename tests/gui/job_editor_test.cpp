@@ -259,8 +259,9 @@ TEST_F(JobEditorTest, ApplyRefusesInOrderAndLeavesTheTableAlone) {
          "/media/",
          kOptionIncremental,
          false,
-         0,
-         {}},
+         1,
+         {{Kind::Information,
+           "遞增備份請至少勾選「比對檔案時間與建立日期」或「比對檔案大小」其中一項！"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

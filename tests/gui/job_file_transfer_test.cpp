@@ -237,7 +237,11 @@ TEST_F(JobFileTransferTest, ExportThenImportReproducesEveryStoredField) {
     ASSERT_EQ(messages_.ShownMessages().size(), 1u);
     EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Information);
     EXPECT_EQ(messages_.ShownMessages()[0].text,
-              QStringLiteral("請重新啟動本軟體以檢查相關備份設定的完整性。"));
+              QStringLiteral("已匯入 2 個備份專案。原有的備份設定已保存為「Backup.rtm.bak」。\n\n"
+                             "請重新啟動本軟體以檢查相關備份設定的完整性。"));
+    // The job file of before is kept beside the new one.
+    EXPECT_EQ(Bytes(JobFile() + QStringLiteral(".bak")),
+              "0\t舊的\t0\t0\t/a\t/b\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t\r\n");
 }
 
 TEST_F(JobFileTransferTest, ImportCopiesEveryLineAndLoadsTheJobsAmongThem) {
@@ -267,48 +271,107 @@ TEST_F(JobFileTransferTest, ImportCopiesEveryLineAndLoadsTheJobsAmongThem) {
     EXPECT_EQ(messages_.ShownMessages().size(), 1u);
 }
 
-TEST_F(JobFileTransferTest, ImportOfAFileWithoutJobsEmptiesTheTableAndTheList) {
-    for (const QByteArray& file : {QByteArray("# nothing\r\n; here\r\n"), QByteArray()}) {
-        SCOPED_TRACE(file.toStdString());
+// A file without a job the loader accepts (a wrong choice: a PDF, an empty file, a text in
+// another encoding) is refused with a message naming it; the jobs and the job file stay.
+TEST_F(JobFileTransferTest, ImportOfAFileWithoutJobsIsRefusedAndTheJobsStay) {
+    const std::string job = "0\tx\t1\t0\t/a\t/b\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t";
+    QByteArray utf16;
+    for (const char c : job + "\r\n") {
+        utf16.append(c).append('\0');
+    }
+    // The start of a PDF: binary bytes, TABs and line ends among them.
+    static const char kPdf[] =
+        "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"
+        "\x00\x01\x02\tstream\t\xFF\n%%EOF\n";
+    const QByteArray pdf(kPdf, sizeof kPdf - 1);
+    struct Case {
+        const char* what;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"comments only", QByteArray("# nothing\r\n; here\r\n")},
+        {"an empty file", QByteArray()},
+        {"a PDF", pdf},
+        {"a job line in UTF-16", utf16},
+    };
+    const QByteArray before = "0\t舊的\t0\t0\t/a\t/b\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         calls_.clear();
         messages_ = ScriptedMessageService();
+        Write(JobFile(), before);
         JobTable table = SampleJobs();
-        Write(File(QStringLiteral("none.Rtm")), file);
-        dialogs_.QueueAnswer(File(QStringLiteral("none.Rtm")));
+        const QString chosen = File(QStringLiteral("wrong.Rtm"));
+        Write(chosen, c.file);
+        dialogs_.QueueAnswer(chosen);
         testing::ScriptedPrompt prompt;
-        EXPECT_EQ(Import(table, prompt), TransferOutcome::Done);
+        EXPECT_EQ(Import(table, prompt), TransferOutcome::Refused);
 
-        EXPECT_TRUE(table.Jobs.empty());
-        EXPECT_EQ(Bytes(JobFile()), file);
-        EXPECT_EQ(calls_, (std::vector<std::string>{"off after 0", "fill after 0", "on after 0"}));
-        EXPECT_EQ(messages_.ShownMessages().size(), 1u);
+        EXPECT_EQ(Stored(table), Stored(SampleJobs()));
+        EXPECT_EQ(Bytes(JobFile()), before);
+        EXPECT_TRUE(calls_.empty());
+        ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+        EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Error);
+        EXPECT_EQ(messages_.ShownMessages()[0].text,
+                  QStringLiteral("「%1」裡沒有可以匯入的備份專案，請確認它是匯出的備份設定檔案。"
+                                 "原有的備份設定沒有變更。")
+                      .arg(chosen));
+        EXPECT_EQ(
+            QDir(app_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Backup.rtm")});
     }
 }
 
-TEST_F(JobFileTransferTest, ImportEndsSilentlyOnEveryFailure) {
+// A read or write that fails is said, never "done", and changes neither the jobs nor the
+// job file; a cancelled dialog says nothing.
+TEST_F(JobFileTransferTest, ImportSaysEveryFailureAndChangesNothing) {
+    enum class InTheWay { Nothing, JobFileIsFolder, KeptFileIsFolder, JobFileLinksNowhere };
     struct Case {
         const char* what;
         QString chosen;
-        bool jobFileIsFolder;
+        InTheWay inTheWay;
         TransferOutcome outcome;
+        QString message;  // how the message starts; empty: no message
     };
     Write(File(QStringLiteral("ok.Rtm")),
           "0\tx\t1\t0\t/a\t/b\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t\r\n");
+    const QString appPath = app_.path();
     const Case cases[] = {
-        {"cancelled", QString(), false, TransferOutcome::Cancelled},
-        {"missing file", File(QStringLiteral("missing.Rtm")), false, TransferOutcome::Failed},
-        {"unreadable file", files_.path(), false, TransferOutcome::Failed},
-        {"job file not writable", File(QStringLiteral("ok.Rtm")), true, TransferOutcome::Failed},
+        {"cancelled", QString(), InTheWay::Nothing, TransferOutcome::Cancelled, QString()},
+        {"missing file", File(QStringLiteral("missing.Rtm")), InTheWay::Nothing,
+         TransferOutcome::Failed, QStringLiteral("無法讀取「%1」").arg(File("missing.Rtm"))},
+        {"unreadable file", files_.path(), InTheWay::Nothing, TransferOutcome::Failed,
+         QStringLiteral("無法讀取「%1」").arg(files_.path())},
+        {"job file unreadable", File(QStringLiteral("ok.Rtm")), InTheWay::JobFileIsFolder,
+         TransferOutcome::Failed, QStringLiteral("無法讀取「%1/Backup.rtm」").arg(appPath)},
+        {"kept file not writable", File(QStringLiteral("ok.Rtm")), InTheWay::KeptFileIsFolder,
+         TransferOutcome::Failed, QStringLiteral("無法寫入「%1/Backup.rtm.bak」").arg(appPath)},
+        {"job file not writable", File(QStringLiteral("ok.Rtm")), InTheWay::JobFileLinksNowhere,
+         TransferOutcome::Failed, QStringLiteral("無法寫入「%1/Backup.rtm」").arg(appPath)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(JobFile());
-        QDir(app_.path()).rmdir(QStringLiteral("Backup.rtm"));
-        if (c.jobFileIsFolder) {
-            ASSERT_TRUE(QDir(app_.path()).mkdir(QStringLiteral("Backup.rtm")));
-        } else {
-            Write(JobFile(), "keep\r\n");
+        messages_ = ScriptedMessageService();
+        QDir(appPath).removeRecursively();
+        QDir().mkpath(appPath);
+        switch (c.inTheWay) {
+            case InTheWay::JobFileIsFolder:
+                ASSERT_TRUE(QDir(appPath).mkdir(QStringLiteral("Backup.rtm")));
+                break;
+            case InTheWay::KeptFileIsFolder:
+                Write(JobFile(), "keep\r\n");
+                ASSERT_TRUE(QDir(appPath).mkpath(QStringLiteral("Backup.rtm.bak/taken")));
+                break;
+            case InTheWay::JobFileLinksNowhere:
+                ASSERT_TRUE(
+                    QFile::link(appPath + QStringLiteral("/missing/Backup.rtm"), JobFile()));
+                break;
+            case InTheWay::Nothing:
+                Write(JobFile(), "keep\r\n");
+                break;
         }
+        const QStringList entries = QDir(appPath).entryList(QDir::AllEntries | QDir::System |
+                                                            QDir::Hidden | QDir::NoDotAndDotDot);
         JobTable table = SampleJobs();
         dialogs_.QueueAnswer(c.chosen);
         testing::ScriptedPrompt prompt;
@@ -316,13 +379,22 @@ TEST_F(JobFileTransferTest, ImportEndsSilentlyOnEveryFailure) {
 
         EXPECT_EQ(Stored(table), Stored(SampleJobs()));
         EXPECT_TRUE(calls_.empty());
-        EXPECT_TRUE(messages_.ShownMessages().empty());
-        if (!c.jobFileIsFolder) {
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages_.ShownMessages().empty());
+        } else {
+            ASSERT_EQ(messages_.ShownMessages().size(), 1u);
+            EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Error);
+            EXPECT_TRUE(messages_.ShownMessages()[0].text.startsWith(c.message))
+                << messages_.ShownMessages()[0].text.toStdString();
+            EXPECT_TRUE(messages_.ShownMessages()[0].text.contains(
+                QStringLiteral("原有的備份設定沒有變更。錯誤的原因如下：\n\n")));
+        }
+        if (c.inTheWay == InTheWay::Nothing || c.inTheWay == InTheWay::KeptFileIsFolder) {
             EXPECT_EQ(Bytes(JobFile()), "keep\r\n");
         }
-        EXPECT_EQ(
-            QDir(app_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{QStringLiteral("Backup.rtm")});
+        EXPECT_EQ(QDir(appPath).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                          QDir::NoDotAndDotDot),
+                  entries);
     }
 }
 
@@ -513,16 +585,18 @@ TEST_F(JobFileCommandsTest, ButtonsNineAndTenExportAndImportThroughTheWindow) {
     EXPECT_TRUE(SchedulerOn());
     ASSERT_EQ(messages_.ShownMessages().size(), 1u);
     EXPECT_EQ(messages_.ShownMessages()[0].text,
-              QStringLiteral("請重新啟動本軟體以檢查相關備份設定的完整性。"));
+              QStringLiteral("已匯入 1 個備份專案。原有的備份設定已保存為「Backup.rtm.bak」。\n\n"
+                             "請重新啟動本軟體以檢查相關備份設定的完整性。"));
 
-    // No job in the file: no row is left without its job.
+    // No job in the file: refused, the list and the jobs stay.
     Write(Path(QStringLiteral("none.Rtm")), "# x\r\n");
     dialogs_.QueueAnswer(Path(QStringLiteral("none.Rtm")));
     Click("btnTool10");
-    EXPECT_TRUE(window.Jobs().Jobs.empty());
-    EXPECT_TRUE(Names().isEmpty());
+    EXPECT_EQ(window.Jobs().Jobs.size(), 1u);
+    EXPECT_EQ(Names(), QStringList{"三"});
     EXPECT_TRUE(SchedulerOn());
-    EXPECT_EQ(messages_.ShownMessages().size(), 2u);
+    ASSERT_EQ(messages_.ShownMessages().size(), 2u);
+    EXPECT_EQ(messages_.ShownMessages()[1].kind, app::ScriptedMessageService::Kind::Error);
     EXPECT_EQ(dialogs_.Unanswered(), 0);
 }
 
@@ -539,7 +613,7 @@ TEST_F(JobFileCommandsTest, TheToolbarAndStatusFollowTheImportedList) {
         app::Cp950(Line("一", "2024/3/7") + "\r\n" + Line("二", "2024/3/8") + "\r\n");
     const Case cases[] = {
         {"into an empty list", "", twoJobs, true, "備份工作已經就緒 ..."},
-        {"no job", twoJobs, "# x\r\n", false, "尚未建立備份工作 ..."},
+        {"no job: refused", twoJobs, "# x\r\n", true, "備份工作已經就緒 ..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,10 +9,12 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,64 @@ TEST_F(LogListTest, StartUpMakesAnEmptyIndexOrLoadsTheRows) {
     }
     EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
     EXPECT_TRUE(list->isColumnHidden(7));
+}
+
+// A run with failed files, or a stopped one, carries the warning mark and a tool tip,
+// read from the counts its row holds, when the index is loaded and when the row is added;
+// the index keeps its eight texts.
+TEST_F(LogListTest, ARunWithFailedFilesCarriesTheWarningMark) {
+    struct Case {
+        const char* status;
+        const char* copied;
+        const char* failed;
+        const char* tip;  // empty: no mark
+    };
+    const Case cases[] = {
+        {"備份完成", "1,234", "0", ""},
+        {"備份完成", "0", "3", "有 3 個檔案失敗"},  // every file failed
+        {"備份完成", "10", "1,200", "有 1200 個檔案失敗"},
+        {"備份中斷", "2", "0", "已中斷"},
+        {"備份中斷", "2", "4", "已中斷，有 4 個檔案失敗"},
+        {"還原完成", "5", "2", "有 2 個檔案失敗"},
+        {"還原完成", "5", "0", ""},
+    };
+    LogList list;
+    for (const Case& c : cases) {
+        LogRow row = Row(c.status, LogFile(RunLogName(0)));
+        row.Status = c.status;
+        row.FilesCopied = c.copied;
+        row.FilesFailed = c.failed;
+        list.Rows.push_back(row);
+    }
+    MakeFile(LogFolder() + QLatin1Char('/') + RunLogName(0));
+    ASSERT_TRUE(SaveLog(list, Folder()));
+    const QByteArray index = IndexBytes();
+    const auto check = [&](const QTreeWidget* view, int offset) {
+        const QImage warning =
+            window_->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16).toImage();
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(c.status) + " " + c.failed);
+            const QTreeWidgetItem* item = view->topLevelItem(offset + static_cast<int>(i));
+            ASSERT_NE(item, nullptr);
+            const bool marked = *c.tip != '\0';
+            EXPECT_EQ(item->icon(0).pixmap(16).toImage() == warning, marked);
+            for (int column = 0; column < 8; ++column) {
+                EXPECT_EQ(item->toolTip(column), QString::fromUtf8(c.tip)) << column;
+            }
+        }
+    };
+
+    Start();
+    const QTreeWidget* view = List("lstLog");
+    ASSERT_EQ(view->topLevelItemCount(), static_cast<int>(std::size(cases)));
+    check(view, 0);
+    for (const LogRow& row : list.Rows) {
+        window_->AddLogRow(row);
+    }
+    check(view, static_cast<int>(std::size(cases)));
+    window_->SaveLog();
+    EXPECT_EQ(IndexBytes(), index + index);
 }
 
 TEST_F(LogListTest, ARunsRowReachesTheIndexAtSaveAndAtExitAndSurvivesARestart) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,8 +22,10 @@
 #include "app/main_window_controller.h"
 #include "app/run_controller.h"
 #include "jobs/job_file.h"
+#include "log/log_index.h"
 #include "platform/fault_plan.h"
 #include "sample_jobs.h"
+#include "support/scripted_file_dialog_service.h"
 #include "support/scripted_message_service.h"
 #include "support/scripted_prompt.h"
 
@@ -82,6 +85,7 @@ protected:
         services.AppFolder = Folder();
         services.clock = &clock_;
         services.messages = messages != nullptr ? messages : &messages_;
+        services.fileDialogs = &fileDialogs_;
         services.missedRunPrompt = [this] { return std::make_unique<ForwardingPrompt>(prompt_); };
         services.otherDialogOpen = [this] { return popupOpen_; };
         controller_ = std::make_unique<MainWindowController>(std::move(services));
@@ -117,6 +121,7 @@ protected:
     QTemporaryDir dir_;
     ManualClock clock_{At(2024, 3, 6, 10)};
     ScriptedMessageService messages_;
+    ScriptedFileDialogService fileDialogs_;
     ScriptedPrompt prompt_;
     FaultPlan faults_;
     std::atomic<bool> waiting_{false};
@@ -158,6 +163,66 @@ TEST_F(MainWindowControllerTest, ADueJobWaitsForAnOpenDialogAndStartsWhenItClose
         events_.clear();
         clock_.Set(At(2024, 3, 6, 10));
     }
+}
+
+// A scheduler the user paused stays paused, whatever used to start it again (a run by
+// hand, an import, the job editor's end, a tick), until the user lets it go on: then the
+// job that fell due meanwhile runs.
+TEST_F(MainWindowControllerTest, APausedSchedulerStaysPausedUntilTheUserLetsItGoOn) {
+    WriteJobs({Job("a", At(2024, 3, 6, 11)), Job("b", At(2024, 3, 9, 11))});
+    MainWindowController& controller = Start();
+    controller.EnableScheduler(true);
+    std::vector<bool> pausedSignals;
+    QObject::connect(&controller, &MainWindowController::schedulerPausedChanged,
+                     [&](bool paused) { pausedSignals.push_back(paused); });
+    controller.ToggleScheduler();
+    ASSERT_TRUE(controller.SchedulerPaused());
+    EXPECT_FALSE(controller.SchedulerTimer().isActive());
+    clock_.Set(At(2024, 3, 6, 11, 5));  // a is due from now on
+
+    // Every reload asks about a's missed run; "now" keeps it due.
+    prompt_ = ScriptedPrompt({kAnswerNow, kAnswerNow});
+    const QString imported = QString::fromStdString(Folder() + "/imported.Rtm");
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+    };
+    const std::vector<Step> steps = {
+        {"a run by hand",
+         [&] {
+             ASSERT_TRUE(controller.StartRun(RunState::RunningSelected, RunKind::Backup, {1}));
+             WaitForTheRunToEnd();
+         }},
+        {"an import",
+         [&] {
+             ASSERT_TRUE(
+                 QFile::copy(QString::fromStdString(Folder() + "/" + kJobFileName), imported));
+             fileDialogs_.QueueAnswer(imported);
+             ASSERT_EQ(controller.ImportJobs(), TransferOutcome::Done);
+         }},
+        {"the job editor's end", [&] { controller.JobsEdited(1); }},
+        {"a tick", [&] { controller.SchedulerTick(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.action();
+        EXPECT_TRUE(controller.SchedulerPaused());
+        EXPECT_FALSE(controller.SchedulerTimer().isActive());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runsStarted_, 1);
+        EXPECT_FALSE(controller.Running());
+    }
+    ASSERT_EQ(controller.Jobs().Jobs.size(), 2u);
+    EXPECT_EQ(controller.Jobs().Jobs[0].NextRun, At(2024, 3, 6, 11));
+
+    controller.ToggleScheduler();
+    EXPECT_FALSE(controller.SchedulerPaused());
+    ASSERT_TRUE(controller.SchedulerTimer().isActive());
+    controller.SchedulerTick();
+    EXPECT_EQ(runsStarted_, 2);
+    WaitForTheRunToEnd();
+    EXPECT_EQ(events_.back(), "a@0");
+    EXPECT_EQ(pausedSignals, (std::vector<bool>{true, false}));
 }
 
 // A result belongs to the job that ran: after the table's rows moved it reaches the job
@@ -231,25 +296,54 @@ TEST_F(MainWindowControllerTest, ARunChosenInADialogOpenedBeforeARunIsRefused) {
     WaitForTheRunToEnd();
 }
 
-// A job file that cannot be saved after the results is reported once the run has ended:
-// a box opened while results arrive would let the next result in through its event loop,
-// applied before the one whose box is open.
+// A job file or log index that cannot be saved after the results is reported once the
+// run has ended: a box opened while results arrive would let the next result in through
+// its event loop, applied before the one whose box is open.
 TEST_F(MainWindowControllerTest, FailedSavesAreShownOnceAfterTheResultsInTheirOrder) {
-    WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
-    LoopingMessages looping(events_);
-    MainWindowController& controller = Start(&looping);
-    // A folder in the job file's place: every save fails, even for root.
-    const std::string jobFile = Folder() + "/" + kJobFileName;
-    std::filesystem::remove(jobFile);
-    std::filesystem::create_directories(jobFile + "/taken");
+    struct Case {
+        const char* what;
+        std::string inTheWay;  // a folder in this file's place: every save fails, even for root
+        const char* message;   // how the box starts
+    };
+    const Case cases[] = {
+        {"the job file", std::string("/") + kJobFileName, "無法儲存設定"},
+        {"the log index", std::string("/") + kLogFolderName + "/" + kLogIndexFileName,
+         "無法寫入備份紀錄的索引檔"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+        std::vector<std::string> boxes;
+        struct RecordingMessages final : MessageService {
+            LoopingMessages looping;
+            std::vector<std::string>& texts;
+            RecordingMessages(std::vector<std::string>& events, std::vector<std::string>& shown)
+                : looping(events), texts(shown) {}
+            void Information(QWidget*, const QString&) override {}
+            void Error(QWidget* parent, const QString& text) override {
+                texts.push_back(text.toStdString());
+                looping.Error(parent, text);
+            }
+            bool Question(QWidget*, const QString&) override { return false; }
+            bool QuestionWithoutIcon(QWidget*, const QString&) override { return false; }
+            void About(QWidget*, const QString&, const QString&) override {}
+        } recording(events_, boxes);
+        MainWindowController& controller = Start(&recording);
+        const std::string blocked = Folder() + c.inTheWay;
+        std::filesystem::remove(blocked);
+        std::filesystem::create_directories(blocked + "/taken");
+        events_.clear();
 
-    events_.clear();
-
-    ASSERT_TRUE(controller.StartRun(RunState::RunningAll, RunKind::Backup, {0, 1}));
-    // Both results are waiting before the first is handled.
-    controller.Runs().Wait();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.Running(); }, 5000));
-    EXPECT_EQ(events_, (std::vector<std::string>{"a@0", "b@1", "error"}));
+        ASSERT_TRUE(controller.StartRun(RunState::RunningAll, RunKind::Backup, {0, 1}));
+        // Both results are waiting before the first is handled.
+        controller.Runs().Wait();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.Running(); }, 5000));
+        EXPECT_EQ(events_, (std::vector<std::string>{"a@0", "b@1", "error"}));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
+        controller_.reset();
+        std::filesystem::remove_all(blocked);
+    }
 }
 
 // Jobs that fell due while the table was away (in the job editor) are asked about when it

@@ -97,7 +97,7 @@ protected:
     std::unique_ptr<FrmMain> window_;
 };
 
-TEST_F(MainWindowEditorsTest, AfterTheJobEditorTheListShowsTheJobFileAndTheSchedulerRuns) {
+TEST_F(MainWindowEditorsTest, AfterTheJobEditorTheListShowsTheJobFileAndAPauseHolds) {
     WriteJobs({Job("a")});
     FrmMain& window = Start();
     QTest::mouseClick(Button(7), Qt::LeftButton);  // the scheduler off
@@ -113,10 +113,13 @@ TEST_F(MainWindowEditorsTest, AfterTheJobEditorTheListShowsTheJobFileAndTheSched
     ASSERT_EQ(JobList()->topLevelItemCount(), 2);
     EXPECT_EQ(JobList()->topLevelItem(1)->text(0), QStringLiteral("b"));
     EXPECT_EQ(window.Jobs().Jobs.size(), 2u);
-    // Running again, while the button still shows "off".
+    // Still paused, as the button shows, until the button is pressed again.
+    EXPECT_FALSE(timJob->isActive());
+    EXPECT_TRUE(Button(7)->isChecked());
+    QTest::mouseClick(Button(7), Qt::LeftButton);
     EXPECT_TRUE(timJob->isActive());
     EXPECT_EQ(timJob->interval(), 1000);
-    EXPECT_TRUE(Button(7)->isChecked());
+    EXPECT_FALSE(Button(7)->isChecked());
 }
 
 // A job that fell due while the job editor was open is asked about when the editor closes,

@@ -360,6 +360,23 @@ TEST_F(MainWindowRunsTest, ACommandFromADialogOpenedBeforeTheRunIsRefusedNeverTh
             RightClickRow("lstJob", 1);
         };
     };
+    // The item of the log list's menu with this caption, chosen on its first row.
+    const auto logMenuItem = [this, &popups](QString caption) {
+        return [this, &popups, caption](WhileOpen action) {
+            Click(6);  // the log pane
+            QString chosen;
+            for (const QAction* item :
+                 window_->findChild<QMenu*>(QStringLiteral("mnuLogJob"))->actions()) {
+                if (item->text() == caption) {
+                    chosen = item->objectName();
+                }
+            }
+            List("lstLog")->topLevelItem(0)->setSelected(true);
+            popups.WhileOpen(std::move(action));
+            popups.Choose(chosen);
+            RightClickRow("lstLog", 0);
+        };
+    };
     const std::vector<Case> cases = {
         {"Yes to the double click's question",
          [this](WhileOpen action) {
@@ -369,20 +386,8 @@ TEST_F(MainWindowRunsTest, ACommandFromADialogOpenedBeforeTheRunIsRefusedNeverTh
          }},
         {"the job menu's run item", jobMenuItem("mnuJobNow")},
         {"the job menu's edit item", jobMenuItem("mnuJobEdit")},
-        {"the log menu's clear all",
-         [this, &popups](WhileOpen action) {
-             Click(6);  // the log pane
-             QString clearAll;
-             for (const QAction* item :
-                  window_->findChild<QMenu*>(QStringLiteral("mnuLogJob"))->actions()) {
-                 if (item->text() == QStringLiteral("全部清除(&C)...")) {
-                     clearAll = item->objectName();
-                 }
-             }
-             popups.WhileOpen(std::move(action));
-             popups.Choose(clearAll);
-             RightClickRow("lstLog", 0);
-         }},
+        {"the log menu's clear all", logMenuItem(QStringLiteral("全部清除(&C)..."))},
+        {"the log menu's delete", logMenuItem(QStringLiteral("單一刪除(&S)..."))},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.command);

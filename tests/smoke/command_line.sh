@@ -226,6 +226,16 @@ elsewhere=$(mktemp -d)
 rmdir "$elsewhere"
 diff -r "$folder/src" "$folder/out-rel/src" || fail "a relative job missed the application folder"
 
+# A log index that cannot be written is said on stderr, and the run ends with status 1.
+mv "$folder/Log/SPFlog.log" "$folder/SPFlog.log.saved"
+mkdir -p "$folder/Log/SPFlog.log/taken"
+status=0; "$cli" run rel >/dev/null 2>"$folder/run.err" || status=$?
+[[ $status -eq 1 ]] || fail "a run whose log index cannot be written gave $status"
+grep -q "無法寫入備份紀錄的索引檔「$folder/Log/SPFlog.log」" "$folder/run.err" ||
+    fail "the failed log index was not said: $(cat "$folder/run.err")"
+rm -rf "$folder/Log/SPFlog.log"
+mv "$folder/SPFlog.log.saved" "$folder/Log/SPFlog.log"
+
 status=0; "$cli" run nosuchjob 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "an unknown job gave $status"
 
