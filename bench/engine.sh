@@ -13,9 +13,11 @@
 # Cases and bars (medians of the timed runs):
 #   incremental pass, nothing changed, 100,000 files   Tessivar <= 0.7 x rsync -a
 #   incremental pass, 1 % of the files changed         Tessivar <= 0.7 x rsync -a
-#   full backup, 100,000 files (1.6 GiB)               Tessivar <= 1.2 x cp -a
-#   full backup, 200 files (2 GiB)                     Tessivar <= 1.1 x cp -a
+#   full backup, 100,000 files (1.6 GiB)               Tessivar <= 1.0 x (cp -a && sync)
+#   full backup, 200 files (2 GiB)                     Tessivar <= 1.1 x (cp -a && sync)
 #   peak memory of the nothing-changed and full small-file runs   Tessivar < 16 MiB
+# A backup flushes what it wrote before it reports its end, so the full cases hold it to
+# cp -a followed by sync, timed in the same runs; plain cp -a is still shown beside it.
 #
 # Exit status: 0 every bar met (or --reference-only), 1 a bar missed, 2 bad usage,
 # 3 the benchmark could not run (tools, disk space, build, quillmere-cli without `run`).
@@ -254,7 +256,7 @@ if "Tessivar" in median and reference in median:
     value = median["Tessivar"] / median[reference]
     ratio = f"{value:.2f} x {reference}"
     verdict = "pass" if value <= float(bar) else "FAIL"
-print("\t".join([title, cell("Tessivar"), cell("rsync"), cell("cp"), ratio,
+print("\t".join([title, cell("Tessivar"), cell("rsync"), cell("cp"), cell("cp+sync"), ratio,
                  f"<= {bar} x {reference}", verdict]))
 EOF
 }
@@ -276,7 +278,7 @@ import sys
 title, *kib = sys.argv[1:]
 cells = [f"{int(v) / 1024:.1f} MiB" if v != "-" else "-" for v in kib]
 verdict = "-" if kib[0] == "-" else ("pass" if int(kib[0]) < 16 * 1024 else "FAIL")
-print("\t".join([title, *cells, "-", "< 16 MiB", verdict]))
+print("\t".join([title, *cells, "-", "-", "< 16 MiB", verdict]))
 EOF
 }
 
@@ -287,7 +289,7 @@ print_report() {
     echo
     python3 - "$results/report.tsv" <<'EOF'
 import sys
-header = ["case", "Tessivar", "rsync", "cp", "ratio", "bar", "result"]
+header = ["case", "Tessivar", "rsync", "cp", "cp+sync", "ratio", "bar", "result"]
 rows = [header] + [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
 widths = [max(len(row[i]) for row in rows) for i in range(len(header))]
 for n, row in enumerate(rows):
@@ -361,8 +363,10 @@ full_case() {
     ((reference_only)) || add_command Tessivar "$(tessivar_run "$job")" "$empty && $(clear_log) && sync"
     add_command cp "cp -a $(q "$dir/$tree") $(q "$dst/full/")" "$empty && sync"
     add_command rsync "rsync -a $(q "$dir/$tree/") $(q "$target/") >/dev/null" "$empty && sync"
+    # The run flushes its copies before it ends: the fair reference waits for them too.
+    add_command cp+sync "cp -a $(q "$dir/$tree") $(q "$dst/full/") && sync" "$empty && sync"
     # The warm-up run matters here too: without it the first command's first run is slow.
-    run_case "$id" "$title" 1 cp "$bar"
+    run_case "$id" "$title" 1 cp+sync "$bar"
     if ((!reference_only)); then
         sh -c "${prepares[0]}"
         "$app/quillmere-cli" run "$job" >/dev/null || die "job $job failed"
@@ -371,7 +375,7 @@ full_case() {
 }
 
 case_full_small() {
-    full_case full-small "full backup, 100,000 files (1.6 GiB)" small full-small 1.2
+    full_case full-small "full backup, 100,000 files (1.6 GiB)" small full-small 1.0
     local tessivar_kib=- cp_kib rsync_kib offset=0
     if ((!reference_only)); then
         tessivar_kib=$(peak_memory Tessivar "${prepares[0]}" "${commands[0]}")

@@ -30,6 +30,7 @@ bool IsFailure(ItemOutcome outcome) {
         case ItemOutcome::WouldCopy:
         case ItemOutcome::WouldDelete:
         case ItemOutcome::WouldTrash:
+        case ItemOutcome::SubFolderSkipped:
             return false;
     }
     return false;

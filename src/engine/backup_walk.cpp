@@ -1,5 +1,6 @@
 #include "engine/backup_walk.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -29,11 +30,19 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
 }
 
+bool RemovedAnything(const RunStats& before, const RunStats& after) {
+    return after.SyncFilesDeleted != before.SyncFilesDeleted ||
+           after.SyncFoldersDeleted != before.SyncFoldersDeleted ||
+           after.FilesRecycled != before.FilesRecycled ||
+           after.FoldersRecycled != before.FoldersRecycled;
+}
+
 }  // namespace
 
 struct BackupWalk::Frame {
     int Depth = 0;
     SharedFd Destination;  // empty when the folder could not be made or opened
+    int Error = ENOENT;    // why it could not be made or opened
     std::string DestinationPath;
     // A preview: the folder does not exist yet (a run would make it).
     bool Missing = false;
@@ -96,8 +105,17 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
     for (std::size_t slash = destinationRoot_.find('/', 1); slash != std::string::npos;
          slash = destinationRoot_.find('/', slash + 1)) {
         const std::string level = destinationRoot_.substr(0, slash);
-        if (rules_.Preview ? !FolderExists(level) : MakeFolderLevel(level) == 0) {
+        if (rules_.Preview) {
+            stats_.FoldersTotal += FolderExists(level) ? 0 : 1;
+            continue;
+        }
+        const int error = MakeFolder(AT_FDCWD, level.c_str(), level);
+        if (error == 0) {
             ++stats_.FoldersTotal;
+            rootLevelsMade_ = true;
+        } else if (error != EEXIST && rootLevelError_ == 0) {
+            // The levels below this one fail for want of it: this one says why.
+            rootLevelError_ = error;
         }
     }
     const FolderIdentity destination = IdentityOfPath(destinationRoot_);
@@ -149,6 +167,7 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
                     CheckSyncAllowed(*batch, frame);
                 }
                 if (syncAllowed_) {
+                    const RunStats before = stats_;
                     sync_.SyncDeleteEntries(*batch, frame.Destination->Get(), frame.DestinationPath,
                                             batch->Depth == 0
                                                 ? std::string_view(FileCopier::kStagingFolderName)
@@ -156,11 +175,16 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
                     if (rules_.Preview) {
                         frame.WouldRemove = sync_.WouldRemove();
                         std::sort(frame.WouldRemove.begin(), frame.WouldRemove.end());
+                    } else if (RemovedAnything(before, stats_)) {
+                        copier_.NoteWritten(frame.Destination, frame.DestinationPath);
                     }
                 }
                 if (services_.Stop.load(std::memory_order_relaxed)) {
                     break;
                 }
+            }
+            if (batch->Depth == 0 && !job_.SubFolders) {
+                ReportSubFoldersLeftOut(*batch);
             }
             BackupFolderFiles(*batch);
         }
@@ -172,9 +196,44 @@ void BackupWalk::WalkFolder(const std::string& sourceRoot, const std::string& de
     while (!frames_.empty()) {
         FinishFrame();
     }
+    // Done means on the disk: before the run reports its end, what it wrote is flushed. A
+    // destination that went away has said so already.
+    for (const FlushFailure& failure : copier_.FlushWritten()) {
+        if (!destinationGone_) {
+            reporter_.FlushFailed(failure.Folder, failure.Error);
+        }
+    }
     if (services_.Log != nullptr) {
         services_.Log->MaybeFlush();
     }
+}
+
+int BackupWalk::MakeFolder(int parentFd, const char* name, const std::string& path) {
+    if (const int injected = InjectedFault(services_.Faults, FaultPoint::MakeFolder, path)) {
+        return injected;
+    }
+    return parentFd == AT_FDCWD ? MakeFolderLevel(path) : MakeFolderAt(parentFd, name, 0700);
+}
+
+void BackupWalk::ReportSubFoldersLeftOut(const FolderBatch& root) {
+    if (!root.Folder || root.FolderError != 0) {
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const ListedEntry& entry : root.Listing.Entries) {
+        // A link to a folder is no folder here; the backup inside its own source is no
+        // sub-folder the user left out.
+        if (entry.StatError != 0 || entry.Stat.Kind != EntryKind::Folder ||
+            (destinationIdentity_.Known && entry.Stat.Device == destinationIdentity_.Device &&
+             entry.Stat.Inode == destinationIdentity_.Inode)) {
+            continue;
+        }
+        std::string path = root.SourcePath + std::string(root.Listing.Name(entry)) + "/";
+        if (!StartsWith(destinationRoot_, path)) {
+            paths.push_back(std::move(path));
+        }
+    }
+    reporter_.SubFoldersLeftOut(paths);
 }
 
 void BackupWalk::CheckSyncAllowed(const FolderBatch& root, const Frame& frame) {
@@ -195,9 +254,15 @@ void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
     Frame frame;
     frame.Depth = batch.Depth;
     int fd = -ENOENT;
+    bool made = false;
     if (batch.Depth == 0) {
         frame.DestinationPath = destinationRoot_;
         fd = OpenFolderPath(destinationRoot_);
+        if (fd == -ENOENT && rootLevelError_ != 0) {
+            // Why it is not there: the reason its making failed.
+            fd = -rootLevelError_;
+        }
+        made = rootLevelsMade_;
     } else {
         const Frame& parent = frames_.back();
         frame.DestinationPath = parent.DestinationPath + batch.Name + "/";
@@ -207,19 +272,29 @@ void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
         } else if (parent.Destination) {
             const int parentFd = parent.Destination->Get();
             fd = OpenFolderAt(parentFd, batch.Name.c_str());
-            if (fd == -ENOENT && !preview &&
-                MakeFolderAt(parentFd, batch.Name.c_str(), 0700) == 0) {
-                ++stats_.FoldersTotal;
-                fd = OpenFolderAt(parentFd, batch.Name.c_str());
+            if (fd == -ENOENT && !preview) {
+                const int error = MakeFolder(parentFd, batch.Name.c_str(), frame.DestinationPath);
+                made = error == 0;
+                fd = error == 0 || error == EEXIST ? OpenFolderAt(parentFd, batch.Name.c_str())
+                                                   : -error;
             }
         } else {
             // The parent could not be opened; its sub-folders may still be reachable.
             fd = OpenFolderPath(frame.DestinationPath);
-            if (fd == -ENOENT && !preview && MakeFolderLevel(frame.DestinationPath) == 0) {
-                ++stats_.FoldersTotal;
-                fd = OpenFolderPath(frame.DestinationPath);
+            if (fd == -ENOENT && !preview) {
+                const int error =
+                    MakeFolder(AT_FDCWD, frame.DestinationPath.c_str(), frame.DestinationPath);
+                made = error == 0;
+                fd = error == 0 || error == EEXIST ? OpenFolderPath(frame.DestinationPath) : -error;
+            }
+            if (fd == -ENOENT && !preview) {
+                // Its parent is missing: the parent's reason is this folder's too.
+                fd = -parent.Error;
             }
         }
+    }
+    if (made && batch.Depth > 0) {
+        ++stats_.FoldersTotal;  // the root's levels were counted as they were made
     }
     if (const int injected =
             InjectedFault(services_.Faults, FaultPoint::Open, frame.DestinationPath);
@@ -239,11 +314,15 @@ void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
             frames_.push_back(std::move(frame));
             return;
         }
+        frame.Error = -fd;
         reporter_.Folder(ItemOutcome::FolderNotMade, frame.DestinationPath, -fd);
         frames_.push_back(std::move(frame));
         return;
     }
     frame.Destination = std::make_shared<const UniqueFd>(fd);
+    if (made && !rules_.Preview) {
+        copier_.NoteWritten(frame.Destination, frame.DestinationPath);
+    }
     if (rules_.Preview) {
         // Read only: no permissions to change, no temporary folder.
         frames_.push_back(std::move(frame));
@@ -272,7 +351,7 @@ void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
     }
     frames_.push_back(std::move(frame));
     if (batch.Depth == 0) {
-        copier_.UseDestinationRoot(frames_.back().Destination);
+        copier_.UseDestinationRoot(frames_.back().Destination, destinationRoot_);
     }
 }
 
@@ -349,8 +428,9 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
         return;
     }
     if (!frame.Destination && !frame.Missing) {
-        // Its folder could not be made or opened: the file cannot be copied.
-        reporter_.File(ItemOutcome::Failed, sourcePath_, destinationPath_, ENOENT);
+        // Its folder could not be made or opened: the file cannot be copied, for the
+        // folder's reason.
+        reporter_.File(ItemOutcome::Failed, sourcePath_, destinationPath_, frame.Error);
         return;
     }
 

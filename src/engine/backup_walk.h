@@ -88,6 +88,9 @@ private:
     // opened still gets a frame, without a descriptor: its files are failures, and its
     // sub-folders are tried by path.
     void EnsureFolderTree(const FolderBatch& batch);
+    // Makes one destination folder: below parentFd, or by path when parentFd is AT_FDCWD.
+    // 0, or the errno.
+    int MakeFolder(int parentFd, const char* name, const std::string& path);
     void FinishFrame();
     void BackupFolderFiles(const FolderBatch& batch);
     void BackupOneFile(const FolderBatch& batch, const ListedEntry& entry);
@@ -99,6 +102,8 @@ private:
     // time, the walk ends with one line that says so.
     bool DestinationGone(int error);
     void OrderFiles(const FolderListing& listing);
+    // A job without sub-folders: says which of the source's sub-folders it leaves out.
+    void ReportSubFoldersLeftOut(const FolderBatch& root);
     // Decides, at the source root, whether a sync may remove anything in this run.
     void CheckSyncAllowed(const FolderBatch& root, const Frame& frame);
 
@@ -114,6 +119,10 @@ private:
     std::string destinationRoot_;
     FolderIdentity destinationIdentity_;
     bool destinationGone_ = false;
+    // Levels of the destination root made before the walk, and why the first one that
+    // could not be made failed (0: none failed).
+    bool rootLevelsMade_ = false;
+    int rootLevelError_ = 0;
     std::vector<Frame> frames_;
     std::vector<std::pair<std::size_t, std::size_t>> order_;  // (mask, entry)
     // Why each copy that waits for the copier's flush is made, in the copier's order.

@@ -27,6 +27,7 @@ enum class ItemOutcome {
     WouldCopy,          // a preview: a run would copy it (the reason is in Reason)
     WouldDelete,        // a preview: a sync would delete it for good
     WouldTrash,         // a preview: a sync would move it to the trash
+    SubFolderSkipped,   // a source sub-folder a job without sub-folders leaves out
 };
 
 // Why a file is copied; None: its copy is up to date and stays.
@@ -50,7 +51,9 @@ struct ItemReport {
     // the copy was tried); None for everything else.
     CopyReason Reason = CopyReason::None;
     // Why a sync removed nothing (SyncSkipped), what a copy did not keep
-    // (CopiedWithWarning), why a sync could not remove an item (RemoveFailed), else empty.
+    // (CopiedWithWarning), why a sync could not remove an item (RemoveFailed), why a
+    // sub-folder was left out (SubFolderSkipped), why a folder's final flush failed
+    // (Failed of a folder), else empty.
     std::string Detail;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/run_reporter.h"
 #include "platform/file_copy.h"
+#include "platform/system_error_text.h"
 
 namespace tessivar {
 
@@ -18,18 +19,44 @@ std::string_view FailureTrailer(int error) {
         case ENOSPC:
         case EDQUOT:
             return " 目的地的磁碟空間不足";
+        default:
+            break;
+    }
+    if (const std::string_view refusal = RefusalTrailer(error); !refusal.empty()) {
+        return refusal;
+    }
+    // Held open by another program, or a reason the error does not tell.
+    return walk_text::kCopyFailedTrailer;
+}
+
+std::string_view RefusalTrailer(int error) {
+    switch (error) {
         case EACCES:
         case EPERM:
             return " 沒有存取權限";
         case EROFS:
             return " 目的地是唯讀的";
         default:
-            // Held open by another program, or a reason the error does not tell.
-            return walk_text::kCopyFailedTrailer;
+            return {};
     }
 }
 
-std::string NotKeptTrailer(unsigned notKept) {
+std::string FolderFailureTrailer(int error) {
+    const std::string_view trailer = FailureTrailer(error);
+    if (trailer != walk_text::kCopyFailedTrailer) {
+        return std::string(trailer);
+    }
+    return " " + SystemErrorText(error);
+}
+
+std::string FlushFailureTrailer(int error) {
+    return std::string(walk_text::kFlushFailedTrailer) + " (" + SystemErrorText(error) + ")";
+}
+
+namespace {
+
+// " (未保留：修改時間、唯讀屬性)" for what was not kept; empty when everything was.
+std::string NotKeptPartsTrailer(unsigned notKept) {
     if (notKept == 0) {
         return {};
     }
@@ -49,6 +76,16 @@ std::string NotKeptTrailer(unsigned notKept) {
         }
     }
     return text.append(")");
+}
+
+}  // namespace
+
+std::string NotKeptTrailer(unsigned notKept) {
+    std::string text = NotKeptPartsTrailer(notKept & ~kChangedWhileCopied);
+    if ((notKept & kChangedWhileCopied) != 0) {
+        text += walk_text::kChangedWhileCopied;
+    }
+    return text;
 }
 
 }  // namespace tessivar

@@ -56,6 +56,8 @@ std::string_view PreviewItemText(const ItemReport& item) {
             return "不同步刪除";
         case ItemOutcome::FtpRefused:
             return "不支援 FTP 位址";
+        case ItemOutcome::SubFolderSkipped:
+            return "略過子目錄";
     }
     return {};
 }

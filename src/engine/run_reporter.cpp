@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "engine/outcome_texts.h"
+#include "engine/summary.h"
 
 namespace tessivar {
 
@@ -97,6 +98,7 @@ void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
         case ItemOutcome::FtpRefused:
         case ItemOutcome::WouldDelete:
         case ItemOutcome::WouldTrash:
+        case ItemOutcome::SubFolderSkipped:
             // Not outcomes of a file the walk took: reported through their own calls.
             return;
     }
@@ -106,7 +108,11 @@ void RunReporter::File(ItemOutcome outcome, std::string_view sourcePath,
 void RunReporter::Folder(ItemOutcome outcome, std::string_view path, int error) {
     ++stats_.FilesFailed;
     const bool unreadable = outcome == ItemOutcome::FolderUnreadable;
-    Log(unreadable ? walk_text::kFolderUnreadable : walk_text::kFolderNotMade, path);
+    if (unreadable) {
+        Log(walk_text::kFolderUnreadable, path);
+    } else {
+        Log(walk_text::kFolderNotMade, path, FolderFailureTrailer(error));
+    }
     StatsChanged();
     Send(outcome, true, unreadable ? path : std::string_view(),
          unreadable ? std::string_view() : path, error, 0);
@@ -133,7 +139,10 @@ void RunReporter::Removal(ItemOutcome outcome, bool recycle, bool folder, std::s
             literal = removed ? sync_text::kFileDeleted : sync_text::kFileNotDeleted;
         }
         std::string trailer;
-        if (!removed && detail.empty()) {
+        if (!removed && detail.empty() && !RefusalTrailer(error).empty()) {
+            // The destination refused the change: it is not a matter of an item in use.
+            trailer = RefusalTrailer(error);
+        } else if (!removed && detail.empty()) {
             trailer = folder ? sync_text::kFolderInUse : sync_text::kFileInUse;
         } else if (!removed) {
             trailer.append(" ").append(detail);
@@ -179,6 +188,28 @@ void RunReporter::DestinationUnavailable(std::string_view path, std::string_view
     }
     quietFailures_ = true;
     Labels({}, {}, restore_ ? "還原目標 (錯誤)：" : "備份目標 (錯誤)：", path);
+}
+
+void RunReporter::SubFoldersLeftOut(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    Log(walk_text::kSubFoldersSkipped,
+        GroupedNumber(static_cast<std::int64_t>(paths.size())).append(walk_text::kSubFoldersCount),
+        walk_text::kSubFoldersOff);
+    for (const std::string& path : paths) {
+        Send(ItemOutcome::SubFolderSkipped, true, path, std::string_view(), 0, 0, CopyReason::None,
+             walk_text::kSubFoldersOff);
+    }
+}
+
+void RunReporter::FlushFailed(std::string_view folder, int error) {
+    ++stats_.FilesFailed;
+    const std::string trailer = FlushFailureTrailer(error);
+    Log(walk_text::kFlushFailed, folder, trailer);
+    Labels({}, {}, restore_ ? "還原目標 (錯誤)：" : "備份目標 (錯誤)：", folder);
+    Send(ItemOutcome::Failed, true, std::string_view(), folder, error, 0, CopyReason::None,
+         trailer);
 }
 
 void RunReporter::CopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/item_outcome.h"
 #include "engine/progress_snapshot.h"
@@ -30,6 +31,13 @@ inline constexpr std::string_view kRestored = ": 還原檔案 (成功)：";
 inline constexpr std::string_view kFtpRefused = ": 不支援 FTP 位址 (失敗)：";
 inline constexpr std::string_view kDestinationUnavailable = ": 備份目的地無法使用 (失敗)：";
 inline constexpr std::string_view kRestoreTargetUnavailable = ": 還原目的地無法使用 (失敗)：";
+// After a copy's path: the source changed while it was copied.
+inline constexpr std::string_view kChangedWhileCopied = " (複製時檔案正在變更)";
+inline constexpr std::string_view kFlushFailed = ": 寫入磁碟 (失敗)：";
+inline constexpr std::string_view kFlushFailedTrailer = " 複製的檔案未能確實寫入磁碟，可能並不完整";
+inline constexpr std::string_view kSubFoldersSkipped = ": 略過子目錄：";
+inline constexpr std::string_view kSubFoldersCount = " 個子目錄未備份";
+inline constexpr std::string_view kSubFoldersOff = " (未勾選「備份子目錄的所有檔案與目錄」)";
 // Why, after the destination's path.
 inline constexpr std::string_view kMountPoint = " 掛載點 ";
 inline constexpr std::string_view kNothingMounted =
@@ -96,6 +104,12 @@ public:
     // failed without a line each, so the summary still adds up.
     void DestinationUnavailable(std::string_view path, std::string_view reason,
                                 bool beforeWalk = false);
+    // The sub-folders of the source that a job without sub-folders leaves out (their paths,
+    // each ending in "/"): each is reported, and the log says once how many and why.
+    void SubFoldersLeftOut(const std::vector<std::string>& paths);
+    // The final flush of the file system that holds the folder failed: one failure and one
+    // line, as what was copied there may not be on the disk.
+    void FlushFailed(std::string_view folder, int error);
 
     void CopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum, std::int64_t bytesDone,
                       std::int64_t totalBytes);

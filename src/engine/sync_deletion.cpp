@@ -114,6 +114,9 @@ int SyncDeletion::Remove(int folderFd, const char* name, const std::string& path
         return 0;
     }
     removeError_.clear();
+    if (const int injected = InjectedFault(faults_, FaultPoint::Remove, path)) {
+        return injected;
+    }
     if (recycle_) {
         if (folder ? ApiFolderRecycle(path) : ApiFileRecycle(path)) {
             return 0;

@@ -17,8 +17,30 @@ void FaultPlan::Fail(FaultPoint point, std::string path, int error, int times, i
     rules_.push_back(Rule{point, std::string(WithoutTrailingSlash(path)), error, times, skip});
 }
 
+void FaultPlan::OnReach(FaultPoint point, std::string path, std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    actions_.push_back(Action{point, std::string(WithoutTrailingSlash(path)), std::move(action)});
+}
+
 int FaultPlan::Check(FaultPoint point, std::string_view path) const {
     path = WithoutTrailingSlash(path);
+    std::function<void()> action;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Action& candidate : actions_) {
+            if (candidate.Point == point && candidate.Path == path) {
+                action = candidate.Run;
+            }
+        }
+    }
+    // Outside the lock: the action may do anything, even reach another point.
+    if (action) {
+        action();
+    }
+    return CheckRules(point, path);
+}
+
+int FaultPlan::CheckRules(FaultPoint point, std::string_view path) const {
     std::lock_guard lock(mutex_);
     for (Rule& rule : rules_) {
         if (rule.Point != point || rule.Path != path) {

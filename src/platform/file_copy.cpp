@@ -140,10 +140,11 @@ FileCopier::~FileCopier() {
     Finish();
 }
 
-void FileCopier::UseDestinationRoot(const SharedFd& destinationRoot) {
+void FileCopier::UseDestinationRoot(const SharedFd& destinationRoot, std::string_view rootPath) {
     struct stat st;
     if (::fstat(destinationRoot->Get(), &st) == 0) {
         MakeStaging(destinationRoot, st.st_dev);
+        root_ = Written{st.st_dev, destinationRoot, std::string(rootPath)};
     }
 }
 
@@ -381,6 +382,9 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         return data;
     }
     result.Bytes = data.Bytes;
+    if (ChangedWhileCopied(input.Get(), source)) {
+        result.NotKept |= kChangedWhileCopied;
+    }
     // A file made in our own folder already belongs to us; elsewhere a set-group-id folder
     // may have given it another group.
     const bool ownerIsOurs =
@@ -405,6 +409,18 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
     result.NotKept |= StampTemporary(temp, source, destinationPath);
     return Place(result, temp, source, destinationFolder, destinationName, replacing, sourcePath,
                  destinationPath);
+}
+
+bool FileCopier::ChangedWhileCopied(int in, const EntryStat& listed) {
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        return false;
+    }
+    return st.st_size != listed.Size || !same(st.st_mtim, listed.Modified) ||
+           !same(st.st_ctim, listed.Changed);
 }
 
 unsigned FileCopier::StampTemporary(const TempPlace& temp, const EntryStat& source,
@@ -451,6 +467,8 @@ CopyResult FileCopier::Place(CopyResult result, const TempPlace& temp, const Ent
                              bool replacing, const std::string& sourcePath,
                              const std::string& destinationPath) {
     const int tempFolder = temp.Folder->Get();
+    NoteWritten(destinationFolder, temp.Device,
+                std::string_view(destinationPath).substr(0, destinationPath.rfind('/') + 1));
     if (!replacing) {
         int error = InjectedFault(faults_, FaultPoint::Rename, destinationPath);
         if (error == 0) {
@@ -528,6 +546,40 @@ std::vector<DeferredCopy> FileCopier::Flush() {
     pending_.clear();
     pendingBytes_ = 0;
     return placed;
+}
+
+void FileCopier::NoteWritten(const SharedFd& folder, std::string_view folderPath) {
+    struct stat st;
+    if (::fstat(folder->Get(), &st) == 0) {
+        NoteWritten(folder, st.st_dev, folderPath);
+    }
+}
+
+void FileCopier::NoteWritten(const SharedFd& folder, dev_t device, std::string_view path) {
+    for (const Written& written : written_) {
+        if (written.Device == device) {
+            return;
+        }
+    }
+    // The root's file system goes by the root's name, whichever of its folders was first.
+    written_.push_back(device == root_.Device && root_.Folder
+                           ? root_
+                           : Written{device, folder, std::string(path)});
+}
+
+std::vector<FlushFailure> FileCopier::FlushWritten() {
+    std::vector<FlushFailure> failed;
+    for (const Written& written : written_) {
+        int error = InjectedFault(faults_, FaultPoint::Flush, written.FolderPath);
+        if (error == 0 && ::syncfs(written.Folder->Get()) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            failed.push_back(FlushFailure{written.FolderPath, error});
+        }
+    }
+    written_.clear();
+    return failed;
 }
 
 std::vector<DeferredCopy> FileCopier::Finish() {

@@ -2,13 +2,16 @@
 // copy under the final name: the data goes into a temporary file, which is renamed over
 // the old copy only when it is complete. Before a rename replaces an existing copy the new
 // data is flushed; those renames are collected and flushed together (one syncfs for many
-// files), so that an incremental run does not pay one flush per file.
+// files), so that an incremental run does not pay one flush per file. At the end every file
+// system the copier wrote to is flushed once more, so that a run that says it is done has
+// its copies on the disk, not only in the page cache.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fault_plan.h"
@@ -25,6 +28,10 @@ enum NotKept : unsigned {
     kNotKeptReadOnly = 1u << 1,
     kNotKeptPermissions = 1u << 2,
     kNotKeptOwner = 1u << 3,
+    // Not a thing left behind but the same kind of warning: the source changed while it was
+    // copied (a mailbox, a log, a disk image in use), so the copy may mix old and new data.
+    // It keeps the times read before the copy, so the next run copies the file again.
+    kChangedWhileCopied = 1u << 4,
 };
 
 struct CopyResult {
@@ -53,6 +60,12 @@ struct DeferredCopy {
     int Error = 0;
 };
 
+// A file system whose final flush failed, named by the first folder written on it.
+struct FlushFailure {
+    std::string Folder;
+    int Error = 0;
+};
+
 class FileCopier {
 public:
     static constexpr const char* kStagingFolderName = ".quillmere-partial";
@@ -71,8 +84,9 @@ public:
     // Temporary files go into a folder of their own in the destination root (and in the
     // first folder of every other file system below it), which is emptied of what an
     // interrupted run left there. Where it cannot be made they go beside their target,
-    // under a name derived from the target's.
-    void UseDestinationRoot(const SharedFd& destinationRoot);
+    // under a name derived from the target's. rootPath names the root's file system when
+    // its final flush fails.
+    void UseDestinationRoot(const SharedFd& destinationRoot, std::string_view rootPath);
 
     // Copies source/name to destinationFolder/destinationName. sourcePath and
     // destinationPath are for reports only. replacing: a copy exists under that name
@@ -92,8 +106,21 @@ public:
     // Flushes, then removes the temporary folder.
     std::vector<DeferredCopy> Finish();
 
+    // Something other than a copy changed the destination (a folder made, an entry
+    // removed) in the open folder at folderPath: its file system is flushed at the end too.
+    void NoteWritten(const SharedFd& folder, std::string_view folderPath);
+    // Flushes every file system written since the last call, once each (one syncfs, not
+    // one per file); a run that wrote nothing flushes nothing. Answers the ones that failed.
+    std::vector<FlushFailure> FlushWritten();
+
 private:
     struct Pending;
+    // A file system written to, and an open folder on it to flush it through.
+    struct Written {
+        dev_t Device = 0;
+        SharedFd Folder;
+        std::string FolderPath;
+    };
     struct TempPlace {
         SharedFd Folder;
         dev_t Device = 0;
@@ -124,6 +151,9 @@ private:
     // Reads back the placed copy's times and read-only state: the NotKept bits of what did
     // not stick.
     static unsigned CheckPlaced(int folder, const char* name, const CopiedStat& source);
+    // Whether the open source, read after its copy, differs from what the walk listed.
+    static bool ChangedWhileCopied(int in, const EntryStat& listed);
+    void NoteWritten(const SharedFd& folder, dev_t device, std::string_view path);
     CopyResult Place(CopyResult result, const TempPlace& temp, const EntryStat& source,
                      const SharedFd& destinationFolder, const char* destinationName, bool replacing,
                      const std::string& sourcePath, const std::string& destinationPath);
@@ -136,6 +166,8 @@ private:
     dev_t lastDevice_ = 0;
     std::uint64_t tempCounter_ = 0;
     std::vector<Pending> pending_;
+    std::vector<Written> written_;
+    Written root_;
     std::int64_t pendingBytes_ = 0;
     std::vector<char> buffer_;
     bool copyFileRangeWorks_ = true;

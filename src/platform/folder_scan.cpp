@@ -52,6 +52,7 @@ EntryStat ToEntryStat(const struct stat& st) {
     out.Size = out.Kind == EntryKind::Folder ? 0 : static_cast<std::int64_t>(st.st_size);
     out.Modified = st.st_mtim;
     out.Accessed = st.st_atim;
+    out.Changed = st.st_ctim;
     out.Device = st.st_dev;
     out.Inode = st.st_ino;
     return out;

@@ -58,6 +58,7 @@ struct EntryStat {
     std::int64_t Size = 0;
     timespec Modified{};
     timespec Accessed{};
+    timespec Changed{};  // the inode's change time: any write or new time moves it
     dev_t Device = 0;
     ino_t Inode = 0;
 };

@@ -539,5 +539,60 @@ TEST_F(EngineTest, ASourceSpelledAnotherWayStillDoesNotWalkIntoItsBackup) {
     }
 }
 
+// A job without sub-folders leaves them out, and its log says so once: how many and why.
+TEST_F(EngineTest, ARunWithoutSubFoldersSaysHowManyItLeftOut) {
+    struct Case {
+        const char* What;
+        bool SubFolders;
+        bool BackupInsideSource;
+        bool LinkToFolder;
+        int LeftOut;
+    };
+    const Case cases[] = {
+        {"sub-folders left out", false, false, false, 3},
+        {"a link to a folder is no sub-folder", false, false, true, 3},
+        {"the backup inside the source is not left out", false, true, false, 3},
+        {"sub-folders backed up", true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(app);
+        table.Jobs.clear();
+        observer.items.clear();
+        WriteTree(source,
+                  {{"a.txt", "a"}, {"one/x.txt", "x"}, {"two/", ""}, {"three/deep/y.txt", "y"}});
+        if (c.LinkToFolder) {
+            std::filesystem::create_directory_symlink(source + "one", source + "link");
+        }
+        JobRecord& job = AddJob("flat");
+        job.SubFolders = c.SubFolders;
+        if (c.BackupInsideSource) {
+            job.Destination.Path = source + "backup/";
+        }
+        Run();
+        EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+        const std::string log = LogText();
+        EXPECT_EQ(CountOf(log, ": 略過子目錄："), c.LeftOut > 0 ? 1 : 0) << log;
+        if (c.LeftOut > 0) {
+            EXPECT_TRUE(
+                Contains(log, ": 略過子目錄：" + std::to_string(c.LeftOut) +
+                                  " 個子目錄未備份 (未勾選「備份子目錄的所有檔案與目錄」)\r\n"))
+                << log;
+        }
+        std::vector<std::string> skipped;
+        for (const ItemReport& item : observer.items) {
+            if (item.Outcome == ItemOutcome::SubFolderSkipped) {
+                skipped.push_back(item.SourcePath.substr(source.size()));
+            }
+        }
+        std::sort(skipped.begin(), skipped.end());
+        const std::vector<std::string> expected =
+            c.LeftOut > 0 ? std::vector<std::string>{"one/", "three/", "two/"}
+                          : std::vector<std::string>{};
+        EXPECT_EQ(skipped, expected);
+    }
+}
+
 }  // namespace
 }  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -345,6 +347,194 @@ TEST_F(FaultTest, TheSnapshotFollowsTheRunAndHoldsItsEnd) {
     EXPECT_FALSE(end.Running);
     EXPECT_EQ(end.Stats.FilesCopied, 2);
     EXPECT_EQ(end.Stats.BytesCopied, 3);
+}
+
+// Done means on the disk: a run flushes each file system it wrote once, whatever it
+// wrote there, and a run that wrote nothing pays for no flush.
+TEST_F(FaultTest, ARunFlushesTheDestinationOnceOnlyWhenItWroteThere) {
+    struct Case {
+        const char* What;
+        std::function<void()> Change;
+        int Flushes;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, 0},
+        {"a changed file",
+         [&] {
+             WriteTree(source, {{"sub/b.txt", "new b!"}});
+             SetModified(source + "sub/b.txt", 2000000000);
+         },
+         1},
+        {"a new file",
+         [&] {
+             WriteTree(source, {{"sub/c.txt", "c"}});
+         },
+         1},
+        {"a new empty folder",
+         [&] {
+             WriteTree(source, {{"empty/", ""}});
+         },
+         1},
+        {"a removal only", [&] { std::filesystem::remove(source + "a.txt"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StartAfresh();
+        WriteTree(source, {{"a.txt", "a"}, {"sub/b.txt", "b"}});
+        AddJob("flushed", kCompareTime).SyncMode = true;
+        faults.Fail(FaultPoint::Flush, DestinationRoot(), EIO, 0);  // counts, never fails
+        Run();
+        ASSERT_EQ(faults.Reached(FaultPoint::Flush, DestinationRoot()), 1);
+        c.Change();
+        clock.Advance(60);
+        Run();
+        EXPECT_EQ(faults.Reached(FaultPoint::Flush, DestinationRoot()), 1 + c.Flushes);
+        EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+    }
+}
+
+// A flush that fails makes the run a failure: one line naming the folder and the reason,
+// written before the summary, and one failure counted in it.
+TEST_F(FaultTest, AFailedFinalFlushFailsTheRunBeforeItsSummary) {
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "backup");
+        StartAfresh();
+        observer.items.clear();
+        WriteTree(source, {{"a.txt", "a"}, {"sub/b.txt", "b"}});
+        AddJob("unflushed");
+        std::string target = DestinationRoot() + "/";
+        if (restore) {
+            Run();
+            std::filesystem::remove(source + "a.txt");
+            clock.Advance(60);
+            target = source;
+            faults.Fail(FaultPoint::Flush, target, EIO);
+            Restore(0, RestoreMode::Size);
+        } else {
+            faults.Fail(FaultPoint::Flush, target, EIO);
+            Run();
+        }
+        EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+        const std::string log = LogText();
+        const std::string line = ": 寫入磁碟 (失敗)：" + target +
+                                 " 複製的檔案未能確實寫入磁碟，可能並不完整 (輸入/輸出錯誤)\r\n";
+        EXPECT_EQ(CountOf(log, line), 1) << log;
+        const std::size_t summary = log.rfind(restore ? "還原失敗檔案總計" : "備份失敗檔案總計");
+        ASSERT_NE(summary, std::string::npos);
+        EXPECT_LT(log.find(line), summary);
+        EXPECT_TRUE(Contains(log.substr(summary, log.find("\r\n", summary) - summary), "1"));
+        const std::vector<ItemReport> flush = ItemsFor(restore ? "/src/" : "/out/src/");
+        ASSERT_EQ(flush.size(), 1u);
+        EXPECT_EQ(flush[0].Outcome, ItemOutcome::Failed);
+        EXPECT_EQ(flush[0].Error, EIO);
+    }
+}
+
+// A destination that refuses a change says so on the line, never that the item may be in
+// use: a folder that cannot be made gives its reason, and so do the files that then cannot
+// be copied into it, and a sync's removal that is refused.
+TEST_F(FaultTest, ARefusingDestinationSaysWhyOnEveryLine) {
+    struct Case {
+        const char* What;
+        FaultPoint Point;
+        const char* Where;  // below the destination root
+        int Error;
+        std::vector<std::string> Lines;  // <src> and <dst> stand for the roots
+    };
+    const Case cases[] = {
+        {"folder without permission",
+         FaultPoint::MakeFolder,
+         "/sub",
+         EACCES,
+         {": 建立資料夾 (失敗)：<dst>/sub/ 沒有存取權限",
+          ": 備份檔案 (失敗)：<src>sub/b.txt 沒有存取權限"}},
+        {"folder not permitted",
+         FaultPoint::MakeFolder,
+         "/sub",
+         EPERM,
+         {": 建立資料夾 (失敗)：<dst>/sub/ 沒有存取權限"}},
+        {"read-only file system",
+         FaultPoint::MakeFolder,
+         "/sub",
+         EROFS,
+         {": 建立資料夾 (失敗)：<dst>/sub/ 目的地是唯讀的",
+          ": 備份檔案 (失敗)：<src>sub/b.txt 目的地是唯讀的"}},
+        {"the root on a read-only file system",
+         FaultPoint::MakeFolder,
+         "",
+         EROFS,
+         {": 建立資料夾 (失敗)：<dst>/ 目的地是唯讀的",
+          ": 備份檔案 (失敗)：<src>a.txt 目的地是唯讀的",
+          ": 備份檔案 (失敗)：<src>sub/b.txt 目的地是唯讀的"}},
+        {"a folder's other failure",
+         FaultPoint::MakeFolder,
+         "/sub",
+         EIO,
+         {": 建立資料夾 (失敗)：<dst>/sub/ 輸入/輸出錯誤"}},
+        {"a refused removal",
+         FaultPoint::Remove,
+         "/stale.txt",
+         EROFS,
+         {": 刪除檔案 (失敗)：stale.txt 目的地是唯讀的"}},
+        {"a refused folder removal",
+         FaultPoint::Remove,
+         "/stale/",
+         EACCES,
+         {": 刪除目錄 (失敗)：<dst>/stale/ 沒有存取權限"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StartAfresh();
+        WriteTree(source, {{"a.txt", "a"}, {"sub/b.txt", "b"}});
+        if (c.Point == FaultPoint::Remove) {
+            WriteTree(DestinationRoot(), {{"stale.txt", "s"}, {"stale/", ""}});
+        }
+        AddJob("refused").SyncMode = true;
+        faults.Fail(c.Point, DestinationRoot() + c.Where, c.Error);
+        Run();
+        const std::string log = LogText();
+        for (std::string line : c.Lines) {
+            if (const std::size_t root = line.find('<'); root != std::string::npos) {
+                line.replace(root, 5,
+                             line.compare(root, 5, "<src>") == 0 ? source : DestinationRoot());
+            }
+            EXPECT_EQ(CountOf(log, line + "\r\n"), 1) << line << "\n" << log;
+        }
+        if (c.Error != EIO) {
+            EXPECT_FALSE(Contains(log, "正在使用中")) << log;
+        }
+    }
+}
+
+// A file that grows while it is copied is a copy with a warning that says so, and its
+// copy keeps the times read before, so that the next run copies it again.
+TEST_F(FaultTest, AFileThatChangesWhileItIsCopiedIsNamedAndCopiedAgainNextRun) {
+    WriteTree(source, {{"mailbox", "first letter\n"}, {"quiet.txt", "q"}});
+    SetModified(source + "mailbox", 1700000000);
+    const std::string mailbox = source + "mailbox";
+    faults.OnReach(FaultPoint::Read, mailbox,
+                   [&] { std::ofstream(mailbox, std::ios::app) << "second letter\n"; });
+    AddJob("growing", kCompareTime | kCompareSize);
+    Run();
+    const JobRecord& job = table.Jobs[0];
+    EXPECT_EQ(job.FilesCopied, 2);
+    EXPECT_EQ(job.FilesCopiedWithWarning, 1);
+    EXPECT_EQ(job.FilesFailed, 0);
+    EXPECT_EQ(CountOf(LogText(), ": 備份檔案 (成功)：" + mailbox + " (複製時檔案正在變更)\r\n"), 1)
+        << LogText();
+    const std::vector<ItemReport> item = ItemsFor("/mailbox");
+    ASSERT_EQ(item.size(), 1u);
+    EXPECT_EQ(item[0].Outcome, ItemOutcome::CopiedWithWarning);
+    EXPECT_EQ(ReadTree(DestinationRoot())["mailbox"], "first letter\n");
+
+    // The next run sees the copy differ and takes the file whole; quiet.txt stays.
+    faults.Clear();
+    observer.items.clear();
+    clock.Advance(60);
+    Run();
+    EXPECT_EQ(table.Jobs[0].FilesCopied, 1);
+    EXPECT_EQ(table.Jobs[0].FilesCopiedWithWarning, 0);
+    EXPECT_EQ(ReadTree(DestinationRoot())["mailbox"], "first letter\nsecond letter\n");
 }
 
 }  // namespace

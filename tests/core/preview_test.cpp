@@ -298,5 +298,21 @@ TEST_F(PreviewTest, AStopBeforeThePreviewBeginsDoesNothing) {
     EXPECT_TRUE(previewed.items.empty());
 }
 
+// A job without sub-folders: the preview lists each sub-folder it leaves out, and why.
+TEST_F(PreviewTest, APreviewListsTheSubFoldersAJobWithoutThemLeavesOut) {
+    WriteTree(source, {{"a.txt", "a"}, {"one/x.txt", "x"}, {"two/", ""}});
+    AddJob("flat").SubFolders = false;
+    PreviewThenRun();
+    const std::string why = " (未勾選「備份子目錄的所有檔案與目錄」)";
+    EXPECT_EQ(Listed(), (std::map<std::string, std::string>{{"src/a.txt", "完整備份"},
+                                                            {"src/one/" + why, "略過子目錄"},
+                                                            {"src/two/" + why, "略過子目錄"}}));
+    for (const ItemReport& item : previewed.items) {
+        if (item.Outcome == ItemOutcome::SubFolderSkipped && item.SourcePath == source + "two/") {
+            EXPECT_EQ(PreviewItemLine(item), "略過子目錄：" + source + "two/" + why);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessivar
