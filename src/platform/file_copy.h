@@ -20,11 +20,14 @@ namespace tessivar {
 // cannot hold permission bits or owners at all (chmod and chown refused with EPERM, ENOSYS
 // or EOPNOTSUPP, as on FAT, exFAT and many shares) does not count: nothing was lost there
 // that the destination could have kept. The read-only state is then checked on its own.
+// Extended attributes (tags, comments, access lists) are named wherever the source has them
+// and the destination refuses them.
 enum NotKept : unsigned {
     kNotKeptTimes = 1u << 0,
     kNotKeptReadOnly = 1u << 1,
     kNotKeptPermissions = 1u << 2,
     kNotKeptOwner = 1u << 3,
+    kNotKeptExtendedAttributes = 1u << 4,
 };
 
 struct CopyResult {

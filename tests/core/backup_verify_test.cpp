@@ -54,6 +54,8 @@ const char* DifferenceName(VerifyDifference difference) {
             return " (content)";
         case VerifyDifference::LinkTarget:
             return " (link target)";
+        case VerifyDifference::Attributes:
+            return " (attributes)";
     }
     return "?";
 }
