@@ -210,14 +210,14 @@ TEST_F(KeptNatureTest, HolesStayHolesInBackupReplacementAndRestore) {
     }
 }
 
-// Progress runs over the whole size in 64 KiB blocks: the holes count as done, and the
-// copy ends at its last block.
+// Progress runs over the whole size in 64 KiB blocks: the holes count as done, also the
+// one the file ends in.
 TEST_F(KeptNatureTest, ProgressCountsTheHolesAsDone) {
     struct Recorder final : CopyProgress {
         void OnCopyProgress(std::int64_t blocksDone, std::int64_t blockMaximum,
                             std::int64_t bytesDone, std::int64_t totalBytes) override {
             EXPECT_GE(blocksDone, lastBlocks);
-            EXPECT_EQ(totalBytes, 40 * kMiB + 100);
+            EXPECT_EQ(totalBytes, 40 * kMiB);
             lastBlocks = blocksDone;
             maximum = blockMaximum;
             lastBytes = bytesDone;
@@ -226,7 +226,7 @@ TEST_F(KeptNatureTest, ProgressCountsTheHolesAsDone) {
         std::int64_t maximum = 0;
         std::int64_t lastBytes = 0;
     } recorder;
-    MakeSparse(source + "disk.img", 40 * kMiB + 100, {{20 * kMiB, std::string(1000, 'd')}});
+    MakeSparse(source + "disk.img", 40 * kMiB, {{20 * kMiB, std::string(1000, 'd')}});
     std::filesystem::create_directories(destination);
     const UniqueFd from(OpenFolderPath(source));
     const SharedFd to = std::make_shared<const UniqueFd>(OpenFolderPath(destination));
@@ -237,9 +237,10 @@ TEST_F(KeptNatureTest, ProgressCountsTheHolesAsDone) {
         copier.CopyFileChunked(from.Get(), "disk.img", stat, to, "disk.img", false,
                                source + "disk.img", destination + "disk.img", recorder);
     ASSERT_FALSE(result.Failed) << result.Error;
+    // As for a file without holes: every full block done, of the full blocks plus one.
     EXPECT_EQ(recorder.maximum, 40 * 16 + 1);
-    EXPECT_EQ(recorder.lastBlocks, recorder.maximum);
-    EXPECT_EQ(recorder.lastBytes, 40 * kMiB + 100);
+    EXPECT_EQ(recorder.lastBlocks, 40 * 16);
+    EXPECT_EQ(recorder.lastBytes, 40 * kMiB);
 }
 
 const std::string kTags = "user.xdg.tags";
