@@ -103,11 +103,24 @@ bool KeepCarriedAttributes(int from, int to, int refusal) {
             kept = false;
         }
     }
+    bool changed = false;
+    for (const auto& [name, value] : wanted) {
+        const std::string* current = Find(present, name);
+        changed = changed || current == nullptr || *current != value;
+    }
     for (const auto& [name, value] : present) {
-        if (Find(wanted, name) == nullptr && ::fremovexattr(to, name.c_str()) != 0 &&
-            errno != ENODATA) {
-            kept = false;
+        if (Find(wanted, name) == nullptr) {
+            changed = true;
+            if (::fremovexattr(to, name.c_str()) != 0 && errno != ENODATA) {
+                kept = false;
+            }
         }
+    }
+    if (kept && changed) {
+        // Some file systems (ntfs-3g without its access-list option) take an access list
+        // and drop it: what was set is read back.
+        ReadCarriedAttributes(to, present);
+        kept = present == wanted;
     }
     return kept;
 }

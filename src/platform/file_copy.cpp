@@ -102,6 +102,11 @@ int CreateTemporary(std::string& name, bool inStaging, Create create) {
     }
 }
 
+// How a file system that cannot grow a file past its end answers a write there.
+bool RefusesWritingPastTheEnd(int error) {
+    return error == EPERM || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 int RenameNoReplace(int fromFd, const char* from, int toFd, const char* to) {
     if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0) {
         return 0;
@@ -240,6 +245,20 @@ int FileCopier::OpenSource(int folderFd, const char* name, const std::string& so
 
 CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress& progress,
                                 const std::string& sourcePath, const std::string& destinationPath) {
+    const bool sparse = HasHoles(in, size);
+    CopyResult result = CopyRegions(in, out, size, sparse, progress, sourcePath, destinationPath);
+    if (sparse && result.Failed && RefusesWritingPastTheEnd(result.Error) &&
+        ::lseek(in, 0, SEEK_SET) == 0 && ::lseek(out, 0, SEEK_SET) == 0) {
+        // A destination that takes no data past its end (fusefat refuses to grow a file by a
+        // seek or ftruncate): the holes are written as zeros, from the start again.
+        result = CopyRegions(in, out, size, false, progress, sourcePath, destinationPath);
+    }
+    return result;
+}
+
+CopyResult FileCopier::CopyRegions(int in, int out, std::int64_t size, bool sparse,
+                                   CopyProgress& progress, const std::string& sourcePath,
+                                   const std::string& destinationPath) {
     CopyResult result;
     const std::int64_t fullBlocks = size / kBlockSize;
     const std::int64_t fullBytes = fullBlocks * kBlockSize;
@@ -253,7 +272,6 @@ CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress
     // (nor filled by an in-kernel copy across them), and the final size makes the trailing
     // one. A destination without holes fills them with zeros itself. A file without holes
     // is one run of large chunks.
-    const bool sparse = HasHoles(in, size);
     std::int64_t done = 0;  // the position in the file; skipped holes count as done
     std::int64_t regionEnd = sparse ? 0 : size;
     bool firstCall = true;

@@ -115,6 +115,9 @@ private:
     int OpenSource(int folderFd, const char* name, const std::string& sourcePath);
     CopyResult CopyData(int in, int out, std::int64_t size, CopyProgress& progress,
                         const std::string& sourcePath, const std::string& destinationPath);
+    // sparse: the data regions only, leaving the holes unwritten; else every byte.
+    CopyResult CopyRegions(int in, int out, std::int64_t size, bool sparse, CopyProgress& progress,
+                           const std::string& sourcePath, const std::string& destinationPath);
     // What a placed copy must still show of its source.
     struct CopiedStat {
         timespec Accessed;
