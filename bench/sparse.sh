@@ -96,8 +96,10 @@ du -sk "$images" | cut -f1 >"$results/source.kib"
 du -sk "$dst/tessivar" | cut -f1 >"$results/tessivar.kib"
 du -sk "$dst/cp" | cut -f1 >"$results/cp.kib"
 
-python3 - "$results" "$runs" "$image_gib" <<'PY'
+python3 - "$results" "$runs" "$image_gib" "$repo/bench" <<'PY'
 import json, statistics, sys
+sys.path.insert(0, sys.argv[-1])
+from report_table import write_report
 results, runs, gib = sys.argv[1], sys.argv[2], sys.argv[3]
 timings = json.load(open(f"{results}/sparse.json"))["results"]
 median = {r["command"]: statistics.median(r["times"]) for r in timings}
@@ -113,14 +115,7 @@ rows = [
      f"{usage:.3f} x source ({kib['source'] / 1024:.0f} MiB)", "<= 1.05 x source",
      "pass" if usage <= 1.05 else "FAIL"],
 ]
-widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
-with open(f"{results}/report.tsv", "w") as out:
-    for n, row in enumerate(rows):
-        print("  ".join(c.ljust(w) for c, w in zip(row, widths)).rstrip())
-        if n == 0:
-            print("  ".join("-" * w for w in widths))
-        else:
-            out.write("\t".join(row) + "\n")
+write_report(results, rows)
 print(f"(medians of {runs} runs; commands in {results}/commands.txt)")
 PY
 if grep -q $'\tFAIL$' "$results/report.tsv"; then
