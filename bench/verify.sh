@@ -67,8 +67,10 @@ hyperfine=(hyperfine --runs "$runs" --warmup 1 --export-json "$results/verify.js
 /usr/bin/time -f %M -o "$results/diff.kib" sh -c "exec $diff_command"
 echo "peak memory: /usr/bin/time -f %M sh -c 'exec COMMAND'" >>"$results/commands.txt"
 
-python3 - "$results" "$runs" <<'PY'
+python3 - "$results" "$runs" "$repo/bench" <<'PY'
 import json, statistics, sys
+sys.path.insert(0, sys.argv[-1])
+from report_table import write_report
 results, runs = sys.argv[1], sys.argv[2]
 timings = json.load(open(f"{results}/verify.json"))["results"]
 median = {r["command"]: statistics.median(r["times"]) for r in timings}
@@ -82,14 +84,7 @@ rows = [
     ["peak memory", f"{kib['tessivar'] / 1024:.1f} MiB", f"{kib['diff'] / 1024:.1f} MiB", "-",
      "< 16 MiB", "pass" if kib["tessivar"] < 16 * 1024 else "FAIL"],
 ]
-widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
-with open(f"{results}/report.tsv", "w") as out:
-    for n, row in enumerate(rows):
-        print("  ".join(c.ljust(w) for c, w in zip(row, widths)).rstrip())
-        if n == 0:
-            print("  ".join("-" * w for w in widths))
-        else:
-            out.write("\t".join(row) + "\n")
+write_report(results, rows)
 print(f"(medians of {runs} runs; peak memory from one run each; commands in {results}/commands.txt)")
 PY
 if grep -q $'\tFAIL$' "$results/report.tsv"; then

@@ -322,6 +322,10 @@ void VerifyWalk::CompareContent(const FolderBatch& batch, const ListedEntry& sou
             Report(VerifyOutcome::Differing, false, sourcePath_, backupPath_,
                    VerifyDifference::Content);
             break;
+        case ContentVerdict::AttributesDiffer:
+            Report(VerifyOutcome::Differing, false, sourcePath_, backupPath_,
+                   VerifyDifference::Attributes);
+            break;
         case ContentVerdict::FirstUnreadable:
         case ContentVerdict::SecondUnreadable:
             Report(VerifyOutcome::Unreadable, false, sourcePath_, backupPath_,

@@ -30,6 +30,7 @@ enum class VerifyDifference {
     Time,        // the modification times differ as a run's incremental comparison sees it
     Content,     // same size and time, other bytes (only with the content comparison)
     LinkTarget,  // two links pointing elsewhere (only with the content comparison)
+    Attributes,  // same bytes, other extended attributes or access lists (content comparison)
 };
 
 // One item's verdict. The paths are valid during the call only. SourcePath is empty for an
@@ -99,7 +100,8 @@ struct VerifyResult {
 };
 
 struct VerifyOptions {
-    // Compare the bytes of files (and the targets of links) whose size and time agree.
+    // Compare the bytes of files (and the targets of links) whose size and time agree, and
+    // the extended attributes and access lists a copy carries.
     bool Content = false;
     // Failures a test arranges (opening and listing folders, reading files); none in a real
     // verification.

@@ -10,6 +10,7 @@
 #include "engine/compare.h"
 #include "engine/summary.h"
 #include "platform/disk_space.h"
+#include "platform/extended_attributes.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 
@@ -44,6 +45,8 @@ struct BackupWalk::Frame {
     SharedFd Destination;  // empty when the folder could not be made or opened
     int Error = ENOENT;    // why it could not be made or opened
     std::string DestinationPath;
+    SharedFd Source;  // a run: the source folder, whose attributes the copy takes at the end
+    std::string SourcePath;
     // A preview: the folder does not exist yet (a run would make it).
     bool Missing = false;
     // A preview: the names the sync pass would remove from the folder, sorted.
@@ -349,6 +352,8 @@ void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
         frame.Uid = batch.FolderStat.Uid;
         frame.Gid = batch.FolderStat.Gid;
     }
+    frame.Source = batch.Folder;
+    frame.SourcePath = batch.SourcePath;
     frames_.push_back(std::move(frame));
     if (batch.Depth == 0) {
         copier_.UseDestinationRoot(frames_.back().Destination, destinationRoot_);
@@ -361,6 +366,14 @@ void BackupWalk::FinishFrame() {
         if (frame.SetMode && (frame.Mode & 0300) != 0300 && copier_.HasDeferred()) {
             // Renames into a folder need its write permission: finish them first.
             ReportPlaced(copier_.Flush());
+        }
+        // Before the permission bits: a folder made read-only would refuse its tags.
+        if (frame.Source && !destinationGone_ &&
+            !KeepCarriedAttributes(frame.Source->Get(), frame.Destination->Get(),
+                                   InjectedFault(services_.Faults, FaultPoint::SetAttributes,
+                                                 frame.DestinationPath))) {
+            reporter_.FolderNotKept(frame.SourcePath, frame.DestinationPath,
+                                    kNotKeptExtendedAttributes);
         }
         if (frame.SetOwner) {
             SetFolderOwner(frame.Destination->Get(), frame.Uid, frame.Gid);

@@ -12,7 +12,8 @@ namespace tessivar {
 
 enum class ItemOutcome {
     Copied,             // copied (or restored) completely, times and permissions kept
-    CopiedWithWarning,  // copied completely (and counted so), but not all of it kept
+    CopiedWithWarning,  // copied completely (and counted so), but not all of it kept; a
+                        // folder (counted nowhere): not all of its attributes kept
     Unchanged,          // the copy was up to date
     Failed,             // not copied: the old copy, if any, is untouched
     SkippedSpecial,     // a FIFO, socket or device: never opened

@@ -66,7 +66,8 @@ std::string NotKeptPartsTrailer(unsigned notKept) {
     } kParts[] = {{kNotKeptTimes, "修改時間"},
                   {kNotKeptReadOnly, "唯讀屬性"},
                   {kNotKeptPermissions, "權限"},
-                  {kNotKeptOwner, "擁有者"}};
+                  {kNotKeptOwner, "擁有者"},
+                  {kNotKeptExtendedAttributes, "延伸屬性"}};
     std::string text = " (未保留：";
     bool first = true;
     for (const auto& part : kParts) {

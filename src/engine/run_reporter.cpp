@@ -118,6 +118,14 @@ void RunReporter::Folder(ItemOutcome outcome, std::string_view path, int error) 
          unreadable ? std::string_view() : path, error, 0);
 }
 
+void RunReporter::FolderNotKept(std::string_view sourcePath, std::string_view destinationPath,
+                                unsigned notKept) {
+    const std::string detail = NotKeptTrailer(notKept);
+    Log(restore_ ? walk_text::kFolderRestored : walk_text::kFolderCopied, sourcePath, detail);
+    Send(ItemOutcome::CopiedWithWarning, true, sourcePath, destinationPath, 0, 0, CopyReason::None,
+         detail);
+}
+
 void RunReporter::Removal(ItemOutcome outcome, bool recycle, bool folder, std::string_view path,
                           std::string_view logItem, bool logged, int error,
                           std::string_view detail) {

@@ -28,6 +28,8 @@ inline constexpr std::string_view kFolderNotMade = ": 建立資料夾 (失敗)�
 inline constexpr std::string_view kSpecialSkipped = ": 略過特殊檔案：";
 inline constexpr std::string_view kRestoreFailed = ": 還原檔案 (失敗)：";
 inline constexpr std::string_view kRestored = ": 還原檔案 (成功)：";
+inline constexpr std::string_view kFolderCopied = ": 備份資料夾 (成功)：";
+inline constexpr std::string_view kFolderRestored = ": 還原資料夾 (成功)：";
 inline constexpr std::string_view kFtpRefused = ": 不支援 FTP 位址 (失敗)：";
 inline constexpr std::string_view kDestinationUnavailable = ": 備份目的地無法使用 (失敗)：";
 inline constexpr std::string_view kRestoreTargetUnavailable = ": 還原目的地無法使用 (失敗)：";
@@ -85,6 +87,10 @@ public:
               unsigned notKept = 0);
     // A folder the walk could not read (FolderUnreadable) or make (FolderNotMade).
     void Folder(ItemOutcome outcome, std::string_view path, int error);
+    // A folder whose copy did not take all of its source's attributes (NotKept bits): its
+    // line names what, and the run still succeeds (CopiedWithWarning, counted nowhere).
+    void FolderNotKept(std::string_view sourcePath, std::string_view destinationPath,
+                       unsigned notKept);
     // A sync removal (Deleted, Trashed, RemoveFailed, WouldDelete or WouldTrash; recycle:
     // into the trash). Only the
     // items the pass meets directly are logged and shown, logItem naming them (a file's

@@ -22,6 +22,8 @@ std::string_view DifferenceText(VerifyDifference difference) {
             return " (內容不同)";
         case VerifyDifference::LinkTarget:
             return " (連結目標不同)";
+        case VerifyDifference::Attributes:
+            return " (延伸屬性不同)";
     }
     return {};
 }

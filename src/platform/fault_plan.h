@@ -15,16 +15,17 @@
 namespace tessivar {
 
 enum class FaultPoint {
-    Open,        // opening a source file, or a source or destination folder
-    Read,        // reading a source file's data
-    Write,       // writing a copy's data
-    SetTimes,    // giving a copy its source's times (a failure is a warning)
-    SetMode,     // giving a copy its source's permission bits
-    Rename,      // moving a complete copy under its final name
-    Flush,       // flushing copies before they replace old ones, and at the end of a run
-    List,        // listing a folder
-    MakeFolder,  // making a destination folder
-    Remove,      // a sync removing a destination entry
+    Open,           // opening a source file, or a source or destination folder
+    Read,           // reading a source file's data
+    Write,          // writing a copy's data
+    SetTimes,       // giving a copy its source's times (a failure is a warning)
+    SetMode,        // giving a copy its source's permission bits
+    SetAttributes,  // giving a copy or folder its source's extended attributes (a warning)
+    Rename,         // moving a complete copy under its final name
+    Flush,          // flushing copies before they replace old ones, and at the end of a run
+    List,           // listing a folder
+    MakeFolder,     // making a destination folder
+    Remove,         // a sync removing a destination entry
 };
 
 class FaultPlan {

@@ -14,6 +14,9 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/data_regions.h"
+#include "platform/extended_attributes.h"
+
 namespace tessivar {
 namespace {
 
@@ -97,6 +100,11 @@ int CreateTemporary(std::string& name, bool inStaging, Create create) {
         }
         name = base + "." + std::to_string(tried);
     }
+}
+
+// How a file system that cannot grow a file past its end answers a write there.
+bool RefusesWritingPastTheEnd(int error) {
+    return error == EPERM || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 int RenameNoReplace(int fromFd, const char* from, int toFd, const char* to) {
@@ -238,16 +246,58 @@ int FileCopier::OpenSource(int folderFd, const char* name, const std::string& so
 
 CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress& progress,
                                 const std::string& sourcePath, const std::string& destinationPath) {
+    const bool sparse = HasHoles(in, size);
+    CopyResult result = CopyRegions(in, out, size, sparse, progress, sourcePath, destinationPath);
+    if (sparse && result.Failed && RefusesWritingPastTheEnd(result.Error) &&
+        ::lseek(in, 0, SEEK_SET) == 0 && ::lseek(out, 0, SEEK_SET) == 0) {
+        // A destination that takes no data past its end (fusefat refuses to grow a file by a
+        // seek or ftruncate): the holes are written as zeros, from the start again.
+        result = CopyRegions(in, out, size, false, progress, sourcePath, destinationPath);
+    }
+    return result;
+}
+
+CopyResult FileCopier::CopyRegions(int in, int out, std::int64_t size, bool sparse,
+                                   CopyProgress& progress, const std::string& sourcePath,
+                                   const std::string& destinationPath) {
     CopyResult result;
     const std::int64_t fullBlocks = size / kBlockSize;
     const std::int64_t fullBytes = fullBlocks * kBlockSize;
-    std::int64_t done = 0;
+    const auto report = [&](std::int64_t done) {
+        if (done < size || fullBytes == size) {
+            progress.OnCopyProgress(std::min(done, fullBytes) / kBlockSize, fullBlocks + 1, done,
+                                    size);
+        }
+    };
+    // A file with holes is copied one region of data at a time: its holes are never written
+    // (nor filled by an in-kernel copy across them), and the final size makes the trailing
+    // one. A destination without holes fills them with zeros itself. A file without holes
+    // is one run of large chunks.
+    std::int64_t done = 0;  // the position in the file; skipped holes count as done
+    std::int64_t regionEnd = sparse ? 0 : size;
+    bool firstCall = true;
     while (done < size) {
+        if (done == regionEnd) {
+            const DataRegion region = NextDataRegion(in, done, size);
+            regionEnd = region.End;
+            if (region.Start > done) {
+                done = region.Start;
+                report(done);
+                if (done == size) {
+                    break;
+                }
+            }
+            if (::lseek(in, done, SEEK_SET) < 0 || ::lseek(out, done, SEEK_SET) < 0) {
+                result.Failed = true;
+                result.Error = errno;
+                return result;
+            }
+        }
         if (done < fullBytes && stop_.load(std::memory_order_relaxed)) {
             result.Stopped = true;
             return result;
         }
-        const std::int64_t want = std::min(kChunkSize, size - done);
+        const std::int64_t want = std::min(kChunkSize, regionEnd - done);
         if (faults_ != nullptr) {
             const int read = faults_->Check(FaultPoint::Read, sourcePath);
             const int write = read == 0 ? faults_->Check(FaultPoint::Write, destinationPath) : 0;
@@ -260,11 +310,12 @@ CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress
         ssize_t got = -1;
         if (copyFileRangeWorks_) {
             got = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(want), 0);
-            if (got < 0 && done == 0 &&
+            if (got < 0 && firstCall &&
                 (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
                 copyFileRangeWorks_ = false;
             }
         }
+        firstCall = false;
         if (!copyFileRangeWorks_) {
             if (buffer_.empty()) {
                 buffer_.resize(kFallbackBufferSize);
@@ -303,10 +354,12 @@ CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress
             break;
         }
         done += got;
-        if (done < size || fullBytes == size) {
-            progress.OnCopyProgress(std::min(done, fullBytes) / kBlockSize, fullBlocks + 1, done,
-                                    size);
-        }
+        report(done);
+    }
+    if (sparse && done == size && ::ftruncate(out, size) != 0) {
+        result.Failed = true;
+        result.Error = WriteError(out, errno, 0);
+        return result;
     }
     if (fullBytes < size) {
         progress.OnCopyProgress(fullBlocks + 1, fullBlocks + 1, done, size);
@@ -384,6 +437,12 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
     result.Bytes = data.Bytes;
     if (ChangedWhileCopied(input.Get(), source)) {
         result.NotKept |= kChangedWhileCopied;
+    }
+    // Before the permission bits: a read-only copy would refuse its tags.
+    if (!KeepCarriedAttributes(
+            input.Get(), output.Get(),
+            InjectedFault(faults_, FaultPoint::SetAttributes, destinationPath))) {
+        result.NotKept |= kNotKeptExtendedAttributes;
     }
     // A file made in our own folder already belongs to us; elsewhere a set-group-id folder
     // may have given it another group.

@@ -23,15 +23,18 @@ namespace tessivar {
 // cannot hold permission bits or owners at all (chmod and chown refused with EPERM, ENOSYS
 // or EOPNOTSUPP, as on FAT, exFAT and many shares) does not count: nothing was lost there
 // that the destination could have kept. The read-only state is then checked on its own.
+// Extended attributes (tags, comments, access lists) are named wherever the source has them
+// and the destination refuses them.
 enum NotKept : unsigned {
     kNotKeptTimes = 1u << 0,
     kNotKeptReadOnly = 1u << 1,
     kNotKeptPermissions = 1u << 2,
     kNotKeptOwner = 1u << 3,
+    kNotKeptExtendedAttributes = 1u << 4,
     // Not a thing left behind but the same kind of warning: the source changed while it was
     // copied (a mailbox, a log, a disk image in use), so the copy may mix old and new data.
     // It keeps the times read before the copy, so the next run copies the file again.
-    kChangedWhileCopied = 1u << 4,
+    kChangedWhileCopied = 1u << 5,
 };
 
 struct CopyResult {
@@ -139,6 +142,9 @@ private:
     int OpenSource(int folderFd, const char* name, const std::string& sourcePath);
     CopyResult CopyData(int in, int out, std::int64_t size, CopyProgress& progress,
                         const std::string& sourcePath, const std::string& destinationPath);
+    // sparse: the data regions only, leaving the holes unwritten; else every byte.
+    CopyResult CopyRegions(int in, int out, std::int64_t size, bool sparse, CopyProgress& progress,
+                           const std::string& sourcePath, const std::string& destinationPath);
     // What a placed copy must still show of its source.
     struct CopiedStat {
         timespec Accessed;

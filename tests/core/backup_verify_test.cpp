@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -54,6 +55,8 @@ const char* DifferenceName(VerifyDifference difference) {
             return " (content)";
         case VerifyDifference::LinkTarget:
             return " (link target)";
+        case VerifyDifference::Attributes:
+            return " (attributes)";
     }
     return "?";
 }
@@ -169,8 +172,13 @@ public:
         ::lstat((backup + relative).c_str(), &st);
         SetModified(backup + relative, st.st_mtim.tv_sec + seconds, st.st_mtim.tv_nsec);
     }
+    // A tag given to one side only, as a file manager gives it.
+    void Tag(const std::string& path) {
+        ASSERT_EQ(::setxattr(path.c_str(), "user.xdg.tags", "blue", 4, 0), 0) << path;
+    }
     using VerifyTest::backup;
     using VerifyTest::SameTimeAsSource;
+    using VerifyTest::source;
 };
 
 TEST_P(VerifyDamageTest, FindsWhatDiffersAndNothingElse) {
@@ -248,6 +256,18 @@ INSTANTIATE_TEST_SUITE_P(
                        t.SameTimeAsSource("b.dat");
                    },
                    {"differing b.dat (content)"}},
+        DamageCase{"TagOfTheCopyWithoutContent",
+                   false,
+                   [](VerifyDamageTest& t) { t.Tag(t.backup + "a.txt"); },
+                   {}},
+        DamageCase{"TagOfTheCopy",
+                   true,
+                   [](VerifyDamageTest& t) { t.Tag(t.backup + "a.txt"); },
+                   {"differing a.txt (attributes)"}},
+        DamageCase{"TagOfTheSource",
+                   true,
+                   [](VerifyDamageTest& t) { t.Tag(t.source + "sub/c.txt"); },
+                   {"differing sub/c.txt (attributes)"}},
         DamageCase{"LinkTarget",
                    true,
                    [](VerifyDamageTest& t) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "support/deadline.h"
+#include "support/file_nature.h"
 #include "torture/torture_support.h"
 
 namespace tessivar::torture {
@@ -361,6 +362,62 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     EXPECT_TRUE(TreeDifferences(source_, backup).empty())
         << ::testing::PrintToString(TreeDifferences(source_, backup));
     EXPECT_TRUE(TemporaryLeftovers(mountPoint_).empty());
+}
+
+// A sparse disk image copies with the same bytes (FAT has no holes: the zeros are written);
+// tags and access lists of a file and a folder are kept, or their lines name them as not
+// kept (always on FAT), and the run still succeeds.
+TEST_P(RemovableDestinationTest, SparseAndTaggedFilesCopyOrSayWhatWasNotKept) {
+    using testing::AccessList;
+    using testing::Attribute;
+    using testing::kMiB;
+    const bool fat = std::string_view(GetParam().Name) == "fat32";
+    const std::string backup = mountPoint_ + "/Backup/src/";
+    if (const std::string why = disk_->Format(64); !why.empty()) {
+        GTEST_SKIP() << "cannot make the disk: " << why;
+    }
+    WriteJobFile(app_, {BackupJob("stick", source_, mountPoint_ + "/Backup/", 3)});
+    WriteSource("project/notes.txt", "notes");
+    WriteSource("tagged.txt", "tagged");
+    testing::MakeSparse(source_ + "disk.img", 24 * kMiB,
+                        {{0, std::string(70000, 's')},
+                         {12 * kMiB + 7, std::string(5000, 'm')},
+                         {24 * kMiB - 100, std::string(100, 'e')}});
+    SetFileTime(source_ + "disk.img", 1700000001);
+    for (const std::string item : {"tagged.txt", "project"}) {
+        testing::SetAttribute(source_ + item, "user.xdg.tags", "red");
+        testing::SetAttribute(source_ + item, "system.posix_acl_access", AccessList(1234));
+    }
+    if (const std::string why = disk_->Mount(); !why.empty()) {
+        GTEST_SKIP() << "FUSE mounts do not work here: " << why;
+    }
+    const CliResult run = Run("stick");
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr << lastLog_;
+    EXPECT_EQ(SummaryCount(run.Stdout, kCopiedLabel), 3) << run.Stdout;
+    ExpectSummaryAddsUp(run.Stdout);
+    EXPECT_EQ(CountOf(lastLog_, "(失敗)"), 0) << lastLog_;
+    EXPECT_TRUE(ReadFileBytes(backup + "disk.img") == ReadFileBytes(source_ + "disk.img"));
+    const struct {
+        std::string Item;
+        std::string Line;
+    } named[] = {{"tagged.txt", ": 備份檔案 (成功)：" + source_ + "tagged.txt (未保留：延伸屬性)"},
+                 {"project", ": 備份資料夾 (成功)：" + source_ + "project/ (未保留：延伸屬性)"}};
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.Item);
+        if (fat || Contains(lastLog_, n.Line)) {
+            EXPECT_TRUE(Contains(lastLog_, n.Line)) << lastLog_;
+        } else {
+            for (const char* name : {"user.xdg.tags", "system.posix_acl_access"}) {
+                EXPECT_EQ(Attribute(backup + n.Item, name), Attribute(source_ + n.Item, name));
+            }
+        }
+    }
+    // Nothing changed: nothing is copied again.
+    const CliResult again = Run("stick");
+    EXPECT_EQ(again.ExitCode, 0) << again.Stdout << lastLog_;
+    EXPECT_EQ(SummaryCount(again.Stdout, kCopiedLabel), 0) << again.Stdout << lastLog_;
+    EXPECT_TRUE(TreeDifferences(source_, backup).empty())
+        << ::testing::PrintToString(TreeDifferences(source_, backup));
 }
 
 INSTANTIATE_TEST_SUITE_P(
