@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "torture/torture_support.h"
 
@@ -43,12 +44,15 @@ TEST(InterruptTest, SigintDuringALargeCopyEndsTheRunAsInterruptedWithoutAPartial
     WriteJobFile(app, {BackupJob("large", source, destination, 0),
                        BackupJob("after", source, destination, 0)});
     fs::create_directories(source);
-    // A sparse gigabyte costs nothing to make, and its copy takes long enough to be caught.
+    // A gigabyte of data: long enough a copy to be caught in the middle. It must be data,
+    // not holes, which a copy skips in no time.
     {
         const int fd = ::open((source + "huge.bin").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
-        ASSERT_EQ(::pwrite(fd, "tail", 4, (1LL << 30) - 4), 4);
+        const std::string block(1 << 20, 'x');
+        for (int written = 0; written < 1024; ++written) {
+            ASSERT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+        }
         ::close(fd);
     }
 
