@@ -26,6 +26,8 @@ constexpr std::size_t kFallbackBufferSize = 1024 * 1024;
 // Deferred renames are flushed in groups of this size.
 constexpr std::size_t kMaxPending = 1024;
 constexpr std::int64_t kMaxPendingBytes = 256LL * 1024 * 1024;
+// Copies at least this large start their way to the disk as soon as they are written.
+constexpr std::int64_t kEarlyWritebackSize = 1024 * 1024;
 
 // An open that fails with these cannot succeed a few seconds later: there is no point in
 // waiting before the second attempt.
@@ -244,9 +246,11 @@ int FileCopier::OpenSource(int folderFd, const char* name, const std::string& so
     return fd;
 }
 
-CopyResult FileCopier::CopyData(int in, int out, std::int64_t size, CopyProgress& progress,
+CopyResult FileCopier::CopyData(int in, int out, const EntryStat& source, CopyProgress& progress,
                                 const std::string& sourcePath, const std::string& destinationPath) {
-    const bool sparse = HasHoles(in, size);
+    const std::int64_t size = source.Size;
+    // A file that occupies its whole size has no holes: most files are spared the search.
+    const bool sparse = source.AllocatedBytes < size && HasHoles(in, size);
     CopyResult result = CopyRegions(in, out, size, sparse, progress, sourcePath, destinationPath);
     if (sparse && result.Failed && RefusesWritingPastTheEnd(result.Error) &&
         ::lseek(in, 0, SEEK_SET) == 0 && ::lseek(out, 0, SEEK_SET) == 0) {
@@ -428,13 +432,19 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         return result;
     }
     const CopyResult data =
-        CopyData(input.Get(), output.Get(), size, progress, sourcePath, destinationPath);
+        CopyData(input.Get(), output.Get(), source, progress, sourcePath, destinationPath);
     if (data.Failed || data.Stopped) {
         output.Reset();
         ::unlinkat(tempFolder, temp.Name.c_str(), 0);
         return data;
     }
     result.Bytes = data.Bytes;
+    if (size >= kEarlyWritebackSize) {
+        // The run flushes what it wrote before it says it is done: a large copy starts on
+        // its way to the disk now, while the next one is copied, so that the flush at the end
+        // has less left to wait for. Where the file system cannot, the end's flush does it.
+        ::sync_file_range(output.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     if (ChangedWhileCopied(input.Get(), source)) {
         result.NotKept |= kChangedWhileCopied;
     }

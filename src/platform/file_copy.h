@@ -140,7 +140,7 @@ private:
     Staging& MakeStaging(const SharedFd& folder, dev_t device);
     TempPlace NewTempPlace(const SharedFd& destinationFolder, const char* destinationName);
     int OpenSource(int folderFd, const char* name, const std::string& sourcePath);
-    CopyResult CopyData(int in, int out, std::int64_t size, CopyProgress& progress,
+    CopyResult CopyData(int in, int out, const EntryStat& source, CopyProgress& progress,
                         const std::string& sourcePath, const std::string& destinationPath);
     // sparse: the data regions only, leaving the holes unwritten; else every byte.
     CopyResult CopyRegions(int in, int out, std::int64_t size, bool sparse, CopyProgress& progress,

@@ -50,6 +50,7 @@ EntryStat ToEntryStat(const struct stat& st) {
     out.Uid = st.st_uid;
     out.Gid = st.st_gid;
     out.Size = out.Kind == EntryKind::Folder ? 0 : static_cast<std::int64_t>(st.st_size);
+    out.AllocatedBytes = static_cast<std::int64_t>(st.st_blocks) * 512;
     out.Modified = st.st_mtim;
     out.Accessed = st.st_atim;
     out.Changed = st.st_ctim;

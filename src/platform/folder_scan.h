@@ -56,6 +56,7 @@ struct EntryStat {
     uid_t Uid = 0;
     gid_t Gid = 0;
     std::int64_t Size = 0;
+    std::int64_t AllocatedBytes = 0;  // what the file occupies on its disk
     timespec Modified{};
     timespec Accessed{};
     timespec Changed{};  // the inode's change time: any write or new time moves it
