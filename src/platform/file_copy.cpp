@@ -26,8 +26,6 @@ constexpr std::size_t kFallbackBufferSize = 1024 * 1024;
 // Deferred renames are flushed in groups of this size.
 constexpr std::size_t kMaxPending = 1024;
 constexpr std::int64_t kMaxPendingBytes = 256LL * 1024 * 1024;
-// Copies at least this large start their way to the disk as soon as they are written.
-constexpr std::int64_t kEarlyWritebackSize = 1024 * 1024;
 
 // An open that fails with these cannot succeed a few seconds later: there is no point in
 // waiting before the second attempt.
@@ -439,12 +437,6 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         return data;
     }
     result.Bytes = data.Bytes;
-    if (size >= kEarlyWritebackSize) {
-        // The run flushes what it wrote before it says it is done: a large copy starts on
-        // its way to the disk now, while the next one is copied, so that the flush at the end
-        // has less left to wait for. Where the file system cannot, the end's flush does it.
-        ::sync_file_range(output.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
     if (ChangedWhileCopied(input.Get(), source)) {
         result.NotKept |= kChangedWhileCopied;
     }
