@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,7 @@ public:
              std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
             const dev_t now = DeviceOf(mountPoint_);
             if (now != 0 && now != below) {
+                device_ = now;
                 return {};
             }
             int status = 0;
@@ -151,11 +153,22 @@ public:
 
     // The disk pulled out: its process ends at once, leaving a dead mount.
     void Kill() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
+        if (pid_ <= 0) {
+            return;
         }
+        // The whole group: the file system's process and any helper it started.
+        ::kill(-pid_, SIGKILL);
+        int status = 0;
+        if (!testing::KillAndReap(pid_, status)) {
+            // Stuck in a request on its own mount: aborting the connection fails every
+            // request in flight, as the kernel does when a disk goes.
+            AbortConnection();
+            if (!testing::KillAndReap(pid_, status)) {
+                ADD_FAILURE() << kind_.Name << " did not end after SIGKILL and an abort of its "
+                              << "connection: " << testing::ProcessState(pid_);
+            }
+        }
+        pid_ = -1;
     }
 
     void Unmount() {
@@ -169,10 +182,29 @@ public:
         }
         if (pid_ > 0) {
             // The process ends once its mount is gone; a stuck one is killed.
-            for (int i = 0; i < 100 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
-                std::this_thread::sleep_for(50ms);
+            if (testing::WaitUntil([&] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, 5s)) {
+                pid_ = -1;
             }
             Kill();
+        }
+    }
+
+private:
+    // Fails every pending and later request of the mount's FUSE connection (root only; the
+    // control file system is mounted when it is not yet).
+    void AbortConnection() const {
+        if (device_ == 0) {
+            return;
+        }
+        const std::string connections = "/sys/fs/fuse/connections";
+        const std::string abort = connections + "/" + std::to_string(minor(device_)) + "/abort";
+        if (::access(abort.c_str(), W_OK) != 0) {
+            ::mount("fusectl", connections.c_str(), "fusectl", 0, nullptr);
+        }
+        const int fd = ::open(abort.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, "1", 1);
+            ::close(fd);
         }
     }
 
@@ -181,6 +213,7 @@ private:
     std::string work_;
     std::string mountPoint_;
     pid_t pid_ = -1;
+    dev_t device_ = 0;  // the mount's device: its minor number names the FUSE connection
     bool mounted_ = false;
 };
 
@@ -346,7 +379,8 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
             GTEST_SKIP() << "the run ended before the disk could be pulled out";
         }
         disk_->Kill();
-        ASSERT_TRUE(run.Wait(30s)) << "the run did not end after the disk went away";
+        ASSERT_TRUE(run.Wait(30s))
+            << "the run did not end after the disk went away: " << run.State();
         const std::string log = RunLogText(app_).substr(before);
         EXPECT_EQ(run.ExitCode(), 1) << run.Describe();
         EXPECT_EQ(CountOf(log, kGoneLine), 1) << log;
