@@ -6,7 +6,6 @@
 
 #include "jobs/job_file.h"
 #include "jobs/job_rules.h"
-#include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "schedule/next_run.h"
 

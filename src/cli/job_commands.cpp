@@ -209,7 +209,7 @@ int Add(const std::string& appFolder, const std::vector<std::string_view>& args,
     options.Name = std::string(args[0]);
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobFile(session, true)) {
+    if (!LoadJobFile(session)) {
         return kJobFileFailed;
     }
     const int status =
@@ -232,7 +232,7 @@ int Set(const std::string& appFolder, const std::vector<std::string_view>& args,
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobFile(session, true)) {
+    if (!LoadJobFile(session)) {
         return kJobFileFailed;
     }
     const std::optional<std::size_t> entry = session.FindByName(args[0]);
@@ -257,7 +257,7 @@ int Remove(const std::string& appFolder, const std::vector<std::string_view>& ar
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobFile(session, true)) {
+    if (!LoadJobFile(session)) {
         return kJobFileFailed;
     }
     const std::optional<std::size_t> entry = session.FindByName(args[0]);
@@ -325,7 +325,7 @@ int Show(const std::string& appFolder, const std::vector<std::string_view>& args
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobFile(session, false)) {
+    if (!LoadJobFile(session)) {
         return kJobFileFailed;
     }
     const std::optional<std::size_t> entry = session.FindByName(args[0]);

@@ -55,7 +55,7 @@ int ExportJobs(const std::string& appFolder, const std::vector<std::string_view>
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobFile(session, false)) {
+    if (!LoadJobFile(session)) {
         return kJobFileFailed;
     }
     if (session.Jobs().Jobs.empty()) {
@@ -105,10 +105,9 @@ int ImportJobs(const std::string& appFolder, const std::vector<std::string_view>
         case ImportStatus::Done:
             break;
     }
-    // Loaded as the window loads an import: what the loader refuses is said, a missed run
-    // stays due.
+    // Loaded to count the jobs and say what the loader refuses; a missed run stays due.
     JobSession session(appFolder, clock);
-    if (!LoadJobFile(session, true)) {
+    if (!LoadJobFile(session)) {
         return kJobFileFailed;
     }
     std::printf("%s\n", ImportCountText(session.Jobs().Jobs.size(), imported.PreviousKept).c_str());

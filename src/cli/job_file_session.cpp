@@ -11,13 +11,12 @@ void PrintCoreMessage(std::string message) {
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-bool LoadJobFile(JobSession& session, bool mayWrite) {
-    TimeOutMissedRunPrompt prompt;
-    const SessionLoad load = mayWrite ? session.Load(prompt) : session.LoadReadOnly();
+bool LoadJobFile(JobSession& session) {
+    const SessionLoad load = session.LoadReadOnly();
     for (const std::string& message : load.Messages) {
         PrintCoreMessage(message);
     }
-    return load.ErrorCode == 0 && !load.SaveFailed;
+    return load.ErrorCode == 0;
 }
 
 void ReportNoSuchJob(std::string_view name) {

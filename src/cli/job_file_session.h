@@ -1,6 +1,7 @@
-// The job file as the commands that change jobs read it: loaded as the window program
-// would (missed runs stay due: nobody answers the question), the core's messages on
-// stderr with a terminal's line ends.
+// The job file as the commands that change jobs read it: nobody is asked about missed runs
+// and nothing is written while it loads, so a refused change leaves the file as it was and
+// a saved one changes no other job (a missed run stays due, for run --due). The core's
+// messages go to stderr with a terminal's line ends.
 #pragma once
 
 #include <string>
@@ -14,8 +15,8 @@ namespace tessivar::cli {
 enum JobCommandStatus { kJobDone = 0, kJobFileFailed = 1, kJobRefused = 2 };
 
 void PrintCoreMessage(std::string message);
-// False (after saying why) when the job file could not be read or an answer not saved.
-bool LoadJobFile(JobSession& session, bool mayWrite);
+// False (after saying why) when the job file could not be read.
+bool LoadJobFile(JobSession& session);
 void ReportNoSuchJob(std::string_view name);
 // Writes the table through the session's saver; false after saying why it could not.
 bool SaveJobs(JobSession& session);
