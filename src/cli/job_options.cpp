@@ -126,7 +126,7 @@ std::string Absolute(std::string_view path, const std::string& workingFolder) {
 std::optional<DateTime> ParseNextRunText(std::string_view text) {
     std::string date(text);
     // ISO 8601's "T" between the date and the time.
-    if (const std::size_t t = date.find('T'); t != std::string::npos && t >= 8) {
+    if (const std::size_t t = date.find('T'); t != std::string::npos) {
         date[t] = ' ';
     }
     return ParseGeneralDate(date);

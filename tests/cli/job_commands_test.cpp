@@ -382,6 +382,19 @@ TEST_F(JobCommandsTest, AddWithoutOptionsMakesTheEditorsNewJob) {
     EXPECT_EQ(minuteAndSecond, "0:00") << json;
 }
 
+// A folder typed relative to where the command is given means that folder, not one in the
+// application folder, where runs look for relative paths.
+TEST_F(JobCommandsTest, RelativeFoldersAreTakenFromTheCurrentFolder) {
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch_.Path());
+    const CliResult added = Cli({"add", "rel", "--source", "src", "--destination", "out/<yyyy>"});
+    fs::current_path(before);
+    ASSERT_EQ(added.ExitCode, 0) << added.Stderr;
+    const std::string json = JsonOf("rel");
+    EXPECT_TRUE(Contains(json, "\"source\":\"" + source_ + "\"")) << json;
+    EXPECT_TRUE(Contains(json, "\"destination\":\"" + scratch_.Path() + "/out/<yyyy>/\"")) << json;
+}
+
 TEST_F(JobCommandsTest, RemoveAsksForYesWhereNobodyCanAnswer) {
     WriteJobFile(Line(kDocsLine));
     const CliResult refused = Cli({"remove", "docs"});
