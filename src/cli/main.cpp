@@ -58,9 +58,10 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
         "  quillmere-cli run --dry-run 專案名稱 ...|--all|--due\n"
         "                                    預覽備份：列出會備份（及原因）與同步刪除的項目\n"
         "                                    和總計，不寫入任何檔案\n"
-        "  quillmere-cli restore 專案名稱 [--mode 0|1|2]\n"
-        "                                    還原備份到來源資料夾（0 完整還原，1 比對檔案大小，\n"
-        "                                    2 比對檔案時間；預設 0）\n"
+        "  quillmere-cli restore 專案名稱 [--mode 0|1|2|3]\n"
+        "                                    還原最新的備份到來源資料夾（0 完整還原，1 比對檔案\n"
+        "                                    大小，2 比對檔案時間，3 僅還原遺失的檔案；預設 0）；\n"
+        "                                    被取代的檔案先移到資源回收筒\n"
         "  quillmere-cli verify 專案名稱 [--content] [--json]\n"
         "                                    比對備份與來源的檔案大小與時間（--content 另比對\n"
         "                                    檔案內容）\n"
@@ -235,6 +236,9 @@ private:
 
     void Print(const RunResult& result) {
         terminal_.Clear();
+        if (!result.UnavailableLine.empty()) {
+            std::fprintf(stderr, "%s\n", result.UnavailableLine.c_str());
+        }
         if (json_) {
             std::printf("%s\n", RunJson(result).c_str());
         } else {
@@ -266,7 +270,7 @@ private:
     std::vector<std::string> notRun_;
 };
 
-// "--mode" takes one digit: 0 full, 1 sizes, 2 times.
+// "--mode" takes one digit: 0 full, 1 sizes, 2 times, 3 missing files only.
 std::optional<RestoreMode> RestoreModeArgument(std::string_view text) {
     if (text.size() != 1) {
         return std::nullopt;
