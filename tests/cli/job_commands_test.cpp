@@ -519,13 +519,19 @@ TEST_F(JobCommandsTest, LogListsTheJobsRunsNewestFirstAndPrintsTheOneAsked) {
                                 row("docs", "還原完成", "\"7\",\"0\",\"2\"",
                                     "2026/12/3 下午 01:00:00", logs + "newer.Txt") +
                                 row("docs", "備份完成", "\"0\",\"0\",\"0\"",
-                                    "2026/12/4 上午 09:00:00", "/etc/passwd")));
+                                    "2026/12/4 上午 09:00:00", "/etc/passwd") +
+                                // A restore by the command line: no backup start of its
+                                // own, the minute of its log file's name instead.
+                                row("cli", "還原完成", "\"3\",\"0\",\"0\"", "上午 12:00:00",
+                                    logs + "2026年12月05日10時30分.Txt")));
     const CliResult runs = Cli({"log", "docs", "--runs"});
     EXPECT_EQ(runs.ExitCode, 0) << runs.Stderr;
     EXPECT_EQ(runs.Stdout,
               "1. 2026/12/4 上午 09:00:00　備份　備份完成　已完成 0　未變更 0　失敗 0\n"
               "2. 2026/12/3 下午 01:00:00　還原　還原完成　已完成 7　未變更 0　失敗 2\n"
               "3. 2026/12/1 上午 09:00:00　備份　備份完成　已完成 1,234　未變更 5　失敗 0\n");
+    EXPECT_EQ(Cli({"log", "cli", "--runs"}).Stdout,
+              "1. 2026/12/5 上午 10:30:00　還原　還原完成　已完成 3　未變更 0　失敗 0\n");
     EXPECT_EQ(Cli({"log", "docs", "--run", "3"}).Stdout, "較早的備份\n");
     EXPECT_EQ(Cli({"log", "docs", "--run", "2"}).Stdout, "還原的紀錄\n");
     // A row of the list, which anyone may edit, opens no file outside the Log folder.
