@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "app/compute_while_drawing.h"
 #include "app/job_menu_rules.h"
 #include "app/log_list_model.h"
 #include "app/main_window_controller.h"
@@ -99,10 +100,12 @@ void FrmMain::RestoreSelectedJob() {
     if (!Runs().Running() && selected >= 0 &&
         static_cast<std::size_t>(selected) < Jobs().Jobs.size()) {
         // The backup goes over the source folder's files: newer work there would be lost.
-        const JobRecord& job = Jobs().Jobs[static_cast<std::size_t>(selected)];
+        const JobRecord job = Jobs().Jobs[static_cast<std::size_t>(selected)];
+        const Clock& clock = *services_.clock;
+        const std::int64_t newer = app::ComputeWhileDrawing(
+            [&job, &clock] { return CountNewerInSource(job, clock).Files; });
         const QString question = app::RestoreSelectedQuestion(
-            Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)),
-            CountNewerInSource(job, *services_.clock).Files);
+            Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)), newer);
         // While the question was open the scheduler may have started a run: the answer
         // was not meant to stop that one.
         if (!services_.messages->Question(this, question) || Runs().Running()) {
