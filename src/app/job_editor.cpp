@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/disk_wait.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
 #include "platform/file_system.h"
@@ -124,7 +125,8 @@ void JobEditor::Load(int mainRow) {
     showError(loaded.ErrorMessage);
     showError(loaded.RefusedMessage);
     if (services_.missedRuns != nullptr &&
-        AskMissedRuns(table_, loaded.MissedRuns, *services_.missedRuns)) {
+        AskMissedRuns(table_, MissedRunsToAsk(table_, loaded.MissedRuns, *services_.clock, nullptr),
+                      *services_.missedRuns)) {
         showError(SaveJobFile(table_, appFolder_).Message);
     }
     if (loaded.Loaded) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/disk_wait.h"
 #include "jobs/job_file.h"
 #include "platform/path_rules.h"
 #include "platform/text_file.h"
@@ -222,7 +223,8 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
     ShowError(messages_, parent, loaded.ErrorMessage);
     ShowError(messages_, parent, loaded.RefusedMessage);
     // A "later" answer moves a schedule, which the job file must keep.
-    if (AskMissedRuns(target.Jobs, loaded.MissedRuns, target.Prompt)) {
+    if (AskMissedRuns(target.Jobs, MissedRunsToAsk(target.Jobs, loaded.MissedRuns, clock_, nullptr),
+                      target.Prompt)) {
         ShowError(messages_, parent, SaveJobFile(target.Jobs, appFolder_).Message);
     }
     // Also when nothing was loaded: the list never shows a row without its job.
