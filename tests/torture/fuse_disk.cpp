@@ -157,4 +157,27 @@ void FuseDisk::Unmount() {
     }
 }
 
+TestDisk::TestDisk(const FileSystemKind& kind, const std::string& work, const std::string& name)
+    : kind_(kind),
+      mountPoint_("/mnt/quillmere-" + name + "-" + std::to_string(::getpid())),
+      disk_(kind, work, mountPoint_) {}
+
+TestDisk::~TestDisk() {
+    disk_.Unmount();
+    if (madeMountPoint_) {
+        ::rmdir(mountPoint_.c_str());
+    }
+}
+
+std::string TestDisk::Prepare() {
+    if (std::string why = FuseDiskUnavailable(kind_); !why.empty()) {
+        return why;
+    }
+    if (::mkdir(mountPoint_.c_str(), 0755) != 0) {
+        return "cannot make " + mountPoint_ + " (run the suite as root, as CI does)";
+    }
+    madeMountPoint_ = true;
+    return {};
+}
+
 }  // namespace tessivar::torture

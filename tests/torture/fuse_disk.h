@@ -60,4 +60,28 @@ private:
     bool mounted_ = false;
 };
 
+// A disk of that kind for one test, served at a folder below /mnt (meant for mounting, so
+// that the unplugged disk is seen for what it is) that is made for the test and removed
+// afterwards, once the disk is unmounted.
+class TestDisk {
+public:
+    // name: what makes the mount point's name this test's own.
+    TestDisk(const FileSystemKind& kind, const std::string& work, const std::string& name);
+    ~TestDisk();
+    TestDisk(const TestDisk&) = delete;
+    TestDisk& operator=(const TestDisk&) = delete;
+
+    // Why the disk cannot be had here (no FUSE, a tool missing, no right to make the mount
+    // point), for a skip message; empty when it can.
+    std::string Prepare();
+    const std::string& MountPoint() const { return mountPoint_; }
+    FuseDisk& Disk() { return disk_; }
+
+private:
+    const FileSystemKind& kind_;
+    std::string mountPoint_;
+    bool madeMountPoint_ = false;
+    FuseDisk disk_;
+};
+
 }  // namespace tessivar::torture

@@ -34,25 +34,17 @@ class RemovableDestinationTest : public ::testing::TestWithParam<FileSystemKind>
 protected:
     void SetUp() override {
         ASSERT_FALSE(scratch_.Path().empty());
-        if (const std::string why = FuseDiskUnavailable(GetParam()); !why.empty()) {
+        stick_ = std::make_unique<TestDisk>(GetParam(), scratch_.Path(),
+                                            std::string("test-") + GetParam().Name);
+        if (const std::string why = stick_->Prepare(); !why.empty()) {
             GTEST_SKIP() << why;
         }
-        // A folder meant for mounting, so that the unplugged disk is seen for what it is.
-        mountPoint_ = "/mnt/quillmere-test-" + std::to_string(::getpid()) + "-" + GetParam().Name;
-        if (::mkdir(mountPoint_.c_str(), 0755) != 0) {
-            GTEST_SKIP() << "cannot make " << mountPoint_ << " (run the suite as root, as CI does)";
-        }
-        madeMountPoint_ = true;
-        disk_ = std::make_unique<FuseDisk>(GetParam(), scratch_.Path(), mountPoint_);
+        mountPoint_ = stick_->MountPoint();
+        disk_ = &stick_->Disk();
         InstallCli(app_);
     }
 
-    void TearDown() override {
-        disk_.reset();
-        if (madeMountPoint_) {
-            ::rmdir(mountPoint_.c_str());
-        }
-    }
+    void TearDown() override { stick_.reset(); }
 
     void WriteSource(const std::string& name, const std::string& bytes,
                      std::int64_t seconds = 1700000001) {
@@ -84,8 +76,8 @@ protected:
     std::string app_ = scratch_.Path() + "/app";
     std::string source_ = scratch_.Path() + "/src/";
     std::string mountPoint_;
-    bool madeMountPoint_ = false;
-    std::unique_ptr<FuseDisk> disk_;
+    std::unique_ptr<TestDisk> stick_;
+    FuseDisk* disk_ = nullptr;
     std::string lastLog_;
 };
 

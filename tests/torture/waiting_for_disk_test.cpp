@@ -2,11 +2,7 @@
 // now and then (fusefat on an image, mounted below /mnt): while the stick is away the job
 // waits, with nothing written and its schedule kept; the first start after the stick is
 // mounted backs it up.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -25,24 +21,10 @@ class WaitingForDiskTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(scratch_.Path().empty());
-        if (const std::string why = FuseDiskUnavailable(kFat32); !why.empty()) {
+        if (const std::string why = stick_.Prepare(); !why.empty()) {
             GTEST_SKIP() << why;
         }
-        // A folder meant for mounting, so that the unplugged stick is seen for what it is.
-        mountPoint_ = "/mnt/quillmere-wait-" + std::to_string(::getpid());
-        if (::mkdir(mountPoint_.c_str(), 0755) != 0) {
-            GTEST_SKIP() << "cannot make " << mountPoint_ << " (run the suite as root, as CI does)";
-        }
-        madeMountPoint_ = true;
-        disk_ = std::make_unique<FuseDisk>(kFat32, scratch_.Path(), mountPoint_);
         InstallCli(app_);
-    }
-
-    void TearDown() override {
-        disk_.reset();
-        if (madeMountPoint_) {
-            ::rmdir(mountPoint_.c_str());
-        }
     }
 
     // The one job's line of `list --json`.
@@ -55,9 +37,9 @@ protected:
     ScratchFolder scratch_;
     std::string app_ = scratch_.Path() + "/app";
     std::string source_ = scratch_.Path() + "/src/";
-    std::string mountPoint_;
-    bool madeMountPoint_ = false;
-    std::unique_ptr<FuseDisk> disk_;
+    TestDisk stick_{kFat32, scratch_.Path(), "wait"};
+    const std::string& mountPoint_ = stick_.MountPoint();
+    FuseDisk* disk_ = &stick_.Disk();
 };
 
 TEST_F(WaitingForDiskTest, RunDueLeavesAJobWhoseStickIsAwayDueAndRunsItOnceTheStickIsThere) {
