@@ -125,8 +125,9 @@ void JobEditor::Load(int mainRow) {
     showError(loaded.ErrorMessage);
     showError(loaded.RefusedMessage);
     if (services_.missedRuns != nullptr &&
-        AskMissedRuns(table_, MissedRunsToAsk(table_, loaded.MissedRuns, *services_.clock, nullptr),
-                      *services_.missedRuns)) {
+        AskMissedRuns(
+            table_, MissedRunsToAsk(table_, loaded.MissedRuns, *services_.clock, services_.mounts),
+            *services_.missedRuns)) {
         showError(SaveJobFile(table_, appFolder_).Message);
     }
     if (loaded.Loaded) {

@@ -223,7 +223,8 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
     ShowError(messages_, parent, loaded.ErrorMessage);
     ShowError(messages_, parent, loaded.RefusedMessage);
     // A "later" answer moves a schedule, which the job file must keep.
-    if (AskMissedRuns(target.Jobs, MissedRunsToAsk(target.Jobs, loaded.MissedRuns, clock_, nullptr),
+    if (AskMissedRuns(target.Jobs,
+                      MissedRunsToAsk(target.Jobs, loaded.MissedRuns, clock_, target.Mounts),
                       target.Prompt)) {
         ShowError(messages_, parent, SaveJobFile(target.Jobs, appFolder_).Message);
     }

@@ -101,7 +101,7 @@ TransferOutcome MainWindowController::ImportJobs() {
     return transfer_->Import(
         services_.dialogParent,
         ImportTarget{session_.Jobs(), *prompt, [this] { emit jobsReplaced(1); },
-                     [this](bool on) { EnableScheduler(on); }});
+                     [this](bool on) { EnableScheduler(on); }, services_.mounts});
 }
 
 bool MainWindowController::Running() const {
