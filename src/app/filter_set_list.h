@@ -1,11 +1,13 @@
 // The job editor's list of filter sets (cboFF) and the lookups between a job's masks and
-// the sets. Names and masks are compared without regard to letter case, as Qt folds it.
+// the sets. Names and masks are compared without regard to letter case.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "jobs/filter_set_lookup.h"
 #include "jobs/filter_sets.h"
+#include "platform/text_case.h"
 
 namespace tessivar::app {
 
@@ -20,10 +22,8 @@ struct FilterSetList {
 // `name` without regard to case, or entry 0 ("所有檔案") when none does.
 FilterSetList FillFilterSetList(const FilterSetTable& table, const std::string& name);
 
-// The first entry whose masks equal the filter without regard to case; -1 when none does.
-int FindFilterSetByMasks(const FilterSetTable& table, const std::string& filter);
-
-bool SameTextIgnoringCase(const std::string& a, const std::string& b);
-std::string LowerCaseText(const std::string& text);
+using tessivar::FindFilterSetByMasks;
+using tessivar::LowerCaseText;
+using tessivar::SameTextIgnoringCase;
 
 }  // namespace tessivar::app

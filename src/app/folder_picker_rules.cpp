@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/dated_folders.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "platform/utf8.h"
@@ -159,7 +160,14 @@ FolderPickerRules::FolderPickerRules(std::string initialFolder, std::function<vo
     : initialFolder_(std::move(initialFolder)), beep_(std::move(beep)) {}
 
 std::string FolderPickerRules::FolderToHighlight(const std::string& homeFolder) const {
-    const std::string initial = TrimBlanks(initialFolder_);
+    std::string initial = TrimBlanks(initialFolder_);
+    if (HasDateFields(initial)) {
+        // A dated destination names no folder until a run makes one: its fixed part does.
+        initial = FolderBeforeFirstField(initial);
+        if (!initial.empty() && initial.front() == kPathSeparator) {
+            initial = NormalizedFolderPath(initial);
+        }
+    }
     if (!initial.empty() && initial.front() == kPathSeparator && FolderExists(initial)) {
         return initial;
     }

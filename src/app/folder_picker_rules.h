@@ -42,7 +42,8 @@ public:
     // The text the picker returns when the user cancels: exactly as it came in.
     const std::string& InitialFolder() const { return initialFolder_; }
     // The folder to highlight when the picker opens: the initial text trimmed of blanks
-    // when it names an existing folder by its full path, else the home folder.
+    // when it names an existing folder by its full path, else the home folder. For a
+    // destination with date tokens, the folder before the first token.
     std::string FolderToHighlight(const std::string& homeFolder) const;
 
     // A folder was highlighted (an empty path: nothing is). OK is allowed for a folder that

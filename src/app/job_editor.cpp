@@ -6,8 +6,7 @@
 
 #include "engine/disk_wait.h"
 #include "jobs/job_file.h"
-#include "platform/cp950.h"
-#include "platform/file_system.h"
+#include "jobs/job_rules.h"
 #include "platform/path_rules.h"
 #include "schedule/next_run.h"
 
@@ -18,16 +17,6 @@ namespace {
 // The schedule's next run caught up to now; unchanged when the schedule has none.
 DateTime CaughtUp(const JobRecord& job, DateTime now) {
     return CatchUpNextRun(ScheduleOf(job), now).value_or(job.NextRun);
-}
-
-// The run bookkeeping of a record, zeroed for a new job.
-void ResetRunInfo(JobRecord& job) {
-    job.RunStart = DateTime();
-    job.LastRun = DateTime();
-    job.RunCancelled = false;
-    job.FilesFailed = 0;
-    job.FilesCopiedWithWarning = 0;
-    job.BytesCopied = 0;
 }
 
 // A removed job stays in the table, blank and marked, until the next load.
@@ -63,19 +52,6 @@ const char* CaptionOf(TypedField field) {
 
 }  // namespace
 
-std::string TypedTextRefusal(const char* fieldCaption, const std::string& text) {
-    const std::string field = std::string("「") + fieldCaption + "」";
-    if (text.find_first_of("\t\r\n") != std::string::npos) {
-        return field + "不可含有定位字元或換行字元 (TAB、CR、LF)。";
-    }
-    // Raw bytes kept from the job file go back into it as they were: they pass.
-    std::string bad;
-    if (!EncodeCp950Lossless(text, &bad)) {
-        return field + "不可含有 Big5 (字碼頁 950) 無法儲存的字元「" + bad + "」。";
-    }
-    return std::string();
-}
-
 JobEditor::JobEditor(std::string appFolder, const FilterSetTable& filterSets,
                      const EditorServices& services)
     : appFolder_(std::move(appFolder)),
@@ -94,7 +70,7 @@ void JobEditor::Tell(const std::string& text) {
 }
 
 std::string JobEditor::DefaultDestination() const {
-    return AddBackslash(services_.HomeFolder) + "Backup/";
+    return tessivar::DefaultDestination(services_.HomeFolder);
 }
 
 int JobEditor::RowOf(int tableIndex) const {
@@ -236,17 +212,7 @@ void JobEditor::OpenJob(int jobIndex) {
 
 void JobEditor::NewJob() {
     EnableMain(false);
-    editJob_ = JobRecord();
-    editJob_.TableIndex = -1;
-    editJob_.Name = kNewJobName;
-    editJob_.Destination.Path = DefaultDestination();
-    editJob_.Filter = "*.*";
-    editJob_.IntervalMinutes = 10;
-    const CivilDateTime today = services_.clock->Now().ToCivil();
-    editJob_.NextRun = DateTime::FromCivil(today.year, today.month, today.day, 1, 0, 0)
-                           .value_or(services_.clock->Now());
-    editJob_.NextRun = CaughtUp(editJob_, services_.clock->Now());
-    ResetRunInfo(editJob_);
+    editJob_ = NewJobRecord(services_.HomeFolder, services_.clock->Now());
     ShowJob(editJob_);
     EnableJobPage(true);
     // "套　用" waits for the first change.
@@ -443,67 +409,39 @@ void JobEditor::BrowseDestination() {
 }
 
 void JobEditor::Apply() {
-    editJob_.Name = TrimBlanks(state_.Name);
-    if (editJob_.Name.empty()) {
+    JobFields fields;
+    fields.Name = state_.Name;
+    fields.Source = state_.Source;
+    fields.Destination = state_.Destination;
+    fields.Filter = state_.FilterSet >= 0
+                        ? filterSets_.Sets[static_cast<std::size_t>(state_.FilterSet)].Masks
+                        : state_.FilterText;
+    fields.Exclude = state_.Exclude;
+    fields.SubFolders = state_.SubFolders;
+    fields.Mode = state_.Option == kOptionSync          ? BackupMode::Sync
+                  : state_.Option == kOptionIncremental ? BackupMode::Incremental
+                                                        : BackupMode::Full;
+    fields.CompareTime = state_.CompareTime.Checked;
+    fields.CompareSize = state_.CompareSize.Checked;
+    fields.NewerOnly = state_.NewerOnly.Checked;
+    fields.Recycle = state_.Recycle.Checked;
+    const auto sourceMissing = [this] {
         Beep();
-        return;
-    }
-    for (std::size_t index = 0; index < table_.Jobs.size(); ++index) {
-        if (static_cast<int>(index) != editJob_.TableIndex &&
-            SameTextIgnoringCase(table_.Jobs[index].Name, editJob_.Name)) {
+        return services_.messages->QuestionWithoutIcon(services_.parent,
+                                                       QString::fromUtf8(kSourceNotFound));
+    };
+    const JobRefusal refusal = ApplyJobFields(table_, editJob_.TableIndex, fields, sourceMissing,
+                                              services_.clock->Now(), editJob_);
+    if (refusal != JobRefusal::None) {
+        // A declined question has beeped already.
+        if (refusal != JobRefusal::SourceDeclined) {
             Beep();
-            Tell(kDuplicateName);
-            return;
         }
-    }
-    // An empty source would become "/" once the separator is added: the whole disk.
-    if (TrimBlanks(state_.Source).empty()) {
-        Beep();
-        Tell(kSourceEmpty);
+        if (const std::string message = JobRefusalMessage(refusal); !message.empty()) {
+            Tell(message);
+        }
         return;
     }
-    editJob_.Source.Path = AddBackslash(TrimBlanks(state_.Source));
-    editJob_.Destination.Path = TrimBlanks(state_.Destination);
-    if (!FolderExists(editJob_.Source.Path)) {
-        Beep();
-        if (!services_.messages->QuestionWithoutIcon(services_.parent,
-                                                     QString::fromUtf8(kSourceNotFound))) {
-            return;
-        }
-    }
-    if (editJob_.Destination.Path.empty()) {
-        Beep();
-        Tell(kDestinationEmpty);
-        return;
-    }
-    editJob_.Destination.Path = AddBackslash(editJob_.Destination.Path);
-
-    editJob_.CompareFlags = 0;
-    if (state_.Option == kOptionIncremental) {
-        if (state_.CompareTime.Checked) {
-            editJob_.CompareFlags += kCompareTime;
-            if (state_.NewerOnly.Checked) {
-                editJob_.CompareFlags += kCompareNewOnly;
-            }
-        }
-        if (state_.CompareSize.Checked) {
-            editJob_.CompareFlags += kCompareSize;
-        }
-        // An incremental job without a comparison would be a full one.
-        if (editJob_.CompareFlags == 0) {
-            Beep();
-            Tell(kNoComparison);
-            return;
-        }
-    }
-    editJob_.SubFolders = state_.SubFolders;
-    editJob_.SyncMode = state_.Option == kOptionSync;
-    editJob_.RecycleDeleted = editJob_.SyncMode && state_.Recycle.Checked;
-    editJob_.Filter = state_.FilterSet >= 0
-                          ? filterSets_.Sets[static_cast<std::size_t>(state_.FilterSet)].Masks
-                          : state_.FilterText;
-    editJob_.ExcludeFilter = state_.Exclude;
-    editJob_.NextRun = CaughtUp(editJob_, services_.clock->Now());
 
     if (editJob_.TableIndex < 0) {
         editJob_.TableIndex = static_cast<int>(table_.Jobs.size());

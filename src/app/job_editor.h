@@ -16,6 +16,7 @@
 #include "app/schedule_page.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_record.h"
+#include "jobs/job_rules.h"
 
 namespace tessivar::app {
 
@@ -177,8 +178,6 @@ private:
     bool jobEdited_ = false;
 };
 
-// Why a typed text cannot be stored in the job file (a TAB, CR or LF, or a character
-// outside code page 950), naming the field; empty when it can.
-std::string TypedTextRefusal(const char* fieldCaption, const std::string& text);
+using tessivar::TypedTextRefusal;
 
 }  // namespace tessivar::app

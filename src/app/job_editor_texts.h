@@ -4,7 +4,9 @@
 #include <array>
 #include <string>
 
+#include "jobs/job_texts.h"
 #include "platform/clock.h"
+#include "schedule/schedule_texts.h"
 
 namespace tessivar::app {
 
@@ -39,40 +41,18 @@ inline constexpr std::array<const char*, kJobTypeCount> kJobTypeNames = {
     "Internet Explorer Cookies",
 };
 
-inline constexpr const char* kNewJobName = "新的備份專案";
-
-// Messages.
-inline constexpr const char* kDuplicateName = "備份專案名稱重複，請另外指定一個新的備份專案名稱";
-inline constexpr const char* kSourceNotFound =
-    "來源 / 目標資料夾無法偵測到它的存在，請點選確定重新指定。";
-inline constexpr const char* kDestinationEmpty = "請先輸入一個目標資料夾！";
-inline constexpr const char* kSourceEmpty = "請先輸入一個來源資料夾！";
-// An incremental job without a comparison would copy everything, as a full one does.
-inline constexpr const char* kNoComparison =
-    "遞增備份請至少勾選「比對檔案時間與建立日期」或「比對檔案大小」其中一項！";
+// Messages. Those about a job's fields and its schedule are the core's, as the command line
+// says them too.
 // A job type whose folder this computer does not have: its job name between the two.
 inline constexpr const char* kNoPresetFolderStart = "這部電腦上找不到「";
 inline constexpr const char* kNoPresetFolderEnd = "」的資料夾，請自行指定一個來源資料夾。";
 inline constexpr const char* kRemoveQuestionStart = "您確定要移除【";
 inline constexpr const char* kRemoveQuestionEnd = "】嗎？";
-inline constexpr const char* kNoStep = "請選擇一個您所要備份的時間！";
-inline constexpr const char* kWeekdayStart = "您的指定的 ";
-inline constexpr const char* kWeekdayEnd = " 時間並無法讓備份工作正常進行！";
-inline constexpr const char* kAllWeekdays = "您所指定的星期無法辨識，備份工作將會無法正常進行！";
-inline constexpr const char* kBadDate = "非正確的日期格式！";
-inline constexpr const char* kNoNextRun =
-    "依照這個排程，備份工作將不會再執行，請重新指定開始備份日期與時間！";
 // Esc with work that is not kept yet.
 inline constexpr const char* kDiscardJobQuestion =
     "這個備份專案的變更尚未套用，確定要放棄這些變更嗎？";
 inline constexpr const char* kDiscardAllQuestion =
     "所有的變更尚未儲存，確定要放棄所有變更並關閉嗎？";
-
-// The captions of the stored texts, as the refusal of a typed character names them.
-inline constexpr const char* kFieldName = "專案名稱";
-inline constexpr const char* kFieldSource = "來源資料夾";
-inline constexpr const char* kFieldDestination = "目標資料夾";
-inline constexpr const char* kFieldFilter = "檔案類型";
 
 // Titles of the folder picker.
 inline constexpr const char* kBrowseSourceTitle = "來源資料夾";

@@ -2,15 +2,12 @@
 
 #include <QFile>
 #include <QStandardPaths>
-#include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <vector>
 
 #include "engine/disk_wait.h"
 #include "jobs/job_file.h"
+#include "jobs/job_file_transfer.h"
 #include "platform/path_rules.h"
-#include "platform/text_file.h"
 
 namespace tessivar::app {
 
@@ -49,31 +46,6 @@ void ShowError(MessageService& messages, QWidget* parent, const std::string& utf
     messages.Error(parent, message);
 }
 
-// The end of a message about a failed read or write: nothing changed, and the system's
-// reason as the job file's messages give it.
-QString UnchangedBecause(int errorCode) {
-    return QStringLiteral("原有的備份設定沒有變更。錯誤的原因如下：\n\n%1 ( %2 )")
-        .arg(errorCode)
-        .arg(QString::fromStdString(ErrorText(errorCode)));
-}
-
-// Whether the loader takes at least one job from the text that is a job: a NUL byte
-// (a file in UTF-16, a binary file whose TABs happen to make a line long enough) never
-// belongs to a name or a path.
-bool HoldsAJob(std::string_view text, const Clock& clock) {
-    JobTable jobs;
-    LoadJobsFromBytes(jobs, text, clock);
-    return std::any_of(jobs.Jobs.begin(), jobs.Jobs.end(), [](const JobRecord& job) {
-        const std::string_view nul("\0", 1);
-        for (const std::string* text : {&job.Name, &job.Source.Path, &job.Destination.Path}) {
-            if (text->find(nul) != std::string::npos) {
-                return false;
-            }
-        }
-        return true;
-    });
-}
-
 QString DisplayPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
@@ -81,47 +53,19 @@ QString DisplayPath(const std::string& path) {
 }  // namespace
 
 QString ImportDoneMessage(std::size_t jobs, bool previousKept) {
-    QString message = QStringLiteral("已匯入 %1 個備份專案。").arg(jobs);
-    if (previousKept) {
-        message +=
-            QStringLiteral("原有的備份設定已保存為「%1%2」。")
-                .arg(QString::fromUtf8(kJobFileName), QString::fromUtf8(kJobFileBackupSuffix));
-    }
-    return message + QStringLiteral("\n\n") + QString::fromUtf8(kImportDoneMessage);
+    return QString::fromStdString(ImportDoneText(jobs, previousKept));
 }
 
 QString ImportRefusedMessage(const QString& chosen) {
-    return QStringLiteral("「%1」裡沒有可以匯入的備份專案，").arg(chosen) +
-           QStringLiteral("請確認它是匯出的備份設定檔案。原有的備份設定沒有變更。");
+    return QString::fromStdString(ImportRefusedText(chosen.toStdString()));
 }
 
 QString ImportReadFailedMessage(const QString& path, int errorCode) {
-    return QStringLiteral("無法讀取「%1」，").arg(path) + UnchangedBecause(errorCode);
+    return QString::fromStdString(ImportReadFailedText(path.toStdString(), errorCode));
 }
 
 QString ImportWriteFailedMessage(const QString& path, int errorCode) {
-    return QStringLiteral("無法寫入「%1」，").arg(path) + UnchangedBecause(errorCode);
-}
-
-std::vector<std::string> ImportedLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            line += c;
-            continue;
-        }
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            ++i;
-        }
-        lines.push_back(std::move(line));
-        line.clear();
-    }
-    if (!line.empty()) {
-        lines.push_back(std::move(line));
-    }
-    return lines;
+    return QString::fromStdString(ImportWriteFailedText(path.toStdString(), errorCode));
 }
 
 std::string ExportFileName(std::string_view chosen) {
@@ -176,44 +120,23 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
     if (chosen.isEmpty()) {
         return TransferOutcome::Cancelled;
     }
-    std::string bytes;
-    if (const int error = ReadFileBytes(QFile::encodeName(chosen).toStdString(), bytes);
-        error != 0) {
-        messages_.Error(parent, ImportReadFailedMessage(chosen, error));
-        return TransferOutcome::Failed;
-    }
-    // Code page 950 never uses the bytes of CR and LF inside a character: the lines are
-    // split and copied without being decoded.
-    std::string text;
-    for (const std::string& line : ImportedLines(bytes)) {
-        text += line;
-        text += "\r\n";
-    }
-    // A file of another kind (a picture, a text in another encoding, an empty file) would
-    // leave no job: the jobs the user has stay.
-    if (!HoldsAJob(text, clock_)) {
-        messages_.Error(parent, ImportRefusedMessage(chosen));
-        return TransferOutcome::Refused;
-    }
-    // The previous job file is kept beside it, so that a wrong choice can be undone.
-    const std::string jobFile = JobFilePath(appFolder_);
-    const std::string kept = jobFile + kJobFileBackupSuffix;
-    std::string previous;
-    const int readError = ReadFileBytes(jobFile, previous);
-    if (readError != 0 && readError != ENOENT) {
-        messages_.Error(parent, ImportReadFailedMessage(DisplayPath(jobFile), readError));
-        return TransferOutcome::Failed;
-    }
-    const bool previousKept = readError == 0;
-    if (previousKept) {
-        if (const int error = WriteFileAtomically(kept, previous); error != 0) {
-            messages_.Error(parent, ImportWriteFailedMessage(DisplayPath(kept), error));
+    const std::string chosenPath = QFile::encodeName(chosen).toStdString();
+    const ImportResult imported = ImportJobFile(appFolder_, chosenPath, clock_);
+    // The chosen file is named as the dialog gave it.
+    const QString failedPath =
+        imported.FailedPath == chosenPath ? chosen : DisplayPath(imported.FailedPath);
+    switch (imported.Status) {
+        case ImportStatus::Refused:
+            messages_.Error(parent, ImportRefusedMessage(chosen));
+            return TransferOutcome::Refused;
+        case ImportStatus::ReadFailed:
+            messages_.Error(parent, ImportReadFailedMessage(failedPath, imported.ErrorCode));
             return TransferOutcome::Failed;
-        }
-    }
-    if (const int error = WriteFileAtomically(jobFile, text); error != 0) {
-        messages_.Error(parent, ImportWriteFailedMessage(DisplayPath(jobFile), error));
-        return TransferOutcome::Failed;
+        case ImportStatus::WriteFailed:
+            messages_.Error(parent, ImportWriteFailedMessage(failedPath, imported.ErrorCode));
+            return TransferOutcome::Failed;
+        case ImportStatus::Done:
+            break;
     }
 
     // No scheduler tick may look at the table while it is rebuilt behind a missed-run
@@ -234,7 +157,8 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
     if (loaded.ErrorCode != 0) {
         return TransferOutcome::Failed;
     }
-    messages_.Information(parent, ImportDoneMessage(target.Jobs.Jobs.size(), previousKept));
+    messages_.Information(parent,
+                          ImportDoneMessage(target.Jobs.Jobs.size(), imported.PreviousKept));
     return TransferOutcome::Done;
 }
 

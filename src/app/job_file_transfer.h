@@ -11,6 +11,7 @@
 
 #include "app/file_dialog_service.h"
 #include "app/message_service.h"
+#include "jobs/job_file_transfer.h"
 #include "jobs/job_record.h"
 #include "jobs/missed_run_prompt.h"
 #include "platform/clock.h"
@@ -20,10 +21,6 @@ namespace tessivar::app {
 
 inline constexpr const char* kJobFileFilterDescription = "備份設定檔案";
 inline constexpr const char* kJobFileFilterPattern = "*.Rtm";
-inline constexpr const char* kOverwriteQuestion = "檔案已存在，您要覆蓋它嗎？";
-inline constexpr const char* kImportDoneMessage = "請重新啟動本軟體以檢查相關備份設定的完整性。";
-// The job file as it was before the last import, beside it.
-inline constexpr const char* kJobFileBackupSuffix = ".bak";
 
 // Said after an import: how many jobs came in, where the previous job file was kept (when
 // there was one), and the reminder to check them.
@@ -39,9 +36,7 @@ QString ImportWriteFailedMessage(const QString& path, int errorCode);
 // overlapping ("x" and "x.rtm" both give "x.Rtm"). The folders of the path stay as chosen.
 std::string ExportFileName(std::string_view chosen);
 
-// The lines of a file to import: CR LF, LF and a CR alone each end a line (no stored field
-// holds a CR); a last line without its end counts too.
-std::vector<std::string> ImportedLines(std::string_view bytes);
+using tessivar::ImportedLines;
 
 // The dialog both commands show: open-file or save-file, in the desktop folder, for
 // "備份設定檔案" (*.Rtm).

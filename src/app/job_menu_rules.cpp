@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/backup_location.h"
+#include "engine/summary.h"
+#include "platform/dated_folders.h"
 #include "platform/path_rules.h"
 
 namespace tessivar::app {
@@ -36,9 +39,18 @@ QString RunSelectedQuestion(const QString& name) {
     return QStringLiteral("您確定要執行「") + name + QStringLiteral("」備份工作嗎？");
 }
 
-QString RestoreSelectedQuestion(const QString& name, const QString& folder) {
-    return QStringLiteral("您確定要將「") + name + QStringLiteral("」的備份還原到「") + folder +
-           QStringLiteral("」嗎？\n\n這個資料夾中的檔案將被備份中的檔案取代。");
+QString RestoreSelectedQuestion(const QString& name, const QString& folder,
+                                std::int64_t newerFiles) {
+    QString question = QStringLiteral("您確定要將「") + name + QStringLiteral("」的備份還原到「") +
+                       folder +
+                       QStringLiteral(
+                           "」嗎？\n\n這個資料夾中的檔案將被備份中的檔案取代"
+                           "（被取代的檔案會先移到資源回收筒）。");
+    if (newerFiles > 0) {
+        question += QStringLiteral("\n\n注意：這個資料夾中有 %1 個檔案比備份中的還新。")
+                        .arg(QString::fromStdString(GroupedNumber(newerFiles)));
+    }
+    return question;
 }
 
 std::optional<std::string> LocalFolderToOpen(const std::string& storedPath,
@@ -56,6 +68,24 @@ std::optional<std::string> LocalFolderToOpen(const std::string& storedPath,
         return std::nullopt;
     }
     return folder.lexically_normal().string();
+}
+
+std::optional<std::string> DestinationFolderToOpen(const std::string& storedSource,
+                                                   const std::string& storedDestination,
+                                                   const std::string& appFolder) {
+    const std::string destination = TrimBlanks(storedDestination);
+    if (!HasDateFields(destination) || PathKindOf(destination) != PathKind::Local) {
+        return LocalFolderToOpen(storedDestination, appFolder);
+    }
+    // Relative paths lie in the application folder, as in a run.
+    const auto inAppFolder = [&appFolder](const std::string& path) {
+        return !path.empty() && path.front() != '/' ? AddBackslash(appFolder) + path : path;
+    };
+    JobRecord job;
+    job.Source.Path = inAppFolder(TrimBlanks(storedSource));
+    job.Destination.Path = inAppFolder(destination);
+    const SystemClock clock;
+    return LocalFolderToOpen(tessivar::DestinationFolderToOpen(job, clock), appFolder);
 }
 
 }  // namespace tessivar::app

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -38,14 +39,23 @@ JobMenu JobMenuFor(const JobListSelection& selection);
 
 // The question of a double click on the selected job.
 QString RunSelectedQuestion(const QString& name);
-// The question before the selected job's backup is copied back: the job's name and the
-// folder whose files the backup will replace.
-QString RestoreSelectedQuestion(const QString& name, const QString& folder);
+// The question before the selected job's backup is copied back: the job's name, the
+// folder whose files the backup will replace, and how many of them are newer than their
+// backup (a restore would put older versions over them, moving these to the trash).
+QString RestoreSelectedQuestion(const QString& name, const QString& folder,
+                                std::int64_t newerFiles);
 
 // The folder to show for a job's stored source or destination path: a local path (a
 // relative one lies in the application folder) naming an existing folder. Never an ftp
 // address; nothing for a path with unexpanded date tokens that names no folder yet.
 std::optional<std::string> LocalFolderToOpen(const std::string& storedPath,
                                              const std::string& appFolder);
+
+// The folder to show for a job's destination: for a destination with date tokens the
+// dated folder of its newest backup (the folder before the first token while there is
+// none), else as LocalFolderToOpen.
+std::optional<std::string> DestinationFolderToOpen(const std::string& storedSource,
+                                                   const std::string& storedDestination,
+                                                   const std::string& appFolder);
 
 }  // namespace tessivar::app

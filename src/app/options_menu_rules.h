@@ -13,12 +13,13 @@ namespace tessivar::app {
 inline constexpr const char* kOptionsMenuName = "mnuOptions";
 inline constexpr const char* kRestoreMenuCaption = "還原選項";
 inline constexpr const char* kRestoreMenuName = "mnuRestore";
-inline constexpr int kRestoreItemCount = 3;
-// Items mnuResAll(0) to mnuResAll(2); item i sets the restore mode numbered i.
+inline constexpr int kRestoreItemCount = 4;
+// Items mnuResAll(0) to mnuResAll(3); item i sets the restore mode numbered i.
 inline constexpr std::array<const char*, kRestoreItemCount> kRestoreCaptions = {
     "完整還原 -- 僅還原不比對",
     "遞增還原 -- 比對檔案大小",
     "遞增還原 -- 比對檔案時間",
+    "遞增還原 -- 僅還原遺失的檔案",
 };
 
 class OptionsMenuRules {

@@ -1,9 +1,9 @@
 #include "app/schedule_page.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "app/job_editor_texts.h"
-#include "platform/date_text.h"
 #include "schedule/next_run.h"
 
 namespace tessivar::app {
@@ -102,69 +102,29 @@ std::optional<DateTime> SchedulePage::StartTime() const {
                                state_.Time.hour, state_.Time.minute, state_.Time.second);
 }
 
-bool SchedulePage::ValidateSchedulePage() {
-    const auto& counts = state_.Counts;
-    const int minutes = counts[kUnitMinutes];
-    const int hours = counts[kUnitHours];
-    const int days = counts[kUnitDays];
-    const int months = counts[kUnitMonths];
-    const int total = minutes + hours + days + counts[kUnitWeeks] + months;
-    // A step of exactly 7 days counts as a week.
-    const int other = minutes + hours + months + (days != 7 ? 1 : 0);
-    const int weeks = counts[kUnitWeeks] + (days == 7 ? 7 : 0);
-
-    if (total == 0) {
-        Tell(kNoStep);
-        return true;
+bool SchedulePage::Refuse(const std::optional<ScheduleRefusal>& refusal) {
+    if (!refusal) {
+        return false;
     }
-    if (const auto date =
-            DateTime::FromCivil(state_.Date.year, state_.Date.month, state_.Date.day)) {
-        const int weekday = date->Weekday();
-        if (state_.Weekdays[static_cast<std::size_t>(weekday - 1)] && weeks > 0 && other == 0) {
-            services_.beep();
-            Tell(kWeekdayStart + WeekdayName(weekday) + kWeekdayEnd);
-            return true;
-        }
+    if (refusal->Beep) {
+        services_.beep();
     }
-    bool everyDay = true;
-    for (const bool ticked : state_.Weekdays) {
-        everyDay = everyDay && ticked;
-    }
-    if (everyDay) {
-        Tell(kAllWeekdays);
-        return true;
-    }
-    return false;
+    Tell(refusal->Message);
+    return true;
 }
 
-bool SchedulePage::RefuseWithoutNextRun(const JobRecord& candidate) {
-    const Schedule schedule = ScheduleOf(candidate);
-    // The page's checks add up every list, also the disabled ones, while only the chosen
-    // unit's count is stored: the stored step itself must move forward.
-    const std::optional<DateTime> stepped = StepNextRun(schedule, schedule.NextRun);
-    if (!stepped || *stepped <= schedule.NextRun) {
-        Tell(kNoStep);
-        return true;
-    }
-    const DateTime now = services_.clock->Now();
-    const std::optional<DateTime> first = CatchUpNextRun(schedule, now);
-    if (!first) {
-        // A step of whole weeks that starts on an excluded weekday never leaves it.
-        if (IsExcludedWeekday(schedule, schedule.NextRun)) {
-            services_.beep();
-            Tell(kWeekdayStart + WeekdayName(schedule.NextRun.Weekday()) + kWeekdayEnd);
-        } else {
-            Tell(kNoNextRun);
+bool SchedulePage::ValidateSchedulePage() {
+    int excluded = 0;
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        if (state_.Weekdays[static_cast<std::size_t>(weekday - 1)]) {
+            excluded |= WeekdayBit(weekday);
         }
-        return true;
     }
-    Schedule later = schedule;
-    later.NextRun = *first;
-    if (!AdvanceNextRun(later, *first)) {
-        Tell(kNoNextRun);
-        return true;
-    }
-    return false;
+    StepCounts counts{};
+    std::copy(state_.Counts.begin(), state_.Counts.end(), counts.begin());
+    return Refuse(
+        CheckStepChoice(counts, excluded,
+                        DateTime::FromCivil(state_.Date.year, state_.Date.month, state_.Date.day)));
 }
 
 bool SchedulePage::Save(JobRecord& job) {
@@ -191,7 +151,7 @@ bool SchedulePage::Save(JobRecord& job) {
         }
     }
     candidate.NextRun = *start;
-    if (RefuseWithoutNextRun(candidate)) {
+    if (Refuse(CheckStoredSchedule(ScheduleOf(candidate), services_.clock->Now()))) {
         return false;
     }
     candidate.NextRun =

@@ -10,6 +10,7 @@
 #include "app/editor_services.h"
 #include "jobs/job_record.h"
 #include "platform/date_time.h"
+#include "schedule/schedule_checks.h"
 
 namespace tessivar::app {
 
@@ -17,7 +18,7 @@ namespace tessivar::app {
 enum IntervalUnit : int { kUnitMinutes, kUnitHours, kUnitDays, kUnitWeeks, kUnitMonths };
 inline constexpr int kUnitCount = 5;
 // Each count list offers the counts 0 up to this.
-inline constexpr std::array<int, kUnitCount> kUnitCountMax = {60, 24, 7, 5, 12};
+inline constexpr std::array<int, kUnitCount> kUnitCountMax = kStepCountMax;
 
 struct SchedulePageState {
     int Unit = -1;                                // ComTime's choice; -1 before any
@@ -64,8 +65,8 @@ public:
 private:
     // The pickers' date with the time picker's time of day; empty when not a date.
     std::optional<DateTime> StartTime() const;
-    // A schedule the page would store that can never run again: shows why, returns true.
-    bool RefuseWithoutNextRun(const JobRecord& candidate);
+    // Says why the page refuses (beeping first where it does); false when it does not.
+    bool Refuse(const std::optional<ScheduleRefusal>& refusal);
     void Tell(const std::string& text);
 
     const EditorServices& services_;

@@ -12,7 +12,8 @@ bool CommandWrites(const std::vector<std::string_view>& args) {
     if (command == "run") {
         return std::find(args.begin() + 1, args.end(), "--dry-run") == args.end();
     }
-    return command == "restore";
+    return command == "restore" || command == "add" || command == "set" || command == "remove" ||
+           command == "import";
 }
 
 }  // namespace tessivar::cli

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/log_runs.h"
 #include "log/log_index.h"
 #include "log/run_log_reader.h"
 #include "platform/text_file.h"
@@ -19,20 +20,12 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-struct LogFileChoice {
-    std::optional<std::string> File;
-    std::string Refused;  // a row's file outside the Log folder, which is never opened
-};
-
 // The file the argument stands for: the newest run of the job of that name, else a file
 // of that path. A row of the list names a file of the Log folder, or nothing is opened: the
 // list is a text file anyone may edit.
 LogFileChoice LogFileFor(const std::string& appFolder, std::string_view argument) {
     if (const std::optional<std::string> named = LatestRunLogFile(appFolder, argument)) {
-        if (std::optional<std::string> file = LogFolderFile(*named, appFolder)) {
-            return {std::move(file), {}};
-        }
-        return {std::nullopt, *named};
+        return ChosenLogFile(appFolder, *named);
     }
     if (!argument.empty() && IsRegularFile(std::string(argument))) {
         return {std::string(argument), {}};
@@ -43,12 +36,21 @@ LogFileChoice LogFileFor(const std::string& appFolder, std::string_view argument
 }  // namespace
 
 int PrintRunLog(const std::string& appFolder, const std::vector<std::string_view>& args) {
-    if (args.size() > 1) {
-        std::fputs("用法：quillmere-cli log [專案名稱|紀錄檔]\n", stderr);
+    if (args.size() == 2 && args[1] == "--runs") {
+        return PrintJobRuns(appFolder, args[0]);
+    }
+    const std::optional<int> run =
+        args.size() == 3 && args[1] == "--run" ? RunNumber(args[2]) : std::nullopt;
+    if (args.size() > 1 && !run) {
+        std::fputs(
+            "用法：quillmere-cli log [專案名稱|紀錄檔]\n"
+            "      quillmere-cli log 專案名稱 --runs|--run N\n",
+            stderr);
         return 2;
     }
     const std::string_view argument = args.empty() ? std::string_view() : args[0];
-    const LogFileChoice choice = LogFileFor(appFolder, argument);
+    const LogFileChoice choice =
+        run ? JobRunLogFile(appFolder, argument, *run) : LogFileFor(appFolder, argument);
     if (!choice.Refused.empty()) {
         std::fprintf(stderr, "備份紀錄列出的紀錄檔 %s 不在 %s 資料夾中，不予開啟\n",
                      choice.Refused.c_str(), LogFolderPath(appFolder).c_str());
@@ -56,7 +58,10 @@ int PrintRunLog(const std::string& appFolder, const std::vector<std::string_view
     }
     const std::optional<std::string>& file = choice.File;
     if (!file) {
-        if (argument.empty()) {
+        if (run) {
+            std::fprintf(stderr, "備份專案「%.*s」沒有第 %d 次執行的紀錄\n",
+                         static_cast<int>(argument.size()), argument.data(), *run);
+        } else if (argument.empty()) {
             std::fputs("尚無備份紀錄\n", stderr);
         } else {
             std::fprintf(stderr, "找不到備份專案「%.*s」的備份紀錄\n",

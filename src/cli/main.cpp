@@ -16,6 +16,7 @@
 #include "cli/command_access.h"
 #include "cli/dry_run.h"
 #include "cli/due_jobs.h"
+#include "cli/job_commands.h"
 #include "cli/json_output.h"
 #include "cli/log_command.h"
 #include "cli/terminal_progress.h"
@@ -57,9 +58,10 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
         "  quillmere-cli run --dry-run 專案名稱 ...|--all|--due\n"
         "                                    預覽備份：列出會備份（及原因）與同步刪除的項目\n"
         "                                    和總計，不寫入任何檔案\n"
-        "  quillmere-cli restore 專案名稱 [--mode 0|1|2]\n"
-        "                                    還原備份到來源資料夾（0 完整還原，1 比對檔案大小，\n"
-        "                                    2 比對檔案時間；預設 0）\n"
+        "  quillmere-cli restore 專案名稱 [--mode 0|1|2|3]\n"
+        "                                    還原最新的備份到來源資料夾（0 完整還原，1 比對檔案\n"
+        "                                    大小，2 比對檔案時間，3 僅還原遺失的檔案；預設 0）；\n"
+        "                                    被取代的檔案先移到資源回收筒\n"
         "  quillmere-cli verify 專案名稱 [--content] [--json]\n"
         "                                    比對備份與來源的檔案大小與時間（--content 另比對\n"
         "                                    檔案內容）\n"
@@ -67,14 +69,40 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
         "  quillmere-cli log [專案名稱|紀錄檔]\n"
         "                                    以 UTF-8 顯示專案最近一次的備份紀錄（或指定的\n"
         "                                    紀錄檔；不指定時為最近一次備份）\n"
+        "  quillmere-cli log 專案名稱 --runs 列出專案過去的執行（最新的在前）\n"
+        "  quillmere-cli log 專案名稱 --run N\n"
+        "                                    顯示第 N 次執行的紀錄（1 為最新的一次）\n"
+        "  quillmere-cli add 專案名稱 --source 資料夾 [--destination 範本] [專案選項]\n"
+        "                                    新增備份專案\n"
+        "  quillmere-cli set 專案名稱 [--name 新名稱] [專案選項]\n"
+        "                                    變更備份專案的指定欄位\n"
+        "  quillmere-cli remove 專案名稱 [--yes]\n"
+        "                                    移除備份專案（在終端機上先詢問）\n"
+        "  quillmere-cli show 專案名稱 [--json]\n"
+        "                                    顯示備份專案的所有欄位\n"
+        "  quillmere-cli export 檔案 [--yes] 匯出所有的備份專案\n"
+        "  quillmere-cli import 檔案         匯入備份專案（原有的設定保存為 Backup.rtm.bak）\n"
         "  quillmere-cli --help              顯示這段說明\n"
+        "專案選項：\n"
+        "  --mode full|incremental|sync      完整、遞增或同步備份（預設 full）\n"
+        "  --compare time,size,new|none      遞增備份的比對方式（預設全部）\n"
+        "  --filter 檔案類型 | --filter-set 名稱\n"
+        "                                    要備份的檔案類型（預設 *.*）\n"
+        "  --exclude | --no-exclude          不備份（或備份）這些檔案類型\n"
+        "  --sub-folders | --no-sub-folders  包含子資料夾\n"
+        "  --trash | --no-trash              同步刪除的項目移到資源回收筒（同步備份預設開啟）\n"
+        "  --every N(m|h|d|w|M)[,...]        每幾分鐘、小時、天、週或月備份一次（預設 10m）\n"
+        "  --skip sun,mon,...|1-7|none       不備份的星期\n"
+        "  --next 日期時間                   開始備份的日期與時間（2026-12-14T09:30）\n"
+        "  --yes                             來源資料夾不存在時仍然儲存\n"
         "選項：\n"
         "  --json                            以 JSON Lines 輸出，每個專案一行\n"
         "  --quiet-if-window-runs            放在指令之前：Tessivar 正在執行時不顯示訊息\n"
         "                                    （仍以結束代碼 3 結束）\n"
-        "list、verify 與 run --dry-run 只讀取資料，可與視窗程式同時使用。\n"
+        "list、show、export、log、verify 與 run --dry-run 只讀取資料，可與視窗程式同時使用。\n"
         "結束代碼：0 成功（verify：備份與來源相同），1 有檔案備份失敗（verify：有差異或\n"
-        "無法讀取），2 用法錯誤或找不到專案，3 Tessivar 正在執行，130 以 Ctrl-C 中斷\n",
+        "無法讀取；其他指令：無法讀寫檔案），2 用法錯誤、找不到專案或設定不被接受，\n"
+        "3 Tessivar 正在執行，130 以 Ctrl-C 中斷\n",
         out);
     if (!appFolder.empty()) {
         std::fprintf(out, "資料夾：%s\n", appFolder.c_str());
@@ -212,6 +240,9 @@ private:
 
     void Print(const RunResult& result) {
         terminal_.Clear();
+        if (!result.UnavailableLine.empty()) {
+            std::fprintf(stderr, "%s\n", result.UnavailableLine.c_str());
+        }
         if (json_) {
             std::printf("%s\n", RunJson(result).c_str());
         } else {
@@ -243,7 +274,7 @@ private:
     std::vector<std::string> notRun_;
 };
 
-// "--mode" takes one digit: 0 full, 1 sizes, 2 times.
+// "--mode" takes one digit: 0 full, 1 sizes, 2 times, 3 missing files only.
 std::optional<RestoreMode> RestoreModeArgument(std::string_view text) {
     if (text.size() != 1) {
         return std::nullopt;
@@ -423,7 +454,8 @@ int Main(std::vector<std::string_view> args) {
     const bool restore = args[0] == "restore" && args.size() >= 2;
     const std::optional<VerifyArguments> verify =
         args[0] == "verify" ? ParseVerifyArguments({args.begin() + 1, args.end()}) : std::nullopt;
-    if (!list && !run && !restore && !verify) {
+    const bool jobCommand = IsJobCommand(args[0]) && args.size() >= 2;
+    if (!list && !run && !restore && !verify && !jobCommand) {
         PrintUsage(stderr, {});
         return kBadUsage;
     }
@@ -444,6 +476,11 @@ int Main(std::vector<std::string_view> args) {
             std::fprintf(stderr, "%s\n", LockFailureMessage(appFolder, attempt.ErrorCode).c_str());
             return kSomeFailed;
         }
+    }
+    // Before the change of folder: folders typed for a job mean what they mean where the
+    // command was given.
+    if (jobCommand) {
+        return RunJobCommand(appFolder, args);
     }
     // Relative paths in jobs mean the same as in the window program: relative to the
     // application folder.

@@ -53,6 +53,9 @@ bool VerifyJobBackup(const std::string& appFolder, const JobRecord& job,
         for (const std::string& line : SplitTextLines(VerifySummaryBlock(job.Name, result))) {
             std::printf("%s\n", line.c_str());
         }
+        // Which backup was compared: for a dated job, the newest of its dated folders.
+        std::printf("%s%s\n", std::string(kVerifyBackupFolderLabel).c_str(),
+                    result.BackupFolder.c_str());
         std::printf("驗證記錄檔　　　　：%s\n\n", log.Path().c_str());
     }
     std::fflush(stdout);

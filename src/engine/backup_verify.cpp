@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/backup_location.h"
 #include "engine/compare.h"
 #include "engine/file_filter.h"
 #include "engine/summary.h"
@@ -367,7 +368,8 @@ VerifyResult VerifyBackup(const JobRecord& job, VerifyOptions options, const Clo
                           const StopFlag& stop, VerifySink* sink) {
     VerifyResult result;
     result.SourceFolder = job.Source.Path;
-    result.BackupFolder = BackupFolder(job, clock);
+    // A dated job's backup is its newest one: the template expanded now names no backup.
+    result.BackupFolder = FindLatestBackup(job, clock).Folder;
     result.ContentCompared = options.Content;
     result.Start = clock.Now();
     if (PathKindOf(job.Source.Path) == PathKind::Ftp ||

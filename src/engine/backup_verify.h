@@ -1,5 +1,5 @@
-// Verifying a job's backup: its backup folder (the destination as a run would expand it
-// now, plus the source's folder name) is compared with the source, through the job's
+// Verifying a job's backup: its backup folder (the newest backup, FindLatestBackup) is
+// compared with the source, through the job's
 // file-type filter, folder by folder. Reads only: nothing is written into either tree,
 // no link is followed, no FIFO or device is opened.
 #pragma once

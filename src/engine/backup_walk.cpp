@@ -13,6 +13,8 @@
 #include "platform/extended_attributes.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/set_aside.h"
+#include "platform/trash.h"
 
 namespace tessivar {
 namespace {
@@ -92,7 +94,9 @@ BackupWalk::BackupWalk(const JobRecord& job, RunStats& stats, WalkServices servi
       reporter_(services_.Reporter),
       rules_(rules),
       filter_(job, rules.TakeEveryFile),
-      sync_(job.RecycleDeleted, rules.Preview, reporter_, services_.Stop, services_.Faults),
+      // A restore's sync pass removes from the job's source folder: never for good.
+      sync_(job.RecycleDeleted || rules.SetAsideReplaced, rules.Preview, reporter_, services_.Stop,
+            services_.Faults),
       copier_(services_.Stop, services_.RetryWait, services_.Faults),
       progress_(std::make_unique<Progress>(reporter_, services_.Log)) {}
 
@@ -449,11 +453,15 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
 
     EntryStat destination;
     bool haveDestination = false;
-    if (rules_.CompareFlags != 0 && frame.Destination && !Holds(frame.WouldRemove, name)) {
+    const bool needDestination =
+        rules_.CompareFlags != 0 || rules_.SetAsideReplaced || rules_.OnlyMissing;
+    if (needDestination && frame.Destination && !Holds(frame.WouldRemove, name)) {
         haveDestination = StatAt(frame.Destination->Get(), nameZ, destination) == 0;
     }
     const CopyReason reason =
-        ReasonToCopy(entry.Stat, haveDestination ? &destination : nullptr, rules_.CompareFlags);
+        rules_.OnlyMissing ? (haveDestination ? CopyReason::None : CopyReason::New)
+                           : ReasonToCopy(entry.Stat, haveDestination ? &destination : nullptr,
+                                          rules_.CompareFlags);
     if (reason == CopyReason::None) {
         reporter_.File(ItemOutcome::Unchanged, sourcePath_, destinationPath_);
         return;
@@ -465,11 +473,43 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
     }
 
     RefreshFreeSpace(false);
-    const bool replacing = haveDestination && destination.Kind != EntryKind::Folder;
+    bool replacing = haveDestination && destination.Kind != EntryKind::Folder;
+    if (replacing && rules_.SetAsideReplaced) {
+        if (!SetAsideCurrent(frame.Destination, nameZ)) {
+            return;
+        }
+        replacing = false;
+    }
     const CopyResult result =
         copier_.CopyFileChunked(batch.Folder->Get(), nameZ, entry.Stat, frame.Destination, nameZ,
                                 replacing, sourcePath_, destinationPath_, *progress_);
     CountCopy(result, reason);
+}
+
+bool BackupWalk::SetAsideCurrent(const SharedFd& folder, const char* name) {
+    int error = InjectedFault(services_.Faults, FaultPoint::Remove, destinationPath_);
+    if (error == 0 && ApiFileRecycle(destinationPath_)) {
+        copier_.NoteWritten(folder, frames_.back().DestinationPath);
+        reporter_.Removal(ItemOutcome::Trashed, true, false, destinationPath_, destinationPath_,
+                          true);
+        return true;
+    }
+    std::string detail = error != 0 ? std::string() : LastRecycleError();
+    if (error == 0 && LastRecycleRefused()) {
+        // No trash on this file system: the current version stays beside the restored one.
+        std::string keptName;
+        error = KeepBeforeRestore(folder->Get(), name, keptName);
+        if (error == 0) {
+            copier_.NoteWritten(folder, frames_.back().DestinationPath);
+            reporter_.KeptBeforeRestore(frames_.back().DestinationPath + keptName);
+            return true;
+        }
+        detail.clear();
+    }
+    // Not moved: the current file stays as it is and is not restored.
+    reporter_.Removal(ItemOutcome::RemoveFailed, true, false, destinationPath_, destinationPath_,
+                      true, error, detail);
+    return false;
 }
 
 void BackupWalk::CountCopy(const CopyResult& result, CopyReason reason) {

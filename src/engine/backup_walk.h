@@ -33,21 +33,32 @@ struct WalkRules {
     int CompareFlags = 0;
     bool TakeEveryFile = false;  // no file-type filter
     bool Preview = false;        // decide and report only: nothing is written
+    // A restore: a file it replaces goes to the trash first (or, where the trash refuses
+    // it, is kept beside under another name), and so does what its sync pass removes.
+    bool SetAsideReplaced = false;
+    // Only files the destination lacks are copied; every existing one stays as it is.
+    bool OnlyMissing = false;
 
     static WalkRules ForBackup(const JobRecord& job) { return WalkRules{job.CompareFlags}; }
     static WalkRules ForPreview(const JobRecord& job) {
         return WalkRules{job.CompareFlags, false, true};
     }
     static WalkRules ForRestore(RestoreMode mode) {
+        WalkRules rules{0, true, false, true};
         switch (mode) {
             case RestoreMode::Full:
-                return WalkRules{0, true};
+                break;
             case RestoreMode::Size:
-                return WalkRules{kCompareSize, true};
+                rules.CompareFlags = kCompareSize;
+                break;
             case RestoreMode::Time:
-                return WalkRules{kCompareTime, true};
+                rules.CompareFlags = kCompareTime;
+                break;
+            case RestoreMode::Missing:
+                rules.OnlyMissing = true;
+                break;
         }
-        return WalkRules{0, true};
+        return rules;
     }
 };
 
@@ -94,6 +105,10 @@ private:
     void FinishFrame();
     void BackupFolderFiles(const FolderBatch& batch);
     void BackupOneFile(const FolderBatch& batch, const ListedEntry& entry);
+    // A restore: moves the destination's current file out of the way of its restored
+    // version (destinationPath_): into the trash, or beside itself where the trash refuses
+    // it. False, with the file untouched and counted failed, when neither could be done.
+    bool SetAsideCurrent(const SharedFd& folder, const char* name);
     void CountCopy(const CopyResult& result, CopyReason reason);
     void ReportPlaced(std::vector<DeferredCopy> placed);
     void RefreshFreeSpace(bool force);

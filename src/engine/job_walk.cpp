@@ -16,6 +16,17 @@ void WalkJob(const JobRecord& job, RunStats& stats, WalkServices services, WalkR
         reporter.Beep();
         reporter.FtpRefused(PathKindOf(job.Source.Path) == PathKind::Ftp ? job.Source.Path
                                                                          : job.Destination.Path);
+    } else if (const std::optional<std::string> backupMount =
+                   reporter.Restore()
+                       ? UnmountedMountPointOf(job.Source.WorkPath, services.Mounts != nullptr
+                                                                        ? *services.Mounts
+                                                                        : MountTables{})
+                       : std::nullopt) {
+        // A restore from a stick that is not plugged in: what lies there is no backup.
+        reporter.Beep();
+        reporter.BackupUnavailable(AddBackslash(job.Source.WorkPath),
+                                   std::string(walk_text::kMountPoint) + *backupMount +
+                                       std::string(walk_text::kBackupNotMounted));
     } else if (const std::optional<std::string> mountPoint = UnmountedMountPointOf(
                    job.Destination.WorkPath,
                    services.Mounts != nullptr ? *services.Mounts : MountTables{})) {
@@ -29,8 +40,11 @@ void WalkJob(const JobRecord& job, RunStats& stats, WalkServices services, WalkR
         walk.WalkFolder(job.Source.WorkPath, job.Destination.WorkPath);
     } else {
         reporter.Beep();
-        if (!reporter.Restore()) {
-            // A missing source is a failure of the backup; a missing backup restores nothing.
+        if (reporter.Restore()) {
+            // Nothing to restore from is a failed restore, never a complete one.
+            reporter.BackupUnavailable(AddBackslash(job.Source.WorkPath),
+                                       walk_text::kBackupMissing);
+        } else {
             reporter.Folder(ItemOutcome::FolderUnreadable, job.Source.WorkPath, ENOENT);
         }
     }

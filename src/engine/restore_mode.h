@@ -6,10 +6,12 @@
 
 namespace tessivar {
 
-// Full restores every file; Size and Time restore only files whose size, or time, differs.
-enum class RestoreMode { Full, Size, Time };
+// Full restores every file; Size and Time restore only files whose size, or time, differs;
+// Missing restores only the files the source folder lacks and leaves every other alone.
+enum class RestoreMode { Full, Size, Time, Missing };
 
-// 0 full, 1 sizes, 2 times: the command line's "--mode" and the restore items' order.
+// 0 full, 1 sizes, 2 times, 3 missing only: the command line's "--mode" and the restore
+// items' order.
 constexpr int RestoreModeNumber(RestoreMode mode) {
     switch (mode) {
         case RestoreMode::Full:
@@ -18,6 +20,8 @@ constexpr int RestoreModeNumber(RestoreMode mode) {
             return 1;
         case RestoreMode::Time:
             return 2;
+        case RestoreMode::Missing:
+            return 3;
     }
     return 0;
 }
@@ -31,6 +35,8 @@ constexpr std::optional<RestoreMode> RestoreModeFromNumber(int number) {
             return RestoreMode::Size;
         case 2:
             return RestoreMode::Time;
+        case 3:
+            return RestoreMode::Missing;
         default:
             return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/backup_location.h"
 #include "engine/job_walk.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
@@ -65,8 +66,10 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
     }
 
     // A restore swaps the roles: the backup folder is the source, the job's source folder
-    // the target.
-    const std::string backupFolder = BackupFolder(job, env.RunClock);
+    // the target. It restores from the newest backup there is: for a dated job the
+    // template expanded now names a folder no run has written.
+    const std::string backupFolder =
+        restore ? FindLatestBackup(job, env.RunClock).Folder : BackupFolder(job, env.RunClock);
     job.Source.WorkPath = restore ? backupFolder : job.Source.Path;
     job.Destination.WorkPath = restore ? job.Source.Path : backupFolder;
     env.Log.Open();
@@ -109,6 +112,7 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
     env.Log.Close();
     result.Beeps = reporter.Beeps();
     result.FtpRefused = reporter.RefusedFtp();
+    result.UnavailableLine = reporter.UnavailableLine();
     if (env.Progress != nullptr) {
         env.Progress->Update([&](ProgressState& state) {
             state.Stats = stats;

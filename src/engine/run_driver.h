@@ -59,13 +59,18 @@ struct RunResult {
     // The job was refused before anything was read or made: an ftp address as its source
     // or destination.
     bool FtpRefused = false;
+    // The one line of a run that could not reach its folders (a restore's missing backup,
+    // a disk that is not plugged in), without its time stamp; empty otherwise.
+    std::string UnavailableLine;
 };
 
 // Backs the job up into its backup folder.
 RunResult RunJob(const JobRecord& job, const RunEnvironment& environment);
 
-// Copies the job's backup (its destination as the template gives it now) back into its
-// source folder. The result's job keeps its last and next run.
+// Copies the job's newest backup (FindLatestBackup) back into its source folder. A file of
+// the source it replaces goes to the trash first. A backup that is missing or on a disk
+// that is not plugged in fails the restore ("還原失敗") and nothing is written. The
+// result's job keeps its last and next run.
 RunResult RestoreJob(const JobRecord& job, RestoreMode mode, const RunEnvironment& environment);
 
 // Applies a run's result to the job's entry of the table: what the run changed in the

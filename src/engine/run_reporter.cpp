@@ -185,12 +185,31 @@ void RunReporter::FtpRefused(std::string_view path) {
     Send(ItemOutcome::FtpRefused, true, path, std::string_view(), 0, 0);
 }
 
+void RunReporter::BackupUnavailable(std::string_view path, std::string_view reason) {
+    ++stats_.FilesFailed;
+    stats_.FoldersUnreachable = true;
+    Log(walk_text::kRestoreSourceUnavailable, path, reason);
+    unavailableLine_.assign(walk_text::kRestoreSourceUnavailable.substr(2))
+        .append(path)
+        .append(reason);
+    Labels("還原來源 (錯誤)：", path, "還原目標 (錯誤)：", {});
+    Send(ItemOutcome::FolderUnreadable, true, path, std::string_view(), ENOENT, 0, CopyReason::None,
+         reason);
+}
+
+void RunReporter::KeptBeforeRestore(std::string_view keptPath) {
+    Log(walk_text::kKeptBeforeRestore, keptPath);
+}
+
 void RunReporter::DestinationUnavailable(std::string_view path, std::string_view reason,
                                          bool beforeWalk) {
-    Log(restore_ ? walk_text::kRestoreTargetUnavailable : walk_text::kDestinationUnavailable, path,
-        reason);
+    const std::string_view literal =
+        restore_ ? walk_text::kRestoreTargetUnavailable : walk_text::kDestinationUnavailable;
+    Log(literal, path, reason);
     if (beforeWalk) {
         ++stats_.FilesFailed;
+        stats_.FoldersUnreachable = true;
+        unavailableLine_.assign(literal.substr(2)).append(path).append(reason);
         Send(ItemOutcome::FolderNotMade, true, std::string_view(), path, ENODEV, 0,
              CopyReason::None, reason);
     }

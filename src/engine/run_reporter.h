@@ -33,6 +33,9 @@ inline constexpr std::string_view kFolderRestored = ": 還原資料夾 (成功)�
 inline constexpr std::string_view kFtpRefused = ": 不支援 FTP 位址 (失敗)：";
 inline constexpr std::string_view kDestinationUnavailable = ": 備份目的地無法使用 (失敗)：";
 inline constexpr std::string_view kRestoreTargetUnavailable = ": 還原目的地無法使用 (失敗)：";
+inline constexpr std::string_view kRestoreSourceUnavailable = ": 還原來源無法使用 (失敗)：";
+// A file a restore replaced where the trash would not take it: kept under this name.
+inline constexpr std::string_view kKeptBeforeRestore = ": 保留還原前的檔案 (成功)：";
 // After a copy's path: the source changed while it was copied.
 inline constexpr std::string_view kChangedWhileCopied = " (複製時檔案正在變更)";
 inline constexpr std::string_view kFlushFailed = ": 寫入磁碟 (失敗)：";
@@ -44,6 +47,10 @@ inline constexpr std::string_view kSubFoldersOff = " (未勾選「備份子目�
 inline constexpr std::string_view kMountPoint = " 掛載點 ";
 inline constexpr std::string_view kNothingMounted =
     " 目前沒有掛載任何磁碟 (隨身碟或磁碟可能沒有接上)，所以沒有寫入任何檔案";
+inline constexpr std::string_view kBackupMissing =
+    " 找不到這個備份資料夾 (可能尚未備份過，或備份已被移走)，所以沒有還原任何檔案";
+inline constexpr std::string_view kBackupNotMounted =
+    " 目前沒有掛載任何磁碟 (隨身碟或磁碟可能沒有接上)，所以沒有還原任何檔案";
 inline constexpr std::string_view kDestinationGone =
     " 目的地在執行中消失了 (磁碟可能已被拔除或連線已中斷)，此工作已停止";
 }  // namespace walk_text
@@ -110,6 +117,13 @@ public:
     // failed without a line each, so the summary still adds up.
     void DestinationUnavailable(std::string_view path, std::string_view reason,
                                 bool beforeWalk = false);
+    // A restore whose backup folder cannot be read from (missing, or on a disk that is not
+    // plugged in): one failure and one line naming it; nothing is read or written.
+    void BackupUnavailable(std::string_view path, std::string_view reason);
+    // A file a restore replaced, kept beside its restored version under this path.
+    void KeptBeforeRestore(std::string_view keptPath);
+    // The one line of a run that could not reach its folders; empty otherwise.
+    const std::string& UnavailableLine() const { return unavailableLine_; }
     // The sub-folders of the source that a job without sub-folders leaves out (their paths,
     // each ending in "/"): each is reported, and the log says once how many and why.
     void SubFoldersLeftOut(const std::vector<std::string>& paths);
@@ -147,6 +161,7 @@ private:
     bool quietFailures_ = false;
     int beeps_ = 0;
     bool ftpRefused_ = false;
+    std::string unavailableLine_;
 };
 
 }  // namespace tessivar

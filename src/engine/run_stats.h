@@ -18,6 +18,9 @@ struct RunStats {
     std::int32_t FoldersRecycled = 0;
     std::int32_t FilesCopiedWithWarning = 0;
     std::int64_t BytesCopied = 0;
+    // The run could not reach its folders (a backup that is missing or on a disk that is
+    // not plugged in, a destination on an empty mount point): nothing was read or written.
+    bool FoldersUnreachable = false;
 };
 
 // Set from any thread (the window's stop button, a signal handler); read by every loop

@@ -79,13 +79,17 @@ std::string_view BackupStatus(const JobRecord& job) {
     return job.RunCancelled ? "備份中斷" : "備份完成";
 }
 
-std::string_view RestoreStatus(const JobRecord& job) {
-    return job.RunCancelled ? "還原中斷" : "還原完成";
+// A restore that could not reach its folders did nothing: it never reads as complete.
+std::string_view RestoreStatus(const JobRecord& job, const RunStats& stats) {
+    if (job.RunCancelled) {
+        return "還原中斷";
+    }
+    return stats.FoldersUnreachable ? "還原失敗" : "還原完成";
 }
 
 LogRow WriteSummary(const JobRecord& job, std::string_view status, std::string_view folderLabel,
-                    const std::string& block, RunLog& log, const Clock& clock) {
-    WriteSummaryFrame(log, job.Source.Path, folderLabel, BackupFolder(job, clock), block);
+                    std::string_view folder, const std::string& block, RunLog& log) {
+    WriteSummaryFrame(log, job.Source.Path, folderLabel, folder, block);
     return LogRow{.JobName = job.Name,
                   .Status = std::string(status),
                   .FilesCopied = GroupedNumber(job.FilesCopied),
@@ -198,7 +202,7 @@ std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats) {
 std::string RestoreSummaryBlock(const JobRecord& job, const RunStats& stats) {
     return JoinSummaryLines({
         {"還原專案名稱　　　：", job.Name},
-        {"還原執行狀態　　　：", std::string(RestoreStatus(job))},
+        {"還原執行狀態　　　：", std::string(RestoreStatus(job, stats))},
         {"來源檔案總計　　　：", GroupedNumber(stats.SourceFiles)},
         {"來源資料夾總計　　：", GroupedNumber(job.FoldersTotal)},
         {"已完成還原檔案總計：", GroupedNumber(job.FilesCopied)},
@@ -211,14 +215,18 @@ std::string RestoreSummaryBlock(const JobRecord& job, const RunStats& stats) {
 
 LogRow WriteRunSummary(const JobRecord& job, const RunStats& stats, RunLog& log,
                        const Clock& clock) {
-    return WriteSummary(job, BackupStatus(job), kTargetFolderLabel, RunSummaryBlock(job, stats),
-                        log, clock);
+    return WriteSummary(job, BackupStatus(job), kTargetFolderLabel, BackupFolder(job, clock),
+                        RunSummaryBlock(job, stats), log);
 }
 
 LogRow WriteRestoreSummary(const JobRecord& job, const RunStats& stats, RunLog& log,
                            const Clock& clock) {
-    return WriteSummary(job, RestoreStatus(job), kRestoreFolderLabel,
-                        RestoreSummaryBlock(job, stats), log, clock);
+    // The folder restored from: for a dated job its newest backup, which the template
+    // expanded now does not name.
+    return WriteSummary(
+        job, RestoreStatus(job, stats), kRestoreFolderLabel,
+        job.Source.WorkPath.empty() ? BackupFolder(job, clock) : job.Source.WorkPath,
+        RestoreSummaryBlock(job, stats), log);
 }
 
 std::string FreeSpaceCaption(std::int64_t freeBytes, std::int64_t totalBytes) {

@@ -6,8 +6,6 @@
 namespace tessivar {
 namespace {
 
-constexpr std::string_view kBackupFolderLabel = "驗證備份資料夾　　：";
-
 std::string_view DifferenceText(VerifyDifference difference) {
     switch (difference) {
         case VerifyDifference::None:
@@ -86,7 +84,7 @@ std::string VerifySummaryBlock(std::string_view jobName, const VerifyResult& res
 }
 
 void WriteVerifySummary(std::string_view jobName, const VerifyResult& result, RunLog& log) {
-    WriteSummaryFrame(log, result.SourceFolder, kBackupFolderLabel, result.BackupFolder,
+    WriteSummaryFrame(log, result.SourceFolder, kVerifyBackupFolderLabel, result.BackupFolder,
                       VerifySummaryBlock(jobName, result));
 }
 

@@ -12,6 +12,8 @@ namespace tessivar {
 
 // The name a verification log starts with, before the minute: it never shares a run's file.
 inline constexpr std::string_view kVerifyLogPrefix = "驗證";
+// The label of the line that names the backup a verification compared.
+inline constexpr std::string_view kVerifyBackupFolderLabel = "驗證備份資料夾　　：";
 
 namespace verify_text {
 inline constexpr std::string_view kMissing = ": 驗證檔案 (缺少)：";

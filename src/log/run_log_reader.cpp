@@ -24,17 +24,27 @@ RunLogText ReadRunLogText(const std::string& path) {
     return result;
 }
 
-std::optional<std::string> LatestRunLogFile(const std::string& appFolder,
-                                            std::string_view jobName) {
+std::vector<LogRow> RunsNewestFirst(const std::string& appFolder, std::string_view jobName) {
     std::string bytes;
     if (ReadFileBytes(LogIndexPath(appFolder), bytes) != 0) {
-        return std::nullopt;
+        return {};
     }
+    std::vector<LogRow> runs;
     const std::vector<LogRow> rows = ParseLogIndex(DecodeCp950(bytes));
     // Rows are appended as runs end, so the newest run is the last matching row.
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        if ((jobName.empty() || row->JobName == jobName) && !row->LogFile.empty()) {
-            return row->LogFile;
+        if (jobName.empty() || row->JobName == jobName) {
+            runs.push_back(*row);
+        }
+    }
+    return runs;
+}
+
+std::optional<std::string> LatestRunLogFile(const std::string& appFolder,
+                                            std::string_view jobName) {
+    for (const LogRow& row : RunsNewestFirst(appFolder, jobName)) {
+        if (!row.LogFile.empty()) {
+            return row.LogFile;
         }
     }
     return std::nullopt;

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "log/log_index.h"
 
 namespace tessivar {
 
@@ -16,6 +19,10 @@ struct RunLogText {
 // The whole log file decoded from code page 950; a byte sequence that is not code page 950
 // shows as U+FFFD, so a damaged file still reads.
 RunLogText ReadRunLogText(const std::string& path);
+
+// The job's rows of the application folder's list of runs (every row when jobName is
+// empty), newest first; empty when the list cannot be read. Only reads.
+std::vector<LogRow> RunsNewestFirst(const std::string& appFolder, std::string_view jobName);
 
 // The log file of the job's newest run in the application folder's list of runs (of the
 // newest run of any job when jobName is empty); empty when the list holds no such run or

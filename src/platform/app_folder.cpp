@@ -22,17 +22,6 @@ std::string EnvironmentValue(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
-std::string HomeFolder() {
-    std::string home = EnvironmentValue("HOME");
-    if (!home.empty()) {
-        return home;
-    }
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir) {
-        return entry->pw_dir;
-    }
-    return {};
-}
-
 bool IsWritableFolder(const std::string& folder) {
     // The effective ids decide, as they do for the files written there later.
     return !folder.empty() && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
@@ -64,6 +53,17 @@ std::string WithoutTrailingSlashes(std::string folder) {
 }
 
 }  // namespace
+
+std::string HomeFolder() {
+    std::string home = EnvironmentValue("HOME");
+    if (!home.empty()) {
+        return home;
+    }
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir) {
+        return entry->pw_dir;
+    }
+    return {};
+}
 
 std::string ExecutableFolder() {
     std::string buffer(PATH_MAX, '\0');

@@ -9,6 +9,9 @@
 
 namespace tessivar {
 
+// The user's home folder: $HOME, else the password database's; empty when neither tells.
+std::string HomeFolder();
+
 // The folder of the running executable, without a trailing separator; empty when the
 // system cannot tell.
 std::string ExecutableFolder();

@@ -55,24 +55,7 @@ void ReplaceAllFrom(std::string& text, std::size_t match, std::string_view patte
     text = std::move(result);
 }
 
-enum class Field {
-    WeekdayMark,
-    MonthMark,
-    Year,
-    TwoDigitYear,
-    Quarter,
-    Month,
-    Day,
-    Hour,
-    Minute,
-    Second,
-    Weekday,
-    WeekOfMonth,
-    WeekOfYear,
-    DayOfYear,
-    WeekdayName,
-    MonthName,
-};
+using Field = TemplateField;
 
 struct Step {
     std::string_view pattern;  // lower case
@@ -181,8 +164,9 @@ private:
     int dayOfYear_;
 };
 
-std::string ExpandTokens(std::string tokens, DateTime now) {
-    const Fields fields(now);
+// Replaces the tokens of one group; render(field, width) gives a field's text.
+template <typename Render>
+std::string ReplaceTokens(std::string tokens, const Render& render) {
     // Which (lower-cased) characters the text holds: a step whose token starts with an
     // absent character cannot match. Replacements only add digits, the two name marks and
     // the names themselves (last), so a character once absent stays absent, and long texts
@@ -197,7 +181,7 @@ std::string ExpandTokens(std::string tokens, DateTime now) {
         }
         const std::size_t match = FindNoCase(tokens, step.pattern, 0);
         if (match != std::string::npos) {
-            ReplaceAllFrom(tokens, match, step.pattern, fields.Text(step.field, step.width));
+            ReplaceAllFrom(tokens, match, step.pattern, render(step.field, step.width));
             if (step.field == Field::WeekdayMark || step.field == Field::MonthMark) {
                 present[static_cast<unsigned char>(
                     step.pattern[0] == 'd' ? kWeekdayNameMark[0] : kMonthNameMark[0])] = true;
@@ -207,9 +191,10 @@ std::string ExpandTokens(std::string tokens, DateTime now) {
     return tokens;
 }
 
-}  // namespace
-
-std::string ExpandPathTemplate(std::string_view text, const Clock& clock) {
+// Expands the groups of the text from left to right; expandGroup(tokens) gives a group's
+// text.
+template <typename ExpandGroup>
+std::string ExpandGroups(std::string_view text, const ExpandGroup& expandGroup) {
     // An expanded group may still hold a "<" (tokens may contain one), and that "<" opens
     // the next group, closed by a ">" further on in the original text (no expansion yields
     // a ">"). So the text still to be scanned is the last expansion followed by the rest
@@ -242,11 +227,38 @@ std::string ExpandPathTemplate(std::string_view text, const Clock& clock) {
             tokens.assign(text.substr(open + 1, close - open - 1));
             rest = close + 1;
         }
-        pending = ExpandTokens(std::move(tokens), clock.Now());
+        pending = expandGroup(std::move(tokens));
     }
     out.append(pending);
     out.append(text.substr(rest));
     return out;
+}
+
+}  // namespace
+
+std::string ExpandPathTemplate(std::string_view text, const Clock& clock) {
+    return ExpandGroups(text, [&clock](std::string tokens) {
+        const Fields fields(clock.Now());
+        return ReplaceTokens(std::move(tokens), [&fields](Field field, std::size_t width) {
+            return fields.Text(field, width);
+        });
+    });
+}
+
+std::string PathTemplatePattern(std::string_view text) {
+    return ExpandGroups(text, [](std::string tokens) {
+        return ReplaceTokens(std::move(tokens), [](Field field, std::size_t width) {
+            if (field == Field::WeekdayMark) {
+                return std::string(kWeekdayNameMark);
+            }
+            if (field == Field::MonthMark) {
+                return std::string(kMonthNameMark);
+            }
+            return std::string{kTemplateFieldMark,
+                               static_cast<char>(0x80 | static_cast<int>(field)),
+                               static_cast<char>(0x80 | width)};
+        });
+    });
 }
 
 }  // namespace tessivar

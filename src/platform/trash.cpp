@@ -12,6 +12,7 @@ namespace tessivar {
 namespace {
 
 thread_local std::string lastRecycleError;
+thread_local bool lastRecycleRefused = false;
 
 // Hands one path, as its bytes, to GIO. GIO renames the item into the trash folder of its
 // own file system or refuses; it never copies and deletes.
@@ -22,6 +23,9 @@ bool MoveToTrash(const std::string& path) {
     if (error != nullptr && error->message != nullptr) {
         lastRecycleError = error->message;
     }
+    // GIO says "not supported" where the item's file system has no trash it may use.
+    lastRecycleRefused =
+        error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED) != FALSE;
     g_clear_error(&error);
     g_object_unref(file);
     return moved;
@@ -33,8 +37,13 @@ const std::string& LastRecycleError() {
     return lastRecycleError;
 }
 
+bool LastRecycleRefused() {
+    return lastRecycleRefused;
+}
+
 bool ApiFileRecycle(std::string_view path) {
     lastRecycleError.clear();
+    lastRecycleRefused = false;
     if (!path.empty() && path.back() == kPathSeparator) {
         return ApiFolderRecycle(path);
     }
@@ -47,6 +56,7 @@ bool ApiFileRecycle(std::string_view path) {
 
 bool ApiFolderRecycle(std::string_view path) {
     lastRecycleError.clear();
+    lastRecycleRefused = false;
     if (path.empty() || IsRootPath(path)) {
         return false;
     }

@@ -24,4 +24,9 @@ bool ApiFolderRecycle(std::string_view path);
 // empty after a success.
 const std::string& LastRecycleError();
 
+// Whether that failure was the trash refusing the item: its file system has no trash this
+// user may use (a tmpfs, a file system without a trash folder). Any other failure (the
+// item missing, no permission) is false.
+bool LastRecycleRefused();
+
 }  // namespace tessivar

@@ -20,6 +20,7 @@
 #include "app/scheduler_rules.h"
 #include "app/services/completion_sound.h"
 #include "engine/progress_text.h"
+#include "engine/restore_check.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
 #include "platform/date_text.h"
@@ -100,7 +101,8 @@ void FrmMain::RestoreSelectedJob() {
         // The backup goes over the source folder's files: newer work there would be lost.
         const JobRecord& job = Jobs().Jobs[static_cast<std::size_t>(selected)];
         const QString question = app::RestoreSelectedQuestion(
-            Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)));
+            Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)),
+            CountNewerInSource(job, *services_.clock).Files);
         // While the question was open the scheduler may have started a run: the answer
         // was not meant to stop that one.
         if (!services_.messages->Question(this, question) || Runs().Running()) {

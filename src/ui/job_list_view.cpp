@@ -118,7 +118,12 @@ void JobListView::OpenFolder(int column) {
         return;
     }
     const std::string stored = selected[0]->text(column).toStdString();
-    if (const auto folder = app::LocalFolderToOpen(stored, appFolder_)) {
+    const auto folder =
+        column == kDestinationColumn
+            ? app::DestinationFolderToOpen(selected[0]->text(kSourceColumn).toStdString(), stored,
+                                           appFolder_)
+            : app::LocalFolderToOpen(stored, appFolder_);
+    if (folder) {
         openUrl_(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(*folder))));
     }
 }

@@ -16,6 +16,7 @@ namespace {
 using testing::Contains;
 using testing::CountOf;
 using testing::EngineTest;
+using testing::ReadTree;
 using testing::TempFolder;
 using testing::Tree;
 using testing::WriteTree;
@@ -161,6 +162,33 @@ TEST_F(DestinationTest, AnUnpluggedStickIsRefusedAndNothingIsWritten) {
     Run({0});
     EXPECT_EQ(table.Jobs[0].FilesCopied, 2);
     EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+}
+
+// A restore from a stick that is not plugged in finds its empty mount point: it fails with
+// one line naming the backup folder, and the source stays as it is.
+TEST_F(DestinationTest, ARestoreFromAnUnpluggedStickFailsAndWritesNothing) {
+    WriteTree(source, {{"a.txt", "a"}});
+    WriteText(mounts.Mounted, "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + stick + " vfat rw 0 0\n");
+    AddJob("stick").Destination.Path = stick + "/Backup/";
+    Run();
+    ASSERT_TRUE(std::filesystem::exists(stick + "/Backup/src/a.txt"));
+
+    // Pulled out: nothing is mounted there, and its folder is empty.
+    WriteText(mounts.Mounted, "/dev/sda1 / ext4 rw 0 0\n");
+    std::filesystem::remove_all(stick);
+    std::filesystem::create_directories(stick);
+    WriteTree(source, {{"a.txt", "edited"}});
+    clock.Advance(60);
+    Restore(0, RestoreMode::Full);
+    EXPECT_EQ(ReadTree(source), (Tree{{"a.txt", "edited"}}));
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+    ASSERT_FALSE(observer.rows.empty());
+    EXPECT_EQ(observer.rows.back().Status, "還原失敗");
+    EXPECT_TRUE(Contains(LogText(), ": 還原來源無法使用 (失敗)：" + stick + "/Backup/src/ 掛載點 " +
+                                        stick +
+                                        " 目前沒有掛載任何磁碟 (隨身碟或磁碟可能沒有接上)，"
+                                        "所以沒有還原任何檔案\r\n"))
+        << LogText();
 }
 
 // The folder in fstab holds data of its own: it is a plain folder of the system disk, and

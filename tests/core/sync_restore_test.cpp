@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -182,6 +185,23 @@ TEST_F(SyncTest, TheFilterDecidesWhatIsCopiedNotWhatIsKept) {
 
 class RestoreTest : public EngineTest {
 protected:
+    // The files a restore replaced went into the trash of this test run: emptied again.
+    void TearDown() override {
+        testing::RemoveTrashRecords(testing::TrashRecordsUnder(folder.Path() + "/"));
+    }
+
+    // The content of the trashed file that came from path; nullopt when none did.
+    std::optional<std::string> Trashed(const std::string& path) const {
+        for (const testing::TrashRecord& record : testing::TrashRecordsUnder(path)) {
+            if (record.originalPath == path) {
+                std::ifstream in(record.trashedPath, std::ios::binary);
+                return std::string(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
+            }
+        }
+        return std::nullopt;
+    }
+
     // A backup of the source, then changes to the source after it.
     void BackUpThenChangeSource() {
         WriteTree(source, {{"same.txt", "same"}, {"edited.txt", "backed up"}, {"sub/s", "s"}});
@@ -205,11 +225,13 @@ TEST_F(RestoreTest, EachModeCopiesBackWhatItCompares) {
         RestoreMode Mode;
         const char* Edited;  // the source's edited.txt afterwards
         int Copied, Unchanged;
+        const char* InTrash;  // what of edited.txt went to the trash; nullptr: nothing
     };
     const Case cases[] = {
-        {RestoreMode::Full, "backed up", 3, 0},
-        {RestoreMode::Size, "edited XX", 0, 3},
-        {RestoreMode::Time, "backed up", 1, 2},
+        {RestoreMode::Full, "backed up", 3, 0, "edited later"},
+        {RestoreMode::Size, "edited XX", 0, 3, nullptr},
+        {RestoreMode::Time, "backed up", 1, 2, "edited later"},
+        {RestoreMode::Missing, "edited later", 0, 3, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(RestoreModeNumber(c.Mode));
@@ -223,8 +245,11 @@ TEST_F(RestoreTest, EachModeCopiesBackWhatItCompares) {
             // Same size as the backup copy: mode 1 keeps it.
             WriteTree(source, {{"edited.txt", "edited XX"}});
         }
+        testing::RemoveTrashRecords(testing::TrashRecordsUnder(folder.Path() + "/"));
         Restore(0, c.Mode);
         EXPECT_EQ(ReadTree(source)["edited.txt"], c.Edited);
+        EXPECT_EQ(Trashed(source + "edited.txt"),
+                  c.InTrash != nullptr ? std::optional<std::string>(c.InTrash) : std::nullopt);
         EXPECT_EQ(table.Jobs[0].FilesCopied, c.Copied);
         EXPECT_EQ(table.Jobs[0].FilesUnchanged, c.Unchanged);
         EXPECT_EQ(ReadTree(source)["created-later.txt"], "new") << "no sync: kept";
@@ -252,8 +277,12 @@ TEST_F(RestoreTest, ASyncJobsRestoreRemovesWhatCameAfterTheBackup) {
     std::filesystem::create_directories(source + "later-folder");
     Restore(0, RestoreMode::Full);
     EXPECT_EQ(ReadTree(source), ReadTree(DestinationRoot()));
-    EXPECT_EQ(stats.SyncFilesDeleted, 1);
-    EXPECT_EQ(stats.SyncFoldersDeleted, 1);
+    // Into the trash: they are the user's work, whatever the job does in its backups. So
+    // are the three files the full restore replaced.
+    EXPECT_EQ(stats.FilesRecycled, 1 + 3);
+    EXPECT_EQ(stats.FoldersRecycled, 1);
+    EXPECT_EQ(stats.SyncFilesDeleted, 0);
+    EXPECT_EQ(stats.SyncFoldersDeleted, 0);
 }
 
 TEST_F(RestoreTest, ABackupInsideItsOwnSourceCannotBeRestored) {
@@ -270,14 +299,45 @@ TEST_F(RestoreTest, ABackupInsideItsOwnSourceCannotBeRestored) {
     EXPECT_EQ(ReadTree(source)["data.txt"], "changed");
 }
 
-TEST_F(RestoreTest, AMissingBackupBeepsAndCountsNothing) {
+// Nothing to restore from is a failed restore, never a complete one with nothing done.
+TEST_F(RestoreTest, AMissingBackupFailsTheRestoreWithOneLine) {
     WriteTree(source, {{"a", "a"}});
     AddJob("never backed up");
     Restore(0, RestoreMode::Full);
     EXPECT_EQ(observer.beeps, 1);
-    EXPECT_EQ(table.Jobs[0].FilesFailed, 0);
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+    EXPECT_EQ(ReadTree(source), (Tree{{"a", "a"}}));
     ASSERT_EQ(observer.rows.size(), 1u);
-    EXPECT_EQ(observer.rows[0].Status, "還原完成");
+    EXPECT_EQ(observer.rows[0].Status, "還原失敗");
+    EXPECT_EQ(CountOf(LogText(), ": 還原來源無法使用 (失敗)：" + destination + "src/ " +
+                                     "找不到這個備份資料夾"),
+              1)
+        << LogText();
+}
+
+// Only a trash that refuses the file's file system leads to keeping it beside; any other
+// failure to move it leaves the file as it is, unrestored and counted failed.
+TEST_F(RestoreTest, AFileThatCannotBeMovedAsideStaysAndFails) {
+    BackUpThenChangeSource();
+    faults.Fail(FaultPoint::Remove, source + "edited.txt", EACCES);
+    Restore(0, RestoreMode::Time);
+    EXPECT_EQ(ReadTree(source)["edited.txt"], "edited later");
+    EXPECT_EQ(table.Jobs[0].FilesFailed, 1);
+    EXPECT_EQ(table.Jobs[0].FilesCopied, 0);
+    EXPECT_EQ(Trashed(source + "edited.txt"), std::nullopt);
+    EXPECT_TRUE(Contains(LogText(), ": 移到資源回收筒 (失敗)：" + source + "edited.txt"))
+        << LogText();
+}
+
+// A sync job's restore removes what came after the backup into the trash, even when the
+// job deletes for good in its backups: those files are the user's work.
+TEST_F(RestoreTest, ASyncRestoreNeverDeletesForGood) {
+    BackUpThenChangeSource();
+    table.Jobs[0].SyncMode = true;
+    table.Jobs[0].RecycleDeleted = false;
+    Restore(0, RestoreMode::Missing);
+    EXPECT_EQ(ReadTree(source).count("created-later.txt"), 0u);
+    EXPECT_EQ(Trashed(source + "created-later.txt"), std::optional<std::string>("new"));
 }
 
 }  // namespace

@@ -228,7 +228,8 @@ TEST(FolderPickerRulesTest, BlankTypedNameBringsBackTheHighlightedFolder) {
     EXPECT_EQ(rules.StatusText(), kWebStatus);
 }
 
-// The picker opens at the field's folder; without one it opens at home, never at "/".
+// The picker opens at the field's folder (a dated one's folder before its first token);
+// without one it opens at home, never at "/".
 TEST(FolderPickerRulesTest, OpensAtTheFieldsFolderElseAtHome) {
     PickerFolder folder;
     const std::string field = folder.MakeFolder("欄位");
@@ -239,8 +240,18 @@ TEST(FolderPickerRulesTest, OpensAtTheFieldsFolderElseAtHome) {
         std::string highlighted;
     };
     const Case cases[] = {
-        {field, field}, {"  " + field + "/ ", field + "/"},  {"/", "/"},   {"", home},
-        {"   ", home},  {folder.Root() + "/missing/", home}, {file, home}, {"relative", home},
+        {field, field},
+        {"  " + field + "/ ", field + "/"},
+        {"/", "/"},
+        {"", home},
+        {"   ", home},
+        {folder.Root() + "/missing/", home},
+        {file, home},
+        {"relative", home},
+        // A dated destination: the folder before its first token.
+        {field + "/<yyyy>-<mm>-<dd>/", field},
+        {field + "/day-<dd>/<hh>/", field},
+        {folder.Root() + "/missing/<yyyy>/", home},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.initial);

@@ -146,16 +146,23 @@ TEST_F(JobListTest, DoubleClickRunsTheSelectedJobOnlyWhenTheAnswerIsYes) {
 TEST_F(JobListTest, MenuItemsRunAndShowOnlyLocalFolders) {
     const std::string source = SubFolder("來源");
     const std::string destination = SubFolder("目標");
+    // A dated destination's backups, the newest by its name; "9999" holds no backup.
+    std::filesystem::create_directories(destination + "/2025-12/來源");
+    std::filesystem::create_directories(destination + "/2026-01/來源");
+    std::filesystem::create_directories(destination + "/9999-01");
     struct Case {
         const char* What;
         std::string Destination;
-        bool Shown;
+        std::string Opened;  // empty: nothing is opened
     };
     const Case cases[] = {
-        {"a folder", destination, true},
-        {"a relative folder", "目標", true},
-        {"an ftp address", "ftp://example.invalid/backup/", false},
-        {"unexpanded date tokens", destination + "/<yyyy>", false},
+        {"a folder", destination, destination},
+        {"a relative folder", "目標", destination},
+        {"an ftp address", "ftp://example.invalid/backup/", ""},
+        {"a dated destination: its newest backup", destination + "/<yyyy>-<mm>/",
+         destination + "/2026-01/"},
+        {"a dated destination without a backup: the folder before the first token",
+         destination + "/<yyyy>/<mm>/", destination + "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -173,9 +180,9 @@ TEST_F(JobListTest, MenuItemsRunAndShowOnlyLocalFolders) {
 
         std::vector<QUrl> expected = {
             QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(source)))};
-        if (c.Shown) {
+        if (!c.Opened.empty()) {
             expected.push_back(
-                QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(destination))));
+                QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(c.Opened))));
         }
         EXPECT_EQ(opened_, expected);
         for (const QUrl& url : opened_) {

@@ -40,6 +40,7 @@
 #include "support/deadline.h"
 #include "support/scripted_file_dialog_service.h"
 #include "support/scripted_message_service.h"
+#include "support/tree.h"
 #include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
 
@@ -269,6 +270,13 @@ TEST_F(MainWindowRunsTest, TheRestoreAsksFirstAndNoLeavesTheSourceAlone) {
         std::filesystem::create_directories(Backup("文件"));
         std::ofstream(Backup("文件") + "/file.txt") << "old backup";
         std::ofstream(source + "file.txt") << "newer work";
+        std::ofstream(Backup("文件") + "/same.txt") << "same";
+        std::ofstream(source + "same.txt") << "same";
+        // Edited an hour after the backup: the question counts it.
+        tessivar::testing::SetModified(Backup("文件") + "/file.txt", 1700000000);
+        tessivar::testing::SetModified(source + "file.txt", 1700003600);
+        tessivar::testing::SetModified(Backup("文件") + "/same.txt", 1700000000);
+        tessivar::testing::SetModified(source + "same.txt", 1700000000);
         Start();
         const std::size_t before = messages_.ShownMessages().size();
         SelectJob(1);
@@ -279,10 +287,11 @@ TEST_F(MainWindowRunsTest, TheRestoreAsksFirstAndNoLeavesTheSourceAlone) {
         ASSERT_EQ(messages_.ShownMessages().size(), before + 1);
         const auto& asked = messages_.ShownMessages().back();
         EXPECT_EQ(asked.kind, app::ScriptedMessageService::Kind::Question);
-        EXPECT_EQ(asked.text,
-                  QStringLiteral("您確定要將「文件」的備份還原到「") +
-                      QString::fromStdString(source) +
-                      QStringLiteral("」嗎？\n\n這個資料夾中的檔案將被備份中的檔案取代。"));
+        EXPECT_EQ(asked.text, QStringLiteral("您確定要將「文件」的備份還原到「") +
+                                  QString::fromStdString(source) +
+                                  QStringLiteral("」嗎？\n\n這個資料夾中的檔案將被備份中的檔案取代"
+                                                 "（被取代的檔案會先移到資源回收筒）。\n\n"
+                                                 "注意：這個資料夾中有 1 個檔案比備份中的還新。"));
         std::ifstream file(source + "file.txt");
         const std::string content((std::istreambuf_iterator<char>(file)), {});
         EXPECT_EQ(content, yes ? "old backup" : "newer work");

@@ -99,8 +99,9 @@ TEST_F(OptionsMenuTest, ButtonEightPopsUpTheOptionsInTheirOrder) {
     for (const QAction* item : restore->actions()) {
         restoreCaptions << item->text();
     }
-    EXPECT_EQ(restoreCaptions, (QStringList{"完整還原 -- 僅還原不比對", "遞增還原 -- 比對檔案大小",
-                                            "遞增還原 -- 比對檔案時間"}));
+    EXPECT_EQ(restoreCaptions,
+              (QStringList{"完整還原 -- 僅還原不比對", "遞增還原 -- 比對檔案大小",
+                           "遞增還原 -- 比對檔案時間", "遞增還原 -- 僅還原遺失的檔案"}));
     for (QWidget* widget : {static_cast<QWidget*>(menu), static_cast<QWidget*>(restore)}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr);

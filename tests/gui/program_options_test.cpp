@@ -228,9 +228,10 @@ TEST_F(ProgramOptionsTest, RestoreItemsTickOneAndSetTheMode) {
     };
     const Click clicks[] = {
         {0, false, RestoreMode::Full},  // ticked from the start
-        {2, true, RestoreMode::Time},  {2, false, RestoreMode::Time},
-        {1, true, RestoreMode::Size},  {0, true, RestoreMode::Full},
-        {3, false, RestoreMode::Full}, {-1, false, RestoreMode::Full},
+        {2, true, RestoreMode::Time},    {2, false, RestoreMode::Time},
+        {1, true, RestoreMode::Size},    {0, true, RestoreMode::Full},
+        {3, true, RestoreMode::Missing}, {0, true, RestoreMode::Full},
+        {4, false, RestoreMode::Full},   {-1, false, RestoreMode::Full},
     };
     OptionsMenuRules rules = Rules();
     for (const Click& click : clicks) {

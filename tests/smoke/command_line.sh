@@ -4,6 +4,9 @@ set -euo pipefail
 exe=$1
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
+# A restore moves the files it replaces into the trash: this folder's, never the user's.
+export XDG_DATA_HOME="$folder/data"
+mkdir -p "$XDG_DATA_HOME"
 cp "$exe" "$folder/quillmere-cli"
 cli="$folder/quillmere-cli"
 
@@ -106,6 +109,8 @@ touch -d "2030-01-01" "$folder/src/a.txt"
 "$cli" restore inc --mode 2 >"$folder/run.out" || fail "restore: $(cat "$folder/run.out")"
 grep -q "還原執行狀態　　　：還原完成" "$folder/run.out" || fail "restore summary"
 cmp -s "$folder/src/a.txt" "$folder/a.backup" || fail "restore did not bring the copy back"
+grep -qx "Path=$folder/src/a.txt" "$XDG_DATA_HOME"/Trash/info/*.trashinfo ||
+    fail "the replaced file is not in the trash"
 status=0; "$cli" restore inc --mode 7 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "a bad restore mode gave $status"
 

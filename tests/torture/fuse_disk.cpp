@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <string_view>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "support/deadline.h"
 #include "torture/torture_support.h"
@@ -120,6 +123,7 @@ std::string FuseDisk::Mount() {
          std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
         const dev_t now = DeviceOf(mountPoint_);
         if (now != 0 && now != below) {
+            device_ = now;
             return {};
         }
         int status = 0;
@@ -132,11 +136,37 @@ std::string FuseDisk::Mount() {
 }
 
 void FuseDisk::Kill() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        testing::ReapChild(pid_, status);
-        pid_ = -1;
+    if (pid_ <= 0) {
+        return;
+    }
+    // The whole group: the file system's process and any helper it started.
+    ::kill(-pid_, SIGKILL);
+    int status = 0;
+    if (!testing::KillAndReap(pid_, status)) {
+        // Stuck in a request on its own mount: aborting the connection fails every
+        // request in flight, as the kernel does when a disk goes.
+        AbortConnection();
+        if (!testing::KillAndReap(pid_, status)) {
+            ADD_FAILURE() << kind_.Name << " did not end after SIGKILL and an abort of its "
+                          << "connection: " << testing::ProcessState(pid_);
+        }
+    }
+    pid_ = -1;
+}
+
+void FuseDisk::AbortConnection() const {
+    if (device_ == 0) {
+        return;
+    }
+    const std::string connections = "/sys/fs/fuse/connections";
+    const std::string abort = connections + "/" + std::to_string(minor(device_)) + "/abort";
+    if (::access(abort.c_str(), W_OK) != 0) {
+        ::mount("fusectl", connections.c_str(), "fusectl", 0, nullptr);
+    }
+    const int fd = ::open(abort.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(fd, "1", 1);
+        ::close(fd);
     }
 }
 
@@ -150,8 +180,8 @@ void FuseDisk::Unmount() {
     }
     if (pid_ > 0) {
         // The process ends once its mount is gone; a stuck one is killed.
-        for (int i = 0; i < 100 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
-            std::this_thread::sleep_for(50ms);
+        if (testing::WaitUntil([&] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, 5s)) {
+            pid_ = -1;
         }
         Kill();
     }

@@ -53,10 +53,15 @@ public:
     void Unmount();
 
 private:
+    // Fails every pending and later request of the mount's FUSE connection (root only; the
+    // control file system is mounted when it is not yet).
+    void AbortConnection() const;
+
     const FileSystemKind& kind_;
     std::string work_;
     std::string mountPoint_;
     pid_t pid_ = -1;
+    dev_t device_ = 0;  // the mount's device: its minor number names the FUSE connection
     bool mounted_ = false;
 };
 

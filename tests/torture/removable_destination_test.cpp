@@ -179,7 +179,8 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
             GTEST_SKIP() << "the run ended before the disk could be pulled out";
         }
         disk_->Kill();
-        ASSERT_TRUE(run.Wait(30s)) << "the run did not end after the disk went away";
+        ASSERT_TRUE(run.Wait(30s))
+            << "the run did not end after the disk went away: " << run.State();
         const std::string log = RunLogText(app_).substr(before);
         EXPECT_EQ(run.ExitCode(), 1) << run.Describe();
         EXPECT_EQ(CountOf(log, kGoneLine), 1) << log;

@@ -541,10 +541,17 @@ void CliProcess::Kill() {
     if (pid_ <= 0 || ended_) {
         return;
     }
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    if (!testing::KillAndReap(pid_, status_)) {
+        // Left behind rather than waited for: the test fails with what it is stuck in.
+        ADD_FAILURE() << "quillmere-cli did not end after SIGKILL: " << State();
+        pid_ = -1;
+        return;
     }
     ended_ = true;
+}
+
+std::string CliProcess::State() const {
+    return pid_ > 0 && !ended_ ? testing::ProcessState(pid_) : Describe();
 }
 
 int CliProcess::ExitCode() const {

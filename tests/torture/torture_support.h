@@ -122,8 +122,11 @@ public:
     // Waits for the end of the process; false when the timeout passed first.
     bool Wait(std::chrono::milliseconds timeout);
     void Signal(int signal) const;
-    // SIGKILL, then waits for the end.
+    // SIGKILL, then waits for the end; a process that does not go within a few seconds
+    // (stuck in the kernel) is a test failure and is left behind.
     void Kill();
+    // What a running process is doing (its kernel state and wait), or how it ended.
+    std::string State() const;
 
     bool Ended() const { return ended_; }
     // The exit code, or -1 when the process did not exit by itself.

@@ -1,0 +1,24 @@
+// The job editor's messages about a job's fields, said the same by the window and the
+// command line.
+#pragma once
+
+namespace tessivar {
+
+inline constexpr const char* kNewJobName = "新的備份專案";
+
+inline constexpr const char* kDuplicateName = "備份專案名稱重複，請另外指定一個新的備份專案名稱";
+inline constexpr const char* kSourceNotFound =
+    "來源 / 目標資料夾無法偵測到它的存在，請點選確定重新指定。";
+inline constexpr const char* kDestinationEmpty = "請先輸入一個目標資料夾！";
+inline constexpr const char* kSourceEmpty = "請先輸入一個來源資料夾！";
+// An incremental job without a comparison would copy everything, as a full one does.
+inline constexpr const char* kNoComparison =
+    "遞增備份請至少勾選「比對檔案時間與建立日期」或「比對檔案大小」其中一項！";
+
+// The captions of the stored texts, as the refusal of a typed character names them.
+inline constexpr const char* kFieldName = "專案名稱";
+inline constexpr const char* kFieldSource = "來源資料夾";
+inline constexpr const char* kFieldDestination = "目標資料夾";
+inline constexpr const char* kFieldFilter = "檔案類型";
+
+}  // namespace tessivar
