@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/disk_wait.h"
 #include "jobs/job_file.h"
 #include "jobs/job_rules.h"
 #include "platform/path_rules.h"
@@ -100,7 +101,9 @@ void JobEditor::Load(int mainRow) {
     showError(loaded.ErrorMessage);
     showError(loaded.RefusedMessage);
     if (services_.missedRuns != nullptr &&
-        AskMissedRuns(table_, loaded.MissedRuns, *services_.missedRuns)) {
+        AskMissedRuns(
+            table_, MissedRunsToAsk(table_, loaded.MissedRuns, *services_.clock, services_.mounts),
+            *services_.missedRuns)) {
         showError(SaveJobFile(table_, appFolder_).Message);
     }
     if (loaded.Loaded) {

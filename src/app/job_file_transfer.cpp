@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <filesystem>
 
+#include "engine/disk_wait.h"
 #include "jobs/job_file.h"
 #include "jobs/job_file_transfer.h"
 #include "platform/path_rules.h"
@@ -145,7 +146,9 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
     ShowError(messages_, parent, loaded.ErrorMessage);
     ShowError(messages_, parent, loaded.RefusedMessage);
     // A "later" answer moves a schedule, which the job file must keep.
-    if (AskMissedRuns(target.Jobs, loaded.MissedRuns, target.Prompt)) {
+    if (AskMissedRuns(target.Jobs,
+                      MissedRunsToAsk(target.Jobs, loaded.MissedRuns, clock_, target.Mounts),
+                      target.Prompt)) {
         ShowError(messages_, parent, SaveJobFile(target.Jobs, appFolder_).Message);
     }
     // Also when nothing was loaded: the list never shows a row without its job.

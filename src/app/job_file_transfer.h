@@ -15,6 +15,7 @@
 #include "jobs/job_record.h"
 #include "jobs/missed_run_prompt.h"
 #include "platform/clock.h"
+#include "platform/mount_points.h"
 
 namespace tessivar::app {
 
@@ -56,6 +57,9 @@ struct ImportTarget {
     MissedRunPrompt& Prompt;  // asks about missed runs while the new file loads
     std::function<void()> FillJobList;
     std::function<void(bool on)> EnableScheduler;
+    // Where mounted file systems are read: a job that waits for its disk is not asked
+    // about. nullptr: the system's.
+    const MountTables* Mounts = nullptr;
 };
 
 class JobFileTransfer {

@@ -1,6 +1,7 @@
 #include "app/main_window_controller.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -32,13 +33,20 @@ MainWindowController::MainWindowController(ControllerServices services, QObject*
         transfer_ = std::make_unique<JobFileTransfer>(services_.AppFolder, *services_.clock,
                                                       *messages_, *fileDialogs_);
     }
+    session_.SetMountTables(services_.mounts);
     runs_ = new RunController(services_.AppFolder, *services_.clock, this);
+    runs_->SetMountTables(services_.mounts);
     connect(runs_, &RunController::JobStarted, this, &MainWindowController::OnJobStarted);
     connect(runs_, &RunController::JobFinished, this, &MainWindowController::OnJobFinished);
     connect(runs_, &RunController::RunFinished, this, &MainWindowController::OnRunFinished);
     schedulerTimer_ = new QTimer(this);
     schedulerTimer_->setObjectName(QStringLiteral("timJob"));
     connect(schedulerTimer_, &QTimer::timeout, this, &MainWindowController::SchedulerTick);
+    diskSettleTimer_ = new QTimer(this);
+    diskSettleTimer_->setObjectName(QStringLiteral("timDiskSettle"));
+    diskSettleTimer_->setSingleShot(true);
+    diskSettleTimer_->setInterval(static_cast<int>(services_.diskSettle.count()));
+    connect(diskSettleTimer_, &QTimer::timeout, this, &MainWindowController::DiskSettled);
     // The jobs that came due while a dialog was open start as soon as it has closed (once
     // the dialog's own command, if any, has been carried out).
     dialogs_.SetAllClosed([this] {
@@ -93,7 +101,7 @@ TransferOutcome MainWindowController::ImportJobs() {
     return transfer_->Import(
         services_.dialogParent,
         ImportTarget{session_.Jobs(), *prompt, [this] { emit jobsReplaced(1); },
-                     [this](bool on) { EnableScheduler(on); }});
+                     [this](bool on) { EnableScheduler(on); }, services_.mounts});
 }
 
 bool MainWindowController::Running() const {
@@ -193,14 +201,53 @@ void MainWindowController::SchedulerTick() {
     }
     EnableScheduler(false);
     const JobTable& jobs = session_.Jobs();
-    const DateTime now = services_.clock->Now();
-    const std::vector<std::size_t> due = DueJobs(jobs, now);
-    if (due.empty()) {
-        ArmScheduler(NextTickInterval(jobs, jobs.Jobs.size(), now));
+    const DueJobGroups due = SortDue();
+    // A job whose disk is away neither runs nor fails: nothing is written and its next run
+    // stays, so it starts as soon as its disk is there.
+    const DiskWaits::Sorted sorted = diskWaits_.Sort(jobs, due, diskSettleTimer_->isActive());
+    for (const DiskWait& wait : sorted.Started) {
+        emit jobWaitingForDisk(QString::fromStdString(jobs.Jobs[wait.Entry].Name),
+                               QFile::decodeName(QByteArray::fromStdString(wait.Folder)));
+    }
+    if (sorted.Changed) {
+        emit diskWaitsChanged();
+    }
+    if (sorted.ToRun.empty()) {
+        ArmScheduler(NextInterval(jobs.Jobs.size()));
         return;
     }
     tickLooked_ = 0;
-    StartRun(RunState::Scheduled, RunKind::Backup, due);
+    StartRun(RunState::Scheduled, RunKind::Backup, sorted.ToRun);
+}
+
+DueJobGroups MainWindowController::SortDue() const {
+    return SortDueJobs(session_.Jobs(), *services_.clock, services_.mounts);
+}
+
+int MainWindowController::NextInterval(std::size_t looked) const {
+    std::vector<std::size_t> waiting;
+    for (const DiskWait& wait : SortDue().Waiting) {
+        waiting.push_back(wait.Entry);
+    }
+    return NextTickInterval(session_.Jobs(), looked, services_.clock->Now(), waiting);
+}
+
+void MainWindowController::MountTableChanged() {
+    // Nobody waits: nothing to look at, whatever the disks do.
+    if (!diskWaits_.Empty()) {
+        diskSettleTimer_->start();
+    }
+}
+
+void MainWindowController::DiskSettled() {
+    diskSettleTimer_->stop();
+    // The tick keeps to a pause, an open dialog and a run under way as always.
+    SchedulerTick();
+}
+
+const std::string* MainWindowController::AwaitedDiskOf(std::size_t entry) const {
+    const JobTable& jobs = session_.Jobs();
+    return entry < jobs.Jobs.size() ? diskWaits_.FolderOf(jobs.Jobs[entry]) : nullptr;
 }
 
 void MainWindowController::OnJobStarted(JobId id) {
@@ -241,9 +288,8 @@ void MainWindowController::OnRunFinished(bool stopped) {
     emit runEnded(finished, stopped);
     if (finished == RunState::Scheduled) {
         // Jobs after a stop do not count for the next interval; they stay due.
-        const JobTable& jobs = session_.Jobs();
-        const std::size_t looked = stopped ? tickLooked_ : jobs.Jobs.size();
-        ArmScheduler(NextTickInterval(jobs, looked, services_.clock->Now()));
+        const std::size_t looked = stopped ? tickLooked_ : session_.Jobs().Jobs.size();
+        ArmScheduler(NextInterval(looked));
     } else {
         EnableScheduler(true);
     }

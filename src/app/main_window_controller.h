@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/command_state.h"
+#include "app/disk_waits.h"
 #include "app/file_dialog_service.h"
 #include "app/job_file_transfer.h"
 #include "app/message_service.h"
@@ -20,6 +22,7 @@
 #include "engine/job_session.h"
 #include "jobs/missed_run_prompt.h"
 #include "platform/clock.h"
+#include "platform/mount_points.h"
 
 class QTimer;
 class QWidget;
@@ -47,6 +50,12 @@ struct ControllerServices {
     std::function<RestoreMode()> restoreMode;
     // Whether a modal window or popup menu of the program (not counted here) is open.
     std::function<bool()> otherDialogOpen;
+    // Where mounted file systems and fstab are read (which jobs wait for their disk, and
+    // the runs' refusal of an absent one); nullptr: the system's.
+    const MountTables* mounts = nullptr;
+    // How long the mount table must stay unchanged before a job that waited for its disk
+    // starts: the desktop's automounter mounts in steps, and a disk may go again at once.
+    std::chrono::milliseconds diskSettle{3000};
 };
 
 class MainWindowController final : public QObject {
@@ -66,6 +75,8 @@ public:
     MessageService& Messages() { return *messages_; }
     FileDialogService& FileDialogs() { return *fileDialogs_; }
     QTimer& SchedulerTimer() { return *schedulerTimer_; }
+    // Runs out once the mount table has settled after a change while jobs wait for a disk.
+    QTimer& DiskSettleTimer() { return *diskSettleTimer_; }
 
     // Reads the job file into the table with the missed-run question, shows what went
     // wrong, and tells the window that the table was replaced (row, 1-based, to bring
@@ -104,6 +115,13 @@ public:
     // Runs the jobs whose next run has come, in list order, unless a run goes on or a
     // dialog is open (then they start once the dialog has closed).
     void SchedulerTick();
+    // The mount table has changed: once it has settled, the scheduler looks whether a
+    // waiting job's disk has come.
+    void MountTableChanged();
+    // The mount table has stayed unchanged for the settle time (DiskSettleTimer's end).
+    void DiskSettled();
+    // The folder of the disk the job at entry waits for; nullptr when it does not wait.
+    const std::string* AwaitedDiskOf(std::size_t entry) const;
 
     // The run stops and its results are kept (exit, the session's end).
     void StopAndWait();
@@ -126,6 +144,10 @@ signals:
     void runEnded(tessivar::app::RunState finished, bool stopped);
     // The user paused the scheduler, or let it go on.
     void schedulerPausedChanged(bool paused);
+    // A due job has begun to wait for its disk (once per waiting period).
+    void jobWaitingForDisk(const QString& name, const QString& folder);
+    // Which jobs wait for their disk has changed: the job list's marks follow.
+    void diskWaitsChanged();
 
 private:
     void OnJobStarted(JobId id);
@@ -137,6 +159,11 @@ private:
     std::unique_ptr<MissedRunPrompt> MakePrompt() const;
     // The scheduler's next tick after this many milliseconds, unless it is paused.
     void ArmScheduler(int interval);
+    // The due jobs as they are now: those to run and those whose disk is away.
+    DueJobGroups SortDue() const;
+    // The interval after a tick that looked at the first `looked` jobs; jobs that wait
+    // for their disk do not hurry it (the mount table's change does).
+    int NextInterval(std::size_t looked) const;
 
     ControllerServices services_;
     JobSession session_;
@@ -146,6 +173,8 @@ private:
     std::unique_ptr<JobFileTransfer> transfer_;
     RunController* runs_ = nullptr;
     QTimer* schedulerTimer_ = nullptr;
+    QTimer* diskSettleTimer_ = nullptr;
+    DiskWaits diskWaits_;
     RunState runState_ = RunState::Idle;
     bool schedulerPaused_ = false;
     // The scheduler's tick: how many jobs of the list it has looked at so far.

@@ -49,8 +49,8 @@ void RunController::Wait() {
 void RunController::Work(const RunRequest& request, std::vector<JobRecord> jobs) {
     // The worker's own log: jobs that end within one minute share its file.
     RunLog log(appFolder_, clock_);
-    const RunEnvironment environment{appFolder_, clock_,  log,        stop_,
-                                     &progress_, nullptr, retryWait_, faults_};
+    const RunEnvironment environment{appFolder_, clock_,     log,     stop_,  &progress_,
+                                     nullptr,    retryWait_, faults_, mounts_};
     RunPlan plan;
     plan.Kind = request.Kind;
     plan.Mode = request.Mode;

@@ -52,6 +52,10 @@ public:
 
     // Failures a test arranges, and the wait before a source is tried again (tests make
     // it wait for their signal); for the runs started after the call.
+    // Where the runs read mounted file systems and fstab; nullptr (the default): the
+    // system's.
+    void SetMountTables(const MountTables* mounts) { mounts_ = mounts; }
+
     void SetTestHooks(const FaultPlan* faults, std::function<bool()> retryWait) {
         faults_ = faults;
         retryWait_ = std::move(retryWait);
@@ -74,6 +78,7 @@ private:
     RunState state_ = RunState::Idle;
     StopFlag stop_{false};
     const FaultPlan* faults_ = nullptr;
+    const MountTables* mounts_ = nullptr;
     std::function<bool()> retryWait_;
     ProgressSnapshot progress_;
     std::thread worker_;

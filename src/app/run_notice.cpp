@@ -18,4 +18,11 @@ std::optional<RunNotice> NoticeForRun(const RunResult& result, bool startedBySch
     return notice;
 }
 
+RunNotice NoticeForDiskWait(const QString& jobName, const QString& folder) {
+    RunNotice notice;
+    notice.Title = QStringLiteral("Tessivar：等待備份磁碟");
+    notice.Text = QStringLiteral("插上「%1」所在的磁碟後，就會開始備份「%2」").arg(folder, jobName);
+    return notice;
+}
+
 }  // namespace tessivar::app

@@ -22,6 +22,9 @@ struct RunNotice {
 
 std::optional<RunNotice> NoticeForRun(const RunResult& result, bool startedByScheduler);
 
+// A due job waits for the disk its backup goes to (folder: where that disk is mounted).
+RunNotice NoticeForDiskWait(const QString& jobName, const QString& folder);
+
 // Shows run notices on the desktop and reports which one the user activated. Tests hand
 // in one that records; the program uses the tray's messages or the desktop's
 // notification service.

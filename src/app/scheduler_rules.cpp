@@ -24,11 +24,14 @@ std::int64_t MinutesUntil(DateTime now, DateTime next) {
     return minute(next) - minute(now);
 }
 
-int NextTickInterval(const JobTable& table, std::size_t looked, DateTime now) {
+int NextTickInterval(const JobTable& table, std::size_t looked, DateTime now,
+                     const std::vector<std::size_t>& waiting) {
     std::int64_t soonest = 999;
     const std::size_t count = std::min(looked, table.Jobs.size());
     for (std::size_t i = 0; i < count; ++i) {
-        soonest = std::min(soonest, MinutesUntil(now, table.Jobs[i].NextRun));
+        if (std::find(waiting.begin(), waiting.end(), i) == waiting.end()) {
+            soonest = std::min(soonest, MinutesUntil(now, table.Jobs[i].NextRun));
+        }
     }
     return soonest <= 1 ? kSchedulerSoonInterval : kSchedulerIdleInterval;
 }

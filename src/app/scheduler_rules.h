@@ -22,7 +22,9 @@ std::vector<std::size_t> DueJobs(const JobTable& table, DateTime now);
 std::int64_t MinutesUntil(DateTime now, DateTime next);
 
 // The interval of the next tick after one that looked at the first `looked` jobs: soon
-// when any of them runs within a minute (or is overdue), else idle.
-int NextTickInterval(const JobTable& table, std::size_t looked, DateTime now);
+// when any of them runs within a minute (or is overdue), else idle. The jobs at the
+// entries `waiting` (due, but waiting for their disk) do not count.
+int NextTickInterval(const JobTable& table, std::size_t looked, DateTime now,
+                     const std::vector<std::size_t>& waiting = {});
 
 }  // namespace tessivar::app

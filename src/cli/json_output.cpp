@@ -40,7 +40,7 @@ std::string_view RunStatusWord(const RunResult& result) {
     return result.Stats.FilesFailed > 0 ? "failed" : "ok";
 }
 
-std::string JobJson(const JobRecord& job) {
+std::string JobJson(const JobRecord& job, const std::string* waitingFor) {
     JsonObject interval;
     interval.Number("minutes", job.IntervalMinutes)
         .Number("hours", job.IntervalHours)
@@ -64,6 +64,7 @@ std::string JobJson(const JobRecord& job) {
         .Number("excluded_weekdays", job.ExcludedWeekdays)
         .Time("next_run", job.NextRun)
         .Time("last_run", job.LastRun)
+        .TextOrNull("waiting_for_disk", waitingFor)
         .Finish();
 }
 

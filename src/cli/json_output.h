@@ -12,7 +12,9 @@
 
 namespace tessivar::cli {
 
-std::string JobJson(const JobRecord& job);
+// waitingFor: the folder of the disk the job waits for, when it is due while that disk is
+// away; nullptr otherwise.
+std::string JobJson(const JobRecord& job, const std::string* waitingFor = nullptr);
 std::string RunJson(const RunResult& result);
 std::string VerifyJson(std::string_view jobName, const VerifyResult& result,
                        std::string_view logPath);

@@ -67,6 +67,11 @@ JsonObject& JsonObject::Text(std::string_view key, std::string_view value) {
     return *this;
 }
 
+JsonObject& JsonObject::TextOrNull(std::string_view key, const std::string* value) {
+    Key(key).text_ += value != nullptr ? JsonString(*value) : std::string("null");
+    return *this;
+}
+
 JsonObject& JsonObject::Number(std::string_view key, std::int64_t value) {
     Key(key).text_ += std::to_string(value);
     return *this;

@@ -26,6 +26,8 @@ public:
     JsonObject& Text(std::string_view key, std::string_view value);
     JsonObject& Number(std::string_view key, std::int64_t value);
     JsonObject& Boolean(std::string_view key, bool value);
+    // The text, or null when there is none.
+    JsonObject& TextOrNull(std::string_view key, const std::string* value);
     // An ISO 8601 local time, or null for the date 0 (never).
     JsonObject& Time(std::string_view key, DateTime value);
     JsonObject& Object(std::string_view key, const JsonObject& value);

@@ -15,6 +15,7 @@
 
 #include "cli/command_access.h"
 #include "cli/dry_run.h"
+#include "cli/due_jobs.h"
 #include "cli/job_commands.h"
 #include "cli/json_output.h"
 #include "cli/log_command.h"
@@ -28,7 +29,6 @@
 #include "platform/instance_lock.h"
 #include "platform/memory_trim.h"
 #include "platform/path_template.h"
-#include "schedule/next_run.h"
 
 namespace tessivar::cli {
 namespace {
@@ -136,9 +136,10 @@ int List(const std::string& appFolder, bool json) {
         return kSomeFailed;
     }
     const JobTable& table = session.Jobs();
+    const DueJobGroups due = SortDueJobs(table, clock, nullptr);
     if (json) {
-        for (const JobRecord& job : table.Jobs) {
-            std::printf("%s\n", JobJson(job).c_str());
+        for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
+            std::printf("%s\n", JobJson(table.Jobs[i], WaitingFolderOf(due, i)).c_str());
         }
         return kOk;
     }
@@ -152,6 +153,9 @@ int List(const std::string& appFolder, bool json) {
         // The name heads the entry; every other column follows on a line of its own.
         for (int column = ColumnOf(JobColumn::Name) + 1; column < kJobListColumnCount; ++column) {
             std::printf("   %s：%s\n", kJobListColumns[column].Caption, cells[column].c_str());
+        }
+        if (const std::string* folder = WaitingFolderOf(due, job.TableIndex)) {
+            std::printf("   %s%s\n", kWaitingForDiskLabel, folder->c_str());
         }
     }
     return kOk;
@@ -335,17 +339,18 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
     }
     const JobTable& table = session.Jobs();
     std::vector<std::size_t> indexes;
+    bool anyWaiting = false;
     if (what.size() == 1 && what[0] == "--all") {
         for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
             indexes.push_back(i);
         }
     } else if (what.size() == 1 && what[0] == "--due") {
-        const DateTime now = clock.Now();
-        for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
-            if (IsDue(ScheduleOf(table.Jobs[i]), now)) {
-                indexes.push_back(i);
-            }
+        const DueJobGroups due = SortDueJobs(table, clock, nullptr);
+        if (!json) {
+            SayWaitingJobs(table, due.Waiting);
         }
+        indexes = due.ToRun;
+        anyWaiting = !due.Waiting.empty();
     } else {
         for (const std::string_view name : what) {
             const std::optional<std::size_t> found = session.FindByName(name);
@@ -358,7 +363,7 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
     }
     if (indexes.empty()) {
         // Said on a terminal only: a timer that looks every minute would fill its journal.
-        if (!json && ::isatty(STDOUT_FILENO) != 0) {
+        if (!json && !anyWaiting && ::isatty(STDOUT_FILENO) != 0) {
             std::puts("沒有需要執行的備份專案");
         }
         return kOk;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/disk_wait.h"
 #include "platform/folder_scan.h"
 #include "platform/sleep_inhibitor.h"
 
@@ -49,7 +50,8 @@ SessionLoad JobSession::Load(MissedRunPrompt& prompt) {
     const JobFileLoadResult loaded = LoadJobFile(table_, appFolder_, clock_);
     SessionLoad load = FinishLoad(loaded);
     // A "later" answer moves a schedule, which the job file must keep.
-    if (AskMissedRuns(table_, loaded.MissedRuns, prompt)) {
+    if (AskMissedRuns(table_, MissedRunsToAsk(table_, loaded.MissedRuns, clock_, mounts_),
+                      prompt)) {
         const JobFileSaveResult saved = SaveJobFile(table_, appFolder_);
         if (!saved.Ok()) {
             load.SaveFailed = true;

@@ -73,9 +73,14 @@ public:
     JobSession(std::string appFolder, const Clock& clock);
 
     const std::string& AppFolder() const { return appFolder_; }
+    // Where mounted file systems and fstab are read, to know which jobs wait for their
+    // disk; nullptr (the default): the system's.
+    void SetMountTables(const MountTables* mounts) { mounts_ = mounts; }
+    const MountTables* Mounts() const { return mounts_; }
 
     // Reads the job file into the table (which it replaces), asks the prompt about every
-    // missed run and saves the file when an answer moved a schedule.
+    // missed run (but those of jobs that wait for their disk) and saves the file when an
+    // answer moved a schedule.
     SessionLoad Load(MissedRunPrompt& prompt);
     // Reads the job file for a command that only reads: nobody is asked, nothing written.
     SessionLoad LoadReadOnly();
@@ -114,6 +119,7 @@ private:
 
     std::string appFolder_;
     const Clock& clock_;
+    const MountTables* mounts_ = nullptr;
     JobTable table_;
     LogList logs_;
     JobId nextId_ = 1;

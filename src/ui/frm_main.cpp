@@ -28,7 +28,9 @@
 #include "app/run_controller.h"
 #include "app/services/completion_sound.h"
 #include "app/services/desktop_notifier.h"
+#include "app/services/mount_watcher.h"
 #include "app/services/qt_file_dialog_service.h"
+#include "engine/disk_wait.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
 #include "platform/app_folder.h"
@@ -209,7 +211,14 @@ void FrmMain::BuildController() {
         return QApplication::activeModalWidget() != nullptr ||
                QApplication::activePopupWidget() != nullptr;
     };
+    logic.mounts = services_.mounts;
+    logic.diskSettle = services_.diskSettle;
     controller_ = new app::MainWindowController(std::move(logic), this);
+    if (services_.mounts == nullptr) {
+        auto* mountWatcher = new app::MountWatcher(kMountInfoPath, this);
+        connect(mountWatcher, &app::MountWatcher::changed, controller_,
+                &app::MainWindowController::MountTableChanged);
+    }
     app::OpenDialogs& openDialogs = controller_->Dialogs();
     services_.messages = &controller_->Messages();
     services_.fileDialogs = &controller_->FileDialogs();
@@ -233,6 +242,12 @@ void FrmMain::BuildController() {
     connect(controller_, &app::MainWindowController::runEnded, this, &FrmMain::OnRunEnded);
     connect(controller_, &app::MainWindowController::schedulerPausedChanged, this,
             &FrmMain::ApplyCommandState);
+    connect(controller_, &app::MainWindowController::jobWaitingForDisk, this,
+            [this](const QString& name, const QString& folder) {
+                notifier_->Show(app::NoticeForDiskWait(name, folder));
+            });
+    connect(controller_, &app::MainWindowController::diskWaitsChanged, this,
+            &FrmMain::ShowLastRunMarks);
 }
 
 app::RunController& FrmMain::Runs() {
@@ -475,14 +490,23 @@ void FrmMain::FillJobList(int row) {
 void FrmMain::ShowLastRunMarks() {
     const QIcon jobIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    const QIcon waitingIcon = style()->standardIcon(QStyle::SP_DriveHDIcon);
     const std::vector<LogRow>& runs = logListView_->Model().Rows();
     const JobTable& jobs = Jobs();
     const int rows = std::min(jobList_->topLevelItemCount(), static_cast<int>(jobs.Jobs.size()));
     for (int row = 0; row < rows; ++row) {
         QTreeWidgetItem* item = jobList_->topLevelItem(row);
-        const auto mark = app::LastRunMarkFor(runs, jobs.Jobs[static_cast<std::size_t>(row)].Name);
-        const QString tip = mark ? mark->ToolTip() : QString();
-        item->setIcon(ColumnOf(JobColumn::Name), mark ? warningIcon : jobIcon);
+        const auto entry = static_cast<std::size_t>(row);
+        const auto mark = app::LastRunMarkFor(runs, jobs.Jobs[entry].Name);
+        QString tip = mark ? mark->ToolTip() : QString();
+        QIcon icon = mark ? warningIcon : jobIcon;
+        // Waiting for its disk says more about the job now than how its last run went.
+        if (const std::string* disk = controller_->AwaitedDiskOf(entry)) {
+            tip = QString::fromUtf8(kWaitingForDiskLabel) +
+                  QFile::decodeName(QByteArray::fromStdString(*disk));
+            icon = waitingIcon;
+        }
+        item->setIcon(ColumnOf(JobColumn::Name), icon);
         for (int column = 0; column < kJobListColumnCount; ++column) {
             item->setToolTip(column, tip);
         }

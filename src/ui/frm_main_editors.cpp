@@ -34,6 +34,7 @@ void FrmMain::OpenJobEditor(int jobIndex) {
     editor.folders = services_.folderPicker;
     PastDuePrompt missedRuns(this, services_.promptTick);
     editor.missedRuns = &missedRuns;
+    editor.mounts = services_.mounts;
     const int currentRow = SelectedIndex();
     FrmSet::Edit(this, services_.AppFolder, filterSets_, jobIndex, currentRow, editor);
     SetDone(currentRow);

@@ -15,6 +15,7 @@
 #include "jobs/filter_sets.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
+#include "sample_jobs.h"
 #include "support/scripted_message_service.h"
 #include "support/temp_folder.h"
 
@@ -51,6 +52,7 @@ protected:
         services_.beep = [this] { ++beeps_; };
         services_.folders = &picker_;
         services_.HomeFolder = "/home/tester";
+        services_.mounts = &mounts_;
         services_.presetFolder = [this](app::PresetFolder folder) {
             const auto found = presetFolders_.find(folder);
             return found == presetFolders_.end() ? std::string() : found->second;
@@ -116,6 +118,7 @@ protected:
     QueuedFolderPicker picker_;
     std::map<app::PresetFolder, std::string> presetFolders_;
     int beeps_ = 0;
+    MountTables mounts_ = ui::MediaDiskMounted(app_.Path());
     app::EditorServices services_;
 };
 

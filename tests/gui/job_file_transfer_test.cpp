@@ -17,6 +17,7 @@
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
 #include "prompt_script.h"
+#include "sample_jobs.h"
 #include "support/scripted_file_dialog_service.h"
 #include "support/scripted_message_service.h"
 #include "support/scripted_prompt.h"
@@ -532,6 +533,7 @@ protected:
         services.trayAvailable = [] { return false; };
         services.promptTick = std::chrono::milliseconds(2);
         services.quit = [] {};
+        services.mounts = &mounts_;
         window_ = std::make_unique<FrmMain>(std::move(services));
         window_->StartUp();
         return *window_;
@@ -555,6 +557,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    MountTables mounts_ = MediaDiskMounted(QFile::encodeName(dir_.path()).toStdString());
     ManualClock clock_{app::At(2024, 3, 6, 10, 0)};
     app::ScriptedMessageService messages_;
     app::ScriptedFileDialogService dialogs_;

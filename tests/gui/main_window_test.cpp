@@ -23,6 +23,7 @@
 #include "platform/date_text.h"
 #include "platform/system_info.h"
 #include "prompt_script.h"
+#include "sample_jobs.h"
 #include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 #include "ui/status_strip.h"
@@ -96,6 +97,7 @@ protected:
         };
         services.promptTick = 2ms;
         services.quit = [this] { ++quitCalls_; };
+        services.mounts = &mounts_;
         window_ = std::make_unique<FrmMain>(std::move(services));
         window_->StartUp();
         return *window_;
@@ -119,6 +121,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    MountTables mounts_ = ui::MediaDiskMounted(Folder());
     ManualClock clock_{At(2024, 3, 6, 10, 0, 0)};
     app::ScriptedMessageService messages_;
     bool trayAvailable_ = false;

@@ -11,6 +11,7 @@
 
 #include "jobs/job_file.h"
 #include "jobs/job_record.h"
+#include "platform/mount_points.h"
 
 namespace tessivar::ui {
 
@@ -28,6 +29,17 @@ inline JobRecord SampleJob(const std::string& folder, const std::string& name, D
     job.IntervalDays = 1;
     job.NextRun = nextRun;
     return job;
+}
+
+// The disks as the window tests see them: one is mounted on /media, where the sample jobs
+// back up, so that none of them waits for its disk on a machine that has none there.
+inline MountTables MediaDiskMounted(const std::string& folder) {
+    MountTables tables;
+    tables.Mounted = folder + "/test-mounts";
+    tables.Fstab = folder + "/test-fstab";
+    std::ofstream(tables.Mounted) << "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media ext4 rw 0 0\n";
+    std::ofstream(tables.Fstab) << "";
+    return tables;
 }
 
 inline void WriteSampleJobs(const std::string& folder, const std::vector<JobRecord>& jobs) {

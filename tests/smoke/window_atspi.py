@@ -27,6 +27,8 @@ press action and reads the rows of the lists.
   window_atspi.py answer PREFIX          waits for a message box whose button name starts
                                          with PREFIX, prints the box's text and presses it
   window_atspi.py wait-showing NAME      a control named NAME shows (a menu's item, say)
+  window_atspi.py wait-tip JOB TEXT      the job list's row of JOB describes itself as TEXT
+                                         (its tool tip, as a screen reader reads it)
   window_atspi.py dump                   prints the accessible tree (for debugging)
 
 Every wait gives up after TESSIVAR_ATSPI_TIMEOUT seconds (default 20) with exit status 1.
@@ -223,6 +225,19 @@ def last_run(job):
     return None
 
 
+def job_description(job):
+    """The accessible description (the tool tip) of the job's name cell."""
+    table = showing_table(JOB_FIRST_CAPTION)
+    if table is None:
+        return None
+    grid = table.queryTable()
+    for row in range(grid.nRows):
+        cell = grid.getAccessibleAt(row, 0)
+        if cell.name == job:
+            return cell.description
+    return None
+
+
 def job_row(job):
     table = showing_table(JOB_FIRST_CAPTION)
     if table is None:
@@ -388,6 +403,9 @@ def main():
     elif command == "wait-showing" and len(sys.argv) == 3:
         wait_for(f"{sys.argv[2]!r} to show", lambda: (lambda node: node is not None and has_state(
             node, pyatspi.STATE_SHOWING))(button(sys.argv[2])))
+    elif command == "wait-tip" and len(sys.argv) == 4:
+        wait_for(f"the row of {sys.argv[2]!r} to read {sys.argv[3]!r}",
+                 lambda: job_description(sys.argv[2]) == sys.argv[3])
     elif command == "dump":
         dump()
     else:

@@ -4,12 +4,8 @@
 // file system the test starts as a process of its own, so that it can also "pull the disk
 // out" by killing that process. Everything the test mounts is unmounted again, also when an
 // assertion fails.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +16,7 @@
 
 #include "support/deadline.h"
 #include "support/file_nature.h"
+#include "torture/fuse_disk.h"
 #include "torture/torture_support.h"
 
 namespace tessivar::torture {
@@ -33,218 +30,21 @@ constexpr std::string_view kUnchangedLabel = "備份已存在檔案總計：";
 constexpr std::string_view kSourceLabel = "來源檔案總計　　　：";
 constexpr std::string_view kGoneLine = ": 備份目的地無法使用 (失敗)：";
 
-bool ProgramExists(const std::string& name) {
-    for (const char* folder : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/", "/usr/local/bin/"}) {
-        if (::access((folder + name).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Starts a program in a process group of its own with its output appended to logPath.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& logPath) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-// Runs a program to its end; its exit status, or -1.
-int RunProgram(const std::vector<std::string>& arguments, const std::string& logPath) {
-    const pid_t pid = Spawn(arguments, logPath);
-    int status = 0;
-    if (!testing::ReapChild(pid, status) || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
-dev_t DeviceOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
-}
-
-struct FileSystemKind {
-    const char* Name;
-    std::vector<std::string> Tools;
-    bool CaseInsensitive;
-    bool FullDiskShows;  // a full disk fails the copy (rclone's cache takes it and uploads later)
-    int PulledOutFiles;  // enough files that the disk goes while they are copied
-};
-
-// One FUSE file system the test started: its image or folder, and the process serving it.
-class FuseDisk {
-public:
-    FuseDisk(const FileSystemKind& kind, const std::string& work, const std::string& mountPoint)
-        : kind_(kind), work_(work), mountPoint_(mountPoint) {}
-    ~FuseDisk() { Unmount(); }
-    FuseDisk(const FuseDisk&) = delete;
-    FuseDisk& operator=(const FuseDisk&) = delete;
-
-    // Makes the empty disk (once); empty on success, else why not.
-    std::string Format(std::size_t mebibytes) {
-        const std::string log = work_ + "/tools.log";
-        const std::string image = work_ + "/disk.img";
-        if (std::string_view(kind_.Name) == "rclone") {
-            fs::create_directories(work_ + "/cloud");
-            return {};
-        }
-        {
-            const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(mebibytes) << 20) != 0) {
-                return "cannot make the image " + image;
-            }
-            ::close(fd);
-        }
-        const std::vector<std::string> format =
-            std::string_view(kind_.Name) == "fat32"
-                ? std::vector<std::string>{"mkfs.vfat", "-F", "32", image}
-                : std::vector<std::string>{"mkntfs", "-F", "-Q", "-q", image};
-        return RunProgram(format, log) == 0 ? std::string()
-                                            : format[0] + " failed: " + ReadFileBytes(log);
-    }
-
-    // Starts the file system's process and waits until the mount point shows it.
-    std::string Mount() {
-        fs::create_directories(mountPoint_);
-        const dev_t below = DeviceOf(mountPoint_);
-        const std::string image = work_ + "/disk.img";
-        std::vector<std::string> command;
-        const std::string_view name = kind_.Name;
-        if (name == "fat32") {
-            command = {"fusefat", "-f", "-o", "rw+", image, mountPoint_};
-        } else if (name == "ntfs") {
-            command = {"ntfs-3g", "-o", "no_detach", image, mountPoint_};
-        } else {
-            command = {
-                "rclone", "mount",       work_ + "/cloud", mountPoint_, "--vfs-cache-mode",
-                "writes", "--cache-dir", work_ + "/cache", "--config",  work_ + "/rclone.conf"};
-        }
-        const std::string log = work_ + "/mount.log";
-        pid_ = Spawn(command, log);
-        mounted_ = true;
-        for (const auto deadline = std::chrono::steady_clock::now() + 20s;
-             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-            const dev_t now = DeviceOf(mountPoint_);
-            if (now != 0 && now != below) {
-                device_ = now;
-                return {};
-            }
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return command[0] + " ended: " + ReadFileBytes(log);
-            }
-        }
-        return command[0] + " did not mount within 20 seconds: " + ReadFileBytes(log);
-    }
-
-    // The disk pulled out: its process ends at once, leaving a dead mount.
-    void Kill() {
-        if (pid_ <= 0) {
-            return;
-        }
-        // The whole group: the file system's process and any helper it started.
-        ::kill(-pid_, SIGKILL);
-        int status = 0;
-        if (!testing::KillAndReap(pid_, status)) {
-            // Stuck in a request on its own mount: aborting the connection fails every
-            // request in flight, as the kernel does when a disk goes.
-            AbortConnection();
-            if (!testing::KillAndReap(pid_, status)) {
-                ADD_FAILURE() << kind_.Name << " did not end after SIGKILL and an abort of its "
-                              << "connection: " << testing::ProcessState(pid_);
-            }
-        }
-        pid_ = -1;
-    }
-
-    void Unmount() {
-        if (mounted_) {
-            // Lazily, so that a dead or busy mount goes too.
-            if (::geteuid() != 0 || ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0) {
-                RunProgram({"fusermount", "-uz", mountPoint_}, "/dev/null");
-                RunProgram({"fusermount3", "-uz", mountPoint_}, "/dev/null");
-            }
-            mounted_ = false;
-        }
-        if (pid_ > 0) {
-            // The process ends once its mount is gone; a stuck one is killed.
-            if (testing::WaitUntil([&] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, 5s)) {
-                pid_ = -1;
-            }
-            Kill();
-        }
-    }
-
-private:
-    // Fails every pending and later request of the mount's FUSE connection (root only; the
-    // control file system is mounted when it is not yet).
-    void AbortConnection() const {
-        if (device_ == 0) {
-            return;
-        }
-        const std::string connections = "/sys/fs/fuse/connections";
-        const std::string abort = connections + "/" + std::to_string(minor(device_)) + "/abort";
-        if (::access(abort.c_str(), W_OK) != 0) {
-            ::mount("fusectl", connections.c_str(), "fusectl", 0, nullptr);
-        }
-        const int fd = ::open(abort.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            [[maybe_unused]] const ssize_t written = ::write(fd, "1", 1);
-            ::close(fd);
-        }
-    }
-
-private:
-    const FileSystemKind& kind_;
-    std::string work_;
-    std::string mountPoint_;
-    pid_t pid_ = -1;
-    dev_t device_ = 0;  // the mount's device: its minor number names the FUSE connection
-    bool mounted_ = false;
-};
-
 class RemovableDestinationTest : public ::testing::TestWithParam<FileSystemKind> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(scratch_.Path().empty());
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            GTEST_SKIP() << "/dev/fuse is missing: these file systems run in FUSE";
+        stick_ = std::make_unique<TestDisk>(GetParam(), scratch_.Path(),
+                                            std::string("test-") + GetParam().Name);
+        if (const std::string why = stick_->Prepare(); !why.empty()) {
+            GTEST_SKIP() << why;
         }
-        for (const std::string& tool : GetParam().Tools) {
-            if (!ProgramExists(tool)) {
-                GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
-            }
-        }
-        // A folder meant for mounting, so that the unplugged disk is seen for what it is.
-        mountPoint_ = "/mnt/quillmere-test-" + std::to_string(::getpid()) + "-" + GetParam().Name;
-        if (::mkdir(mountPoint_.c_str(), 0755) != 0) {
-            GTEST_SKIP() << "cannot make " << mountPoint_ << " (run the suite as root, as CI does)";
-        }
-        madeMountPoint_ = true;
-        disk_ = std::make_unique<FuseDisk>(GetParam(), scratch_.Path(), mountPoint_);
+        mountPoint_ = stick_->MountPoint();
+        disk_ = &stick_->Disk();
         InstallCli(app_);
     }
 
-    void TearDown() override {
-        disk_.reset();
-        if (madeMountPoint_) {
-            ::rmdir(mountPoint_.c_str());
-        }
-    }
+    void TearDown() override { stick_.reset(); }
 
     void WriteSource(const std::string& name, const std::string& bytes,
                      std::int64_t seconds = 1700000001) {
@@ -276,8 +76,8 @@ protected:
     std::string app_ = scratch_.Path() + "/app";
     std::string source_ = scratch_.Path() + "/src/";
     std::string mountPoint_;
-    bool madeMountPoint_ = false;
-    std::unique_ptr<FuseDisk> disk_;
+    std::unique_ptr<TestDisk> stick_;
+    FuseDisk* disk_ = nullptr;
     std::string lastLog_;
 };
 
@@ -456,8 +256,7 @@ TEST_P(RemovableDestinationTest, SparseAndTaggedFilesCopyOrSayWhatWasNotKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileSystems, RemovableDestinationTest,
-    ::testing::Values(FileSystemKind{"fat32", {"fusefat", "mkfs.vfat"}, true, true, 80},
-                      FileSystemKind{"ntfs", {"ntfs-3g", "mkntfs"}, false, true, 400},
+    ::testing::Values(kFat32, FileSystemKind{"ntfs", {"ntfs-3g", "mkntfs"}, false, true, 400},
                       FileSystemKind{"rclone", {"rclone"}, false, false, 400}),
     [](const ::testing::TestParamInfo<FileSystemKind>& info) {
         return std::string(info.param.Name);

@@ -426,7 +426,7 @@ void WriteJobFile(const std::string& appFolder, const std::vector<JobEntry>& job
             job.Destination,
             std::to_string(job.CompareFlags),
             "*.*",
-            "2030/1/1",
+            job.NextRun,
             "0",  // minutes
             "0",  // hours
             "1",  // days

@@ -84,6 +84,7 @@ struct JobEntry {
     int CompareFlags = 0;  // 0 full, 1 time, 3 time and size
     bool Sync = false;
     bool Recycle = false;
+    std::string NextRun = "2030/1/1";  // as the job file holds it; the default is not due
 };
 
 inline JobEntry BackupJob(std::string name, std::string source, std::string destination,

@@ -18,6 +18,7 @@
 #include "app/message_service.h"
 #include "app/run_notice.h"
 #include "platform/clock.h"
+#include "platform/mount_points.h"
 
 namespace tessivar::app {
 
@@ -55,6 +56,11 @@ struct AppServices {
     // Tells the user about a scheduled run that failed; none given: the tray's balloons or
     // the desktop's notification service.
     Notifier* notifier = nullptr;
+    // Where mounted file systems and fstab are read; nullptr: the system's, whose changes
+    // the window then watches. Tests hand in files and tell of changes themselves.
+    const MountTables* mounts = nullptr;
+    // How long the mount table stays unchanged before a job that waited for its disk starts.
+    std::chrono::milliseconds diskSettle{3000};
 };
 
 }  // namespace tessivar::app
