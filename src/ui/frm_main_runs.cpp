@@ -76,6 +76,7 @@ void FrmMain::ApplyCommandState() {
         jobListView_->SetRunning(commands.AnyRunning());
     }
     progressPanel_->setVisible(commands.AnyRunning());
+    RefreshTray();
 }
 
 void FrmMain::RunAllJobs() {
