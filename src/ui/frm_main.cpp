@@ -378,6 +378,15 @@ void FrmMain::BuildLists() {
     layout->addWidget(jobList_, 0, 0);
     layout->addWidget(logList_, 0, 0);
     setCentralWidget(area);
+
+    // The keyboard starts at the list (whichever shows), then Tab goes along the toolbar.
+    QWidget::setTabOrder(jobList_, logList_);
+    QWidget* previous = logList_;
+    for (QToolButton* button : toolButtons_) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    jobList_->setFocus();
 }
 
 void FrmMain::BuildProgressPanel() {
