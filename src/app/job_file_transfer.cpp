@@ -102,7 +102,8 @@ TransferOutcome JobFileTransfer::Export(QWidget* parent, JobTable& jobs) {
         return TransferOutcome::Cancelled;
     }
     const std::string path = ExportFileName(QFile::encodeName(chosen).toStdString());
-    if (EntryExists(path) && !messages_.Question(parent, QString::fromUtf8(kOverwriteQuestion))) {
+    if (EntryExists(path) &&
+        !messages_.DiscardQuestion(parent, QString::fromUtf8(kOverwriteQuestion))) {
         return TransferOutcome::Declined;
     }
     // As the job file is saved: bytes kept from a file that did not decode go back as they were.

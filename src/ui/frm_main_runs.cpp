@@ -104,7 +104,7 @@ void FrmMain::RestoreSelectedJob() {
             Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)));
         // While the question was open the scheduler may have started a run: the answer
         // was not meant to stop that one.
-        if (!services_.messages->Question(this, question) || Runs().Running()) {
+        if (!services_.messages->DiscardQuestion(this, question) || Runs().Running()) {
             return;
         }
     }

@@ -193,6 +193,7 @@ TEST_F(JobFileTransferTest, ExportAsksBeforeOverwriting) {
 
         ASSERT_EQ(messages_.ShownMessages().size(), 1u);
         EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Question);
+        EXPECT_TRUE(messages_.ShownMessages()[0].noByDefault);  // Enter keeps the file
         EXPECT_EQ(messages_.ShownMessages()[0].text, QStringLiteral("檔案已存在，您要覆蓋它嗎？"));
         const QByteArray now = Bytes(File(QStringLiteral("舊.Rtm")));
         EXPECT_EQ(now == "old\r\n", !c.yes);

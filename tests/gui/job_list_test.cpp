@@ -130,6 +130,7 @@ TEST_F(JobListTest, DoubleClickRunsTheSelectedJobOnlyWhenTheAnswerIsYes) {
     EXPECT_GE(toolbar.count(), 1);
     ASSERT_EQ(messages_.ShownMessages().size(), 1u);
     EXPECT_EQ(messages_.ShownMessages()[0].kind, app::ScriptedMessageService::Kind::Question);
+    EXPECT_FALSE(messages_.ShownMessages()[0].noByDefault);  // a backup throws nothing away
     EXPECT_EQ(messages_.ShownMessages()[0].text,
               QStringLiteral("您確定要執行「<b>相片</b>」備份工作嗎？"));
     EXPECT_EQ(runs.count(), 0);

@@ -281,6 +281,7 @@ TEST_F(MainWindowRunsTest, TheRestoreAsksFirstAndNoLeavesTheSourceAlone) {
         ASSERT_EQ(messages_.ShownMessages().size(), before + 1);
         const auto& asked = messages_.ShownMessages().back();
         EXPECT_EQ(asked.kind, app::ScriptedMessageService::Kind::Question);
+        EXPECT_TRUE(asked.noByDefault);  // Enter keeps the newer work
         EXPECT_EQ(asked.text,
                   QStringLiteral("您確定要將「文件」的備份還原到「") +
                       QString::fromStdString(source) +
