@@ -13,6 +13,7 @@ struct FileDialogRequest {
     QString InitialFolder;      // folder shown first
     QString FilterDescription;  // for example "備份設定檔案"
     QString FilterPattern;      // for example "*.Rtm"
+    QString FileName;           // a save-file dialog's suggested file (full path), or empty
 };
 
 class FileDialogService {

@@ -479,7 +479,7 @@ void JobEditor::CloseJob() {
 
 bool JobEditor::Escape() {
     const auto confirmed = [this](const char* question) {
-        return services_.messages->Question(services_.parent, QString::fromUtf8(question));
+        return services_.messages->DiscardQuestion(services_.parent, QString::fromUtf8(question));
     };
     if (state_.JobButtonsDefault) {
         // A schedule being set counts as a change, saved or not: the job does not hold it yet.
@@ -507,7 +507,7 @@ void JobEditor::RemoveJob() {
     const int index = state_.Rows[static_cast<std::size_t>(row)].TableIndex;
     JobRecord& job = table_.Jobs[static_cast<std::size_t>(index)];
     const std::string question = std::string(kRemoveQuestionStart) + job.Name + kRemoveQuestionEnd;
-    if (!services_.messages->Question(services_.parent, QString::fromStdString(question))) {
+    if (!services_.messages->DiscardQuestion(services_.parent, QString::fromStdString(question))) {
         EnableMain(true);
         return;
     }

@@ -1,6 +1,8 @@
 #include "app/job_file_transfer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <filesystem>
 
@@ -85,10 +87,28 @@ std::string ExportFileName(std::string_view chosen) {
     return result;
 }
 
-FileDialogRequest JobFileDialogRequest(bool open) {
+QStringList JobFileFolders(bool open) {
+    // The XDG names of these folders are what user-dirs says, whether or not they were ever
+    // made: the request checks them.
+    return {QStandardPaths::writableLocation(open ? QStandardPaths::DesktopLocation
+                                                  : QStandardPaths::DocumentsLocation),
+            QDir::homePath()};
+}
+
+FileDialogRequest JobFileDialogRequest(bool open, const QStringList& folders) {
     FileDialogRequest request;
     request.Open = open;
-    request.InitialFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    for (const QString& folder : folders) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            request.InitialFolder = folder;
+            break;
+        }
+    }
+    if (!open) {
+        const QString name = QString::fromUtf8(kExportFileName);
+        request.FileName =
+            request.InitialFolder.isEmpty() ? name : QDir(request.InitialFolder).filePath(name);
+    }
     request.FilterDescription = QString::fromUtf8(kJobFileFilterDescription);
     request.FilterPattern = QString::fromLatin1(kJobFileFilterPattern);
     return request;
@@ -103,7 +123,8 @@ TransferOutcome JobFileTransfer::Export(QWidget* parent, JobTable& jobs) {
         return TransferOutcome::Cancelled;
     }
     const std::string path = ExportFileName(QFile::encodeName(chosen).toStdString());
-    if (EntryExists(path) && !messages_.Question(parent, QString::fromUtf8(kOverwriteQuestion))) {
+    if (EntryExists(path) &&
+        !messages_.DiscardQuestion(parent, QString::fromUtf8(kOverwriteQuestion))) {
         return TransferOutcome::Declined;
     }
     // As the job file is saved: bytes kept from a file that did not decode go back as they were.

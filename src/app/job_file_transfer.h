@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -38,9 +39,20 @@ std::string ExportFileName(std::string_view chosen);
 
 using tessivar::ImportedLines;
 
-// The dialog both commands show: open-file or save-file, in the desktop folder, for
-// "備份設定檔案" (*.Rtm).
-FileDialogRequest JobFileDialogRequest(bool open);
+// The name an export suggests.
+inline constexpr const char* kExportFileName = "備份設定.Rtm";
+
+// The folders the dialog may start in, most wanted first: for an import the desktop, for an
+// export the documents folder; then the home folder.
+QStringList JobFileFolders(bool open);
+
+// The dialog both commands show: open-file or save-file for "備份設定檔案" (*.Rtm), in the
+// first of these folders that exists (none: the dialog's own default). A save-file dialog
+// suggests kExportFileName there.
+FileDialogRequest JobFileDialogRequest(bool open, const QStringList& folders);
+inline FileDialogRequest JobFileDialogRequest(bool open) {
+    return JobFileDialogRequest(open, JobFileFolders(open));
+}
 
 enum class TransferOutcome {
     NothingToExport,  // the job list is empty: not even the dialog

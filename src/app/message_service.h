@@ -17,6 +17,10 @@ public:
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // A question with the question icon and the buttons Yes and No; true for Yes.
     virtual bool Question(QWidget* parent, const QString& text) = 0;
+    // A question whose Yes throws work away (an overwrite, a removal, changes dropped, old
+    // files put over newer ones): as Question, but No is the default button, so that a
+    // hasty Enter keeps the work.
+    virtual bool DiscardQuestion(QWidget* parent, const QString& text) = 0;
     // The About box of the program: its title, the window's icon and the details below
     // (the data folder in use).
     virtual void About(QWidget* parent, const QString& programTitle, const QString& details) = 0;

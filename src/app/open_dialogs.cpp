@@ -35,6 +35,10 @@ bool CountedMessageService::Question(QWidget* parent, const QString& text) {
     return Counted(dialogs_, [&] { return inner_.Question(parent, text); });
 }
 
+bool CountedMessageService::DiscardQuestion(QWidget* parent, const QString& text) {
+    return Counted(dialogs_, [&] { return inner_.DiscardQuestion(parent, text); });
+}
+
 void CountedMessageService::About(QWidget* parent, const QString& programTitle,
                                   const QString& details) {
     Counted(dialogs_, [&] { inner_.About(parent, programTitle, details); });

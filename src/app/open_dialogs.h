@@ -50,6 +50,7 @@ public:
     void Information(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     bool Question(QWidget* parent, const QString& text) override;
+    bool DiscardQuestion(QWidget* parent, const QString& text) override;
     void About(QWidget* parent, const QString& programTitle, const QString& details) override;
     bool QuestionWithoutIcon(QWidget* parent, const QString& text) override;
 

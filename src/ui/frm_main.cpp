@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
@@ -45,6 +44,7 @@
 #include "ui/options_menu.h"
 #include "ui/past_due_prompt.h"
 #include "ui/status_strip.h"
+#include "ui/tray_icon.h"
 
 namespace tessivar::ui {
 
@@ -153,19 +153,18 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     clockTimer_->setInterval(kClockInterval);
     connect(clockTimer_, &QTimer::timeout, this, &FrmMain::RefreshClock);
 
-    tray_ = new QSystemTrayIcon(windowIcon(), this);
-    tray_->setObjectName(QStringLiteral("frmSysTray"));
-    tray_->setToolTip(QString::fromUtf8(app::kProgramTitle));
+    trayIcon_ = new TrayIcon(windowIcon(), this);
+    tray_ = trayIcon_->Icon();
     connect(tray_, &QSystemTrayIcon::activated, this, &FrmMain::OnTrayActivated);
-    auto* trayMenu = new QMenu(this);
-    trayMenu->setObjectName(QStringLiteral("mnuTray"));
-    QAction* showAction = trayMenu->addAction(QStringLiteral("開啟 Tessivar"));
-    connect(showAction, &QAction::triggered, this, &FrmMain::RestoreFromTray);
-    QAction* exitAction =
-        trayMenu->addAction(QString::fromUtf8(ToolButtonOf(app::Command::Exit).ToolTip));
-    exitAction->setObjectName(QStringLiteral("mnuTrayExit"));
-    connect(exitAction, &QAction::triggered, this, &FrmMain::ExitProgram);
-    tray_->setContextMenu(trayMenu);
+    connect(trayIcon_, &TrayIcon::openRequested, this, &FrmMain::RestoreFromTray);
+    connect(trayIcon_, &TrayIcon::runAllRequested, this, [this] {
+        // The menu may have opened before a run started: that run is not stopped from here.
+        if (!Runs().Running()) {
+            RunAllJobs();
+        }
+    });
+    connect(trayIcon_, &TrayIcon::pauseRequested, this, &FrmMain::ToggleScheduler);
+    connect(trayIcon_, &TrayIcon::exitRequested, this, &FrmMain::ExitProgram);
     notifier_ = services_.notifier;
     if (notifier_ == nullptr) {
         notifier_ = new app::DesktopNotifier(tray_, QDBusConnection::sessionBus(), this);
@@ -394,6 +393,15 @@ void FrmMain::BuildLists() {
     layout->addWidget(jobList_, 0, 0);
     layout->addWidget(logList_, 0, 0);
     setCentralWidget(area);
+
+    // The keyboard starts at the list (whichever shows), then Tab goes along the toolbar.
+    QWidget::setTabOrder(jobList_, logList_);
+    QWidget* previous = logList_;
+    for (QToolButton* button : toolButtons_) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    jobList_->setFocus();
 }
 
 void FrmMain::BuildProgressPanel() {
@@ -568,6 +576,20 @@ void FrmMain::OptR() {
 
 void FrmMain::RefreshClock() {
     statusStrip_->SetPanelText(StatusPanel::Clock, Text(LongDateTimeText(services_.clock->Now())));
+    // The tray's tip follows a run's progress once a second, not at every progress read.
+    RefreshTray();
+}
+
+void FrmMain::RefreshTray() {
+    if (trayIcon_ == nullptr) {
+        return;  // the toolbar's state is applied once before the tray is made
+    }
+    app::TrayFacts facts;
+    facts.Progress = Runs().Progress().Read();
+    facts.Progress.Running = Runs().Running();
+    facts.SchedulerPaused = controller_->SchedulerPaused();
+    facts.Jobs = &Jobs();
+    trayIcon_->Show(facts, Commands());
 }
 
 void FrmMain::RestoreFromTray() {

@@ -45,6 +45,7 @@ class JobListView;
 class LogListView;
 class OptionsMenu;
 class StatusStrip;
+class TrayIcon;
 
 class FrmMain final : public QMainWindow {
     Q_OBJECT
@@ -157,6 +158,8 @@ private:
     void BuildLists();
     void BuildProgressPanel();
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // The tray's tip and menu follow the run, the scheduler and the jobs.
+    void RefreshTray();
 
     // Runs: starting, each job's result, the end, and what the window shows meanwhile.
     void StartRun(app::RunState state, RunKind kind, std::vector<std::size_t> indexes);
@@ -208,6 +211,7 @@ private:
     QTimer* clockTimer_ = nullptr;
     QTimer* progressTimer_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    TrayIcon* trayIcon_ = nullptr;
     app::Notifier* notifier_ = nullptr;
     QWidget* progressPanel_ = nullptr;
     QLabel* sourceProgress_ = nullptr;

@@ -78,6 +78,7 @@ void FrmMain::ApplyCommandState() {
         jobListView_->SetRunning(commands.AnyRunning());
     }
     progressPanel_->setVisible(commands.AnyRunning());
+    RefreshTray();
 }
 
 void FrmMain::RunAllJobs() {
@@ -108,7 +109,7 @@ void FrmMain::RestoreSelectedJob() {
             Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)), newer);
         // While the question was open the scheduler may have started a run: the answer
         // was not meant to stop that one.
-        if (!services_.messages->Question(this, question) || Runs().Running()) {
+        if (!services_.messages->DiscardQuestion(this, question) || Runs().Running()) {
             return;
         }
     }

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/keyboard_access.h"
+
 namespace tessivar::ui {
 
 namespace {
@@ -28,8 +30,8 @@ FrmPastDue::FrmPastDue(const MissedRunQuestion& question, QWidget* parent,
       laterIsDefault_(question.DefLater),
       countdown_(question.DefActionDesc),
       messageLabel_(new QLabel(QString::fromStdString(question.Message), this)),
-      runNowButton_(new QPushButton(QStringLiteral("立即備份"), this)),
-      laterButton_(new QPushButton(QStringLiteral("稍後備份"), this)),
+      runNowButton_(new QPushButton(WithAccessKey(QStringLiteral("立即備份"), 'N'), this)),
+      laterButton_(new QPushButton(WithAccessKey(QStringLiteral("稍後備份"), 'L'), this)),
       countdownTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("FrmPastDue"));
     setWindowTitle(QString::fromStdString(countdown_.Title()));

@@ -3,6 +3,7 @@
 // never shown at once, nor are two pages), F1 for the help of a row, and Tab in the order
 // of the layout.
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +70,10 @@ void FrmSet::SetUpKeyboard() {
          {std::pair{"Label5", &datePicker_}, std::pair{"Label6", &timePicker_}}) {
         findChild<QLabel*>(QString::fromUtf8(label))->setBuddy(picker->Control());
     }
+    // Each count list lies inside its sentence, which leads to it.
+    for (QLabel* sentence : countLabels_) {
+        sentence->setBuddy(sentence->findChild<QComboBox*>());
+    }
     // btnSave's key follows its caption (Refresh).
     AddAccessKeys(this, {
                             {"Image1(0)", '1'},
@@ -107,6 +112,12 @@ void FrmSet::SetUpKeyboard() {
                             {"LblTime", 'P'},
                             {"Label5", 'D'},
                             {"Label6", 'M'},
+                            // The count lists in their sentences: minutes to months.
+                            {"Lb1", 'I'},
+                            {"Lb2", 'H'},
+                            {"Lb3", 'Y'},
+                            {"Lb4", 'K'},
+                            {"Lb5", 'N'},
                             // Sunday to Saturday.
                             {"chkDOW(1)", 'S'},
                             {"chkDOW(2)", 'O'},
@@ -116,6 +127,10 @@ void FrmSet::SetUpKeyboard() {
                             {"chkDOW(6)", 'F'},
                             {"chkDOW(7)", 'T'},
                         });
+    // The sentences grew by their keys: none is cut short.
+    for (QLabel* sentence : countLabels_) {
+        sentence->setMinimumWidth(sentence->sizeHint().width());
+    }
     ChainTabOrder(this, {
                             "Image1(0)",
                             "Image1(1)",

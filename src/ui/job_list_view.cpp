@@ -1,14 +1,17 @@
 #include "ui/job_list_view.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <utility>
 
+#include "app/list_keys.h"
 #include "app/message_service.h"
 #include "app/preview_rules.h"
 #include "jobs/job_list_text.h"
@@ -63,6 +66,7 @@ JobListView::JobListView(QTreeWidget* list, std::string appFolder, app::MessageS
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &JobListView::selectionChanged);
     for (QAbstractItemView* shown : views_->Views()) {
         shown->viewport()->installEventFilter(this);
+        shown->installEventFilter(this);  // the keys
         shown->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(shown, &QWidget::customContextMenuRequested, this,
                 [this, shown](const QPoint& at) { PopUp(shown->viewport()->mapToGlobal(at)); });
@@ -128,10 +132,49 @@ void JobListView::OpenFolder(int column) {
     }
 }
 
+void JobListView::PopUpAtCurrentRow(QAbstractItemView* view) {
+    // Below the row that has the keyboard, where the eye already is; the list's corner
+    // when no row has it.
+    const QRect row = view->visualRect(view->currentIndex());
+    const QPoint at = row.isValid() ? row.bottomLeft() : QPoint(0, 0);
+    PopUp(view->viewport()->mapToGlobal(at));
+}
+
 bool JobListView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        AskToRunSelected();
+    auto* view = qobject_cast<QAbstractItemView*>(watched);
+    switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            // On the rows (a view's viewport); one the rows leave to the view itself comes
+            // here a second time, as the view's own.
+            if (view == nullptr && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                AskToRunSelected();
+            }
+            break;
+        case QEvent::ContextMenu:
+            // The Menu key, as the desktop delivers it (at the mouse pointer).
+            if (view != nullptr &&
+                static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+                PopUpAtCurrentRow(view);
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            if (view != nullptr) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                switch (app::JobListKeyAction(key->key(), key->modifiers())) {
+                    case app::ListKey::Menu:
+                        PopUpAtCurrentRow(view);
+                        return true;
+                    case app::ListKey::Run:
+                        AskToRunSelected();
+                        return true;
+                    case app::ListKey::None:
+                        break;
+                }
+            }
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

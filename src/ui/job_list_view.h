@@ -1,7 +1,7 @@
 // The job list lstJob bound to its events and popup menu: a click or a change of the
-// selection asks the window to re-enable its toolbar, a double click asks whether to run
-// the selected job, and a right click offers the popup menu mnuJob (run, preview, edit, the
-// two folders, the views, grid lines).
+// selection asks the window to re-enable its toolbar, a double click or Enter asks whether
+// to run the selected job, and a right click, Shift+F10 or the Menu key offers the popup
+// menu mnuJob (run, preview, edit, the two folders, the views, grid lines).
 #pragma once
 
 #include <QObject>
@@ -12,6 +12,7 @@
 
 #include "app/job_menu_rules.h"
 
+class QAbstractItemView;
 class QAction;
 class QMenu;
 class QTreeWidget;
@@ -42,8 +43,10 @@ public:
     // The right click: the menu as the rules give it, shown at the global position
     // unless the list is empty.
     void PopUp(const QPoint& globalPos);
-    // The double click: when a row is selected, asks whether to run it.
+    // The double click and Enter: when a row is selected, asks whether to run it.
     void AskToRunSelected();
+    // Shift+F10 and the Menu key: the menu below the row that has the keyboard.
+    void PopUpAtCurrentRow(QAbstractItemView* view);
 
     ListViews* Views() const { return views_; }
     QMenu* Menu() const { return menu_; }

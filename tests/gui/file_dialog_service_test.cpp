@@ -69,7 +69,7 @@ TEST(QtFileDialogServiceTest, ShowsTheRequestAndReturnsTheChosenPath) {
         QtFileDialogService dialogs;
         const QString result = dialogs.Choose(
             nullptr, FileDialogRequest{c.open, dir.path(), QStringLiteral("備份設定檔案"),
-                                       QStringLiteral("*.Rtm")});
+                                       QStringLiteral("*.Rtm"), QString()});
 
         ASSERT_TRUE(seen.shown);
         EXPECT_EQ(result, c.result);
@@ -81,6 +81,28 @@ TEST(QtFileDialogServiceTest, ShowsTheRequestAndReturnsTheChosenPath) {
         EXPECT_EQ(seen.folder, dir.path());
         EXPECT_EQ(seen.filters, QStringList{QStringLiteral("備份設定檔案 (*.Rtm)")});
     }
+}
+
+// A save-file dialog opens with the suggested file chosen, so that Enter takes it.
+TEST(QtFileDialogServiceTest, ASaveDialogShowsTheSuggestedFile) {
+    QTemporaryDir dir;
+    const QString suggested = dir.filePath(QStringLiteral("備份設定.Rtm"));
+    QStringList selected;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&selected, &look] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            look.stop();
+            selected = dialog->selectedFiles();
+            dialog->reject();
+        }
+    });
+    look.start();
+    FileDialogRequest request{false, dir.path(), QStringLiteral("備份設定檔案"),
+                              QStringLiteral("*.Rtm"), suggested};
+    QtFileDialogService dialogs;
+    EXPECT_TRUE(dialogs.Choose(nullptr, request).isEmpty());
+    EXPECT_EQ(selected, QStringList{suggested});
 }
 
 }  // namespace

@@ -93,6 +93,24 @@ TEST_F(FrmSetKeyboardTest, AccessKeysActAndLeadToTheirFields) {
     }
     Press(Qt::Key_3);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE3")->isVisible(); }));
+    // The schedule's count lists, each shown with its unit once the schedule is on.
+    Press(Qt::Key_E);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Find("ComTime")->isEnabled(); }));
+    const struct {
+        int unit;
+        Qt::Key key;
+        const char* focused;
+    } counts[] = {
+        {0, Qt::Key_I, "cboMins"},  {1, Qt::Key_H, "cboHours"},  {2, Qt::Key_Y, "cboDays"},
+        {3, Qt::Key_K, "cboWeeks"}, {4, Qt::Key_N, "cboMonths"},
+    };
+    for (const auto& count : counts) {
+        auto* units = Find<QComboBox>("ComTime");
+        units->setCurrentIndex(count.unit);
+        emit units->activated(count.unit);
+        Press(count.key);
+        EXPECT_EQ(FocusName(), QString::fromUtf8(count.focused));
+    }
     Press(Qt::Key_C);  // the job's 關　閉
     EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE1")->isVisible(); }));
 }

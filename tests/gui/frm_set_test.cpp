@@ -360,6 +360,7 @@ TEST_F(FrmSetTest, EscapeAsksBeforeThrowingChangesAwayAndClosesWhenThereAreNone)
     messages_.QueueAnswer(false);
     escape();
     EXPECT_EQ(lastQuestion(), QString::fromUtf8(app::kDiscardJobQuestion));
+    EXPECT_TRUE(messages_.ShownMessages().back().noByDefault);
     EXPECT_TRUE(Shown("IE2"));
     EXPECT_EQ(Find<QLineEdit>("txtDesc")->text(), QStringLiteral("文件二"));
     messages_.QueueAnswer(true);
@@ -372,6 +373,7 @@ TEST_F(FrmSetTest, EscapeAsksBeforeThrowingChangesAwayAndClosesWhenThereAreNone)
     messages_.QueueAnswer(false);
     escape();
     EXPECT_EQ(lastQuestion(), QString::fromUtf8(app::kDiscardAllQuestion));
+    EXPECT_TRUE(messages_.ShownMessages().back().noByDefault);
     EXPECT_TRUE(dialog_->isVisible());
     messages_.QueueAnswer(true);
     escape();

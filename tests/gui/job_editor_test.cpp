@@ -641,6 +641,7 @@ TEST_F(JobEditorTest, RemovingAsksThenSelectsTheRowThatTakesItsPlace) {
 
         ASSERT_EQ(messages_.ShownMessages().size(), 1u);
         EXPECT_EQ(messages_.ShownMessages()[0].kind, Kind::Question);
+        EXPECT_TRUE(messages_.ShownMessages()[0].noByDefault);  // Enter keeps the job
         EXPECT_EQ(messages_.ShownMessages()[0].text.toStdString(),
                   std::string("您確定要移除【") + names[c.row] + "】嗎？");
         EXPECT_EQ(RowTexts(), c.rows);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,8 +155,8 @@ TEST_F(JobFileTransferTest, ExportWritesTheJobsAsTheJobFileHoldsThem) {
     ASSERT_EQ(dialogs_.Requests().size(), 1u);
     const FileDialogRequest& request = dialogs_.Requests()[0];
     EXPECT_FALSE(request.Open);
-    EXPECT_EQ(request.InitialFolder,
-              QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    EXPECT_TRUE(QFileInfo(request.InitialFolder).isDir());
+    EXPECT_EQ(request.FileName, request.InitialFolder + QStringLiteral("/備份設定.Rtm"));
     EXPECT_EQ(request.FilterDescription, QStringLiteral("備份設定檔案"));
     EXPECT_EQ(request.FilterPattern, QStringLiteral("*.Rtm"));
     EXPECT_TRUE(messages_.ShownMessages().empty());
@@ -176,6 +177,42 @@ TEST_F(JobFileTransferTest, ExportWritesTheJobsAsTheJobFileHoldsThem) {
               QStringList{QStringLiteral("備份設定.Rtm")});
 }
 
+// The dialog never starts in a folder that is not there: a documents or desktop folder
+// that user-dirs names but nobody made gives way to the next one.
+TEST(JobFileDialogRequestTest, StartsInTheFirstFolderThatExists) {
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("文件"));
+    const QString home = dir.filePath(QStringLiteral("家"));
+    const QString aFile = dir.filePath(QStringLiteral("檔案"));
+    const QString missing = dir.filePath(QStringLiteral("沒有"));
+    ASSERT_TRUE(QDir().mkpath(documents) && QDir().mkpath(home));
+    QFile file(aFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const struct {
+        const char* what;
+        bool open;
+        QStringList folders;
+        QString folder;
+        QString fileName;
+    } cases[] = {
+        {"documents", false, {documents, home}, documents, documents + "/備份設定.Rtm"},
+        {"no documents", false, {missing, home}, home, home + "/備份設定.Rtm"},
+        {"a file of that name", false, {aFile, home}, home, home + "/備份設定.Rtm"},
+        {"no folder at all", false, {missing, QString()}, QString(), "備份設定.Rtm"},
+        {"an import suggests no file", true, {missing, home}, home, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileDialogRequest request = JobFileDialogRequest(c.open, c.folders);
+        EXPECT_EQ(request.Open, c.open);
+        EXPECT_EQ(request.InitialFolder, c.folder);
+        EXPECT_EQ(request.FileName, c.fileName);
+        EXPECT_EQ(request.FilterPattern, QStringLiteral("*.Rtm"));
+    }
+}
+
 TEST_F(JobFileTransferTest, ExportAsksBeforeOverwriting) {
     struct Case {
         bool yes;
@@ -194,6 +231,7 @@ TEST_F(JobFileTransferTest, ExportAsksBeforeOverwriting) {
 
         ASSERT_EQ(messages_.ShownMessages().size(), 1u);
         EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Question);
+        EXPECT_TRUE(messages_.ShownMessages()[0].noByDefault);  // Enter keeps the file
         EXPECT_EQ(messages_.ShownMessages()[0].text, QStringLiteral("檔案已存在，您要覆蓋它嗎？"));
         const QByteArray now = Bytes(File(QStringLiteral("舊.Rtm")));
         EXPECT_EQ(now == "old\r\n", !c.yes);

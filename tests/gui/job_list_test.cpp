@@ -1,14 +1,18 @@
 // The job list's events and popup menu.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/run_controller.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
 #include "popup_script.h"
@@ -126,6 +130,7 @@ TEST_F(JobListTest, DoubleClickRunsTheSelectedJobOnlyWhenTheAnswerIsYes) {
     EXPECT_GE(toolbar.count(), 1);
     ASSERT_EQ(messages_.ShownMessages().size(), 1u);
     EXPECT_EQ(messages_.ShownMessages()[0].kind, app::ScriptedMessageService::Kind::Question);
+    EXPECT_FALSE(messages_.ShownMessages()[0].noByDefault);  // a backup throws nothing away
     EXPECT_EQ(messages_.ShownMessages()[0].text,
               QStringLiteral("您確定要執行「<b>相片</b>」備份工作嗎？"));
     EXPECT_EQ(runs.count(), 0);
@@ -141,6 +146,108 @@ TEST_F(JobListTest, DoubleClickRunsTheSelectedJobOnlyWhenTheAnswerIsYes) {
     DoubleClick(list, QPoint(5, list->viewport()->height() - 5));
     EXPECT_EQ(messages_.ShownMessages().size(), 2u);
     EXPECT_EQ(runs.count(), 1);
+}
+
+// Enter on a selected job asks as a double click does; a held Ctrl or no selection asks
+// nothing.
+TEST_F(JobListTest, EnterAsksToRunTheSelectedJob) {
+    WriteJobs({{"文件", "/home/me/文件"}, {"相片", "/home/me/相片"}});
+    Start();
+    QTreeWidget* list = List("lstJob");
+    QSignalSpy runs(window_.get(), &FrmMain::runSelectedRequested);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool selected;
+        bool asks;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, true, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, true, true},
+        {Qt::Key_Return, Qt::ControlModifier, true, false},
+        {Qt::Key_Return, Qt::NoModifier, false, false},
+    };
+    // The run a Yes starts ends at once (its source does not exist) and says so: only the
+    // questions count here.
+    const auto questions = [this] {
+        std::vector<QString> asked;
+        for (const auto& shown : messages_.ShownMessages()) {
+            if (shown.kind == app::ScriptedMessageService::Kind::Question) {
+                asked.push_back(shown.text);
+            }
+        }
+        return asked;
+    };
+    int asked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.modifiers << " " << c.selected);
+        list->clearSelection();
+        if (c.selected) {
+            list->setCurrentItem(list->topLevelItem(1));
+        }
+        if (c.asks) {
+            messages_.QueueAnswer(true);
+        }
+        QTest::keyClick(list, c.key, c.modifiers);
+        asked += c.asks ? 1 : 0;
+        ASSERT_EQ(static_cast<int>(questions().size()), asked);
+        EXPECT_EQ(runs.count(), asked);
+        if (c.asks) {
+            EXPECT_EQ(questions().back(), QStringLiteral("您確定要執行「相片」備份工作嗎？"));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->Runs().Running(); }));
+    }
+}
+
+// Shift+F10 and the Menu key (as a key, or as the desktop's menu request) open the list's
+// menu for the selected job; F10 alone does not.
+TEST_F(JobListTest, TheKeyboardOpensTheListsMenu) {
+    WriteJobs({{"文件", "/home/me/文件"}, {"相片", "/home/me/相片"}});
+    Start();
+    QTreeWidget* list = List("lstJob");
+    list->setCurrentItem(list->topLevelItem(1));
+    const struct {
+        const char* what;
+        std::function<void()> press;
+        bool opens;
+    } cases[] = {
+        {"Shift+F10", [list] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); }, true},
+        {"Menu key", [list] { QTest::keyClick(list, Qt::Key_Menu); }, true},
+        {"the desktop's request",
+         [list] {
+             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                     list->mapToGlobal(QPoint(2, 2)));
+             QApplication::sendEvent(list, &event);
+         },
+         true},
+        {"F10", [list] { QTest::keyClick(list, Qt::Key_F10); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PopupScript menus;
+        c.press();
+        ASSERT_EQ(menus.Menus().size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            EXPECT_EQ(menus.Menus()[0].menu, QStringLiteral("mnuJob"));
+            EXPECT_EQ(menus.Menus()[0].Find(QStringLiteral("mnuJobNow"))->caption,
+                      QStringLiteral("執行「相片」備份工作"));
+        }
+    }
+}
+
+// The keyboard starts at the job list, goes on along the toolbar, and follows the list
+// that shows.
+TEST_F(JobListTest, TabStartsAtTheJobList) {
+    WriteJobs({{"文件", "/home/me/文件"}});
+    FrmMain& window = Start();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(QApplication::focusWidget(), List("lstJob"));
+    QTest::keyClick(List("lstJob"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("btnTool1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), List("lstJob"));
+    window.ToggleLogPane();
+    EXPECT_EQ(QApplication::focusWidget(), List("lstLog"));
 }
 
 TEST_F(JobListTest, MenuItemsRunAndShowOnlyLocalFolders) {

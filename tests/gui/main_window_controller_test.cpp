@@ -55,6 +55,7 @@ public:
         QCoreApplication::processEvents();
     }
     bool Question(QWidget*, const QString&) override { return false; }
+    bool DiscardQuestion(QWidget*, const QString&) override { return false; }
     bool QuestionWithoutIcon(QWidget*, const QString&) override { return false; }
     void About(QWidget*, const QString&, const QString&) override {}
 
@@ -325,6 +326,7 @@ TEST_F(MainWindowControllerTest, FailedSavesAreShownOnceAfterTheResultsInTheirOr
                 looping.Error(parent, text);
             }
             bool Question(QWidget*, const QString&) override { return false; }
+            bool DiscardQuestion(QWidget*, const QString&) override { return false; }
             bool QuestionWithoutIcon(QWidget*, const QString&) override { return false; }
             void About(QWidget*, const QString&, const QString&) override {}
         } recording(events_, boxes);

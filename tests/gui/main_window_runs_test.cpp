@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include <iterator>
 #include <memory>
 
+#include "app/main_window_controller.h"
 #include "app/run_controller.h"
 #include "app/run_notice.h"
 #include "app/scheduler_rules.h"
@@ -287,6 +289,7 @@ TEST_F(MainWindowRunsTest, TheRestoreAsksFirstAndNoLeavesTheSourceAlone) {
         ASSERT_EQ(messages_.ShownMessages().size(), before + 1);
         const auto& asked = messages_.ShownMessages().back();
         EXPECT_EQ(asked.kind, app::ScriptedMessageService::Kind::Question);
+        EXPECT_TRUE(asked.noByDefault);  // Enter keeps the newer work
         EXPECT_EQ(asked.text, QStringLiteral("您確定要將「文件」的備份還原到「") +
                                   QString::fromStdString(source) +
                                   QStringLiteral("」嗎？\n\n這個資料夾中的檔案將被備份中的檔案取代"
@@ -727,6 +730,35 @@ TEST_F(MainWindowRunsTest, TheTrayMenusExitStopsTheRunSavesAndQuits) {
     const std::vector<JobRecord> saved = JobsInFile();
     EXPECT_EQ(saved[0].LastRun, clock_.Now());  // a's result reached the job file
     EXPECT_EQ(Index().size(), 2u);              // and both rows the index
+}
+
+// The tray's run item starts every job as button 1 does; while the run goes on the tip
+// names the job and the tray offers neither a second run nor the pause.
+TEST_F(MainWindowRunsTest, TheTrayStartsTheRunAndItsTipFollowsIt) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+    faults_.Fail(FaultPoint::Open, Folder() + "/src-b/file.txt", EBUSY);
+    FrmMain& window = Start();
+    auto* runAll = window.findChild<QAction*>(QStringLiteral("mnuTrayRunAll"));
+    auto* pause = window.findChild<QAction*>(QStringLiteral("mnuTrayPause"));
+    auto* tray = window.findChild<QSystemTrayIcon*>(QStringLiteral("frmSysTray"));
+    ASSERT_TRUE(runAll != nullptr && pause != nullptr && tray != nullptr);
+    ASSERT_TRUE(runAll->isEnabled());
+    runAll->trigger();
+    WaitUntilTheRunWaits();
+    EXPECT_EQ(window.Controller().CurrentRun(), app::RunState::RunningAll);
+    EXPECT_FALSE(runAll->isEnabled());
+    EXPECT_FALSE(pause->isEnabled());
+    window.RefreshClock();  // the tip follows the run once a second
+    EXPECT_TRUE(tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案）")))
+        << tray->toolTip().toStdString();
+    // A run item chosen from a menu opened before the run started does not stop it.
+    runAll->setEnabled(true);
+    runAll->trigger();
+    EXPECT_FALSE(window.Runs().StopRequested());
+    Click(1);
+    WaitForTheRunToEnd();
+    EXPECT_TRUE(runAll->isEnabled());
+    EXPECT_TRUE(pause->isEnabled());
 }
 
 }  // namespace

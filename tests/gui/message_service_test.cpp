@@ -72,6 +72,9 @@ TEST(QtMessageServiceTest, ShowsTheTextAsWrittenUnderTheProgramTitle) {
          QMessageBox::Ok},
         {"question answered yes", [&] { answer = messages.Question(nullptr, text); },
          QMessageBox::Yes, QMessageBox::Question, QMessageBox::Yes},
+        // Its Yes throws work away: Enter must not.
+        {"discard question answered yes", [&] { answer = messages.DiscardQuestion(nullptr, text); },
+         QMessageBox::Yes, QMessageBox::Question, QMessageBox::No},
         {"question without icon answered yes",
          [&] { answer = messages.QuestionWithoutIcon(nullptr, text); }, QMessageBox::Yes,
          QMessageBox::NoIcon, QMessageBox::Yes},
@@ -88,6 +91,10 @@ TEST(QtMessageServiceTest, ShowsTheTextAsWrittenUnderTheProgramTitle) {
     EXPECT_TRUE(answer);
 
     ASSERT_TRUE(Answer([&] { answer = messages.Question(nullptr, text); }, QMessageBox::No).shown);
+    EXPECT_FALSE(answer);
+    answer = true;
+    ASSERT_TRUE(
+        Answer([&] { answer = messages.DiscardQuestion(nullptr, text); }, QMessageBox::No).shown);
     EXPECT_FALSE(answer);
     answer = true;
     ASSERT_TRUE(

@@ -104,8 +104,8 @@ TEST_F(FrmPastDueTest, ShowsTheQuestionWithTheDefaultButton) {
         EXPECT_EQ(label->text(), QStringLiteral("Tessivar發現到【文件】在【2024/3/1 上午 09:00:00】"
                                                 "時間內並未做備份，您要："));
         EXPECT_TRUE(label->font().bold());
-        EXPECT_EQ(Button("btnNow")->text(), QStringLiteral("立即備份"));
-        EXPECT_EQ(Button("btnLater")->text(), QStringLiteral("稍後備份"));
+        EXPECT_EQ(Button("btnNow")->text(), QStringLiteral("立即備份(&N)"));
+        EXPECT_EQ(Button("btnLater")->text(), QStringLiteral("稍後備份(&L)"));
         EXPECT_EQ(Button("btnNow")->isDefault(), !defLater);
         EXPECT_EQ(Button("btnLater")->isDefault(), defLater);
         EXPECT_FALSE(prompt.windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -167,18 +167,28 @@ TEST_F(FrmPastDueTest, KeysAnswerWithoutTimeOut) {
         bool defLater;
         Qt::Key key;
         bool later;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
     const Case cases[] = {
-        {false, Qt::Key_Return, false}, {false, Qt::Key_Enter, false}, {true, Qt::Key_Return, true},
-        {false, Qt::Key_Escape, true},  {true, Qt::Key_Escape, true},
+        {false, Qt::Key_Return, false},
+        {false, Qt::Key_Enter, false},
+        {true, Qt::Key_Return, true},
+        {false, Qt::Key_Escape, true},
+        {true, Qt::Key_Escape, true},
+        // The buttons' access keys, whichever is the default.
+        {true, Qt::Key_N, false, Qt::AltModifier},
+        {false, Qt::Key_L, true, Qt::AltModifier},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.defLater << " key " << c.key);
         FrmPastDue& prompt = Show(c.defLater);
+        prompt.activateWindow();  // access keys reach the active window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&prompt));
         Tick(3);
         QWidget* target = prompt.focusWidget() != nullptr ? prompt.focusWidget() : &prompt;
-        QTest::keyClick(target, c.key);
-        EXPECT_FALSE(prompt.isVisible());
+        QTest::keyClick(target, c.key, c.modifiers);
+        // An access key clicks its button as a mouse would, after a moment pressed.
+        EXPECT_TRUE(QTest::qWaitFor([&prompt] { return !prompt.isVisible(); }));
         EXPECT_EQ(prompt.Later(), c.later);
         EXPECT_FALSE(prompt.TimeOut());
     }

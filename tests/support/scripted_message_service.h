@@ -19,6 +19,8 @@ public:
     struct Shown {
         Kind kind;
         QString text;
+        // A question whose default button is No: its Yes throws work away.
+        bool noByDefault = false;
     };
 
     // The answer to the next question: true for Yes.
@@ -30,6 +32,10 @@ public:
     void Error(QWidget*, const QString& text) override { Show(Kind::Error, text); }
     // A question nobody queued an answer for is counted and answered No.
     bool Question(QWidget*, const QString& text) override { return Ask(Kind::Question, text); }
+    // Recorded as a question, marked as one whose default is No.
+    bool DiscardQuestion(QWidget*, const QString& text) override {
+        return Ask(Kind::Question, text, true);
+    }
     bool QuestionWithoutIcon(QWidget*, const QString& text) override {
         return Ask(Kind::QuestionWithoutIcon, text);
     }
@@ -43,15 +49,15 @@ public:
     std::size_t PendingAnswers() const { return answers_.size(); }
 
 private:
-    void Show(Kind kind, const QString& text) {
-        shown_.push_back({kind, text});
+    void Show(Kind kind, const QString& text, bool noByDefault = false) {
+        shown_.push_back({kind, text, noByDefault});
         if (whileOpen_) {
             const auto action = std::exchange(whileOpen_, nullptr);
             action();
         }
     }
-    bool Ask(Kind kind, const QString& text) {
-        Show(kind, text);
+    bool Ask(Kind kind, const QString& text, bool noByDefault = false) {
+        Show(kind, text, noByDefault);
         if (answers_.empty()) {
             ++unanswered_;
             return false;

@@ -19,6 +19,9 @@ QString QtFileDialogService::Choose(QWidget* parent, const FileDialogRequest& re
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!request.FileName.isEmpty()) {
+            dialog.selectFile(request.FileName);
+        }
     }
     if (dialog.exec() != QDialog::Accepted) {
         return QString();

@@ -34,6 +34,11 @@ bool QtMessageService::Question(QWidget* parent, const QString& text) {
                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool QtMessageService::DiscardQuestion(QWidget* parent, const QString& text) {
+    return Show(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No) == QMessageBox::Yes;
+}
+
 void QtMessageService::About(QWidget* parent, const QString& programTitle, const QString& details) {
     QMessageBox box(parent);
     box.setWindowTitle(QStringLiteral("關於 ") + programTitle);
