@@ -195,6 +195,24 @@ int ChangeJob(JobSession& session, int editIndex, JobRecord job, const JobOption
     return SaveJobs(session) ? kJobDone : kJobFileFailed;
 }
 
+// Loads the job file and finds the named job: its entry, or the exit status that refuses.
+struct FoundJob {
+    std::optional<std::size_t> Entry;
+    int Status = kJobDone;
+};
+
+FoundJob LoadAndFind(JobSession& session, std::string_view name) {
+    if (!LoadJobFile(session)) {
+        return {std::nullopt, kJobFileFailed};
+    }
+    const std::optional<std::size_t> entry = session.FindByName(name);
+    if (!entry) {
+        ReportNoSuchJob(name);
+        return {std::nullopt, kJobRefused};
+    }
+    return {entry, kJobDone};
+}
+
 int Add(const std::string& appFolder, const std::vector<std::string_view>& args,
         const std::string& workingFolder) {
     if (args.empty() || args[0].rfind("--", 0) == 0) {
@@ -232,14 +250,11 @@ int Set(const std::string& appFolder, const std::vector<std::string_view>& args,
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobFile(session)) {
-        return kJobFileFailed;
+    const FoundJob found = LoadAndFind(session, args[0]);
+    if (!found.Entry) {
+        return found.Status;
     }
-    const std::optional<std::size_t> entry = session.FindByName(args[0]);
-    if (!entry) {
-        ReportNoSuchJob(args[0]);
-        return kJobRefused;
-    }
+    const std::optional<std::size_t> entry = found.Entry;
     // The editor opens a job with its schedule caught up to now.
     JobRecord job = session.Jobs().Jobs[*entry];
     job.NextRun = CatchUpNextRun(ScheduleOf(job), clock.Now()).value_or(job.NextRun);
@@ -257,14 +272,11 @@ int Remove(const std::string& appFolder, const std::vector<std::string_view>& ar
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobFile(session)) {
-        return kJobFileFailed;
+    const FoundJob found = LoadAndFind(session, args[0]);
+    if (!found.Entry) {
+        return found.Status;
     }
-    const std::optional<std::size_t> entry = session.FindByName(args[0]);
-    if (!entry) {
-        ReportNoSuchJob(args[0]);
-        return kJobRefused;
-    }
+    const std::optional<std::size_t> entry = found.Entry;
     JobRecord& job = session.Jobs().Jobs[*entry];
     const std::string name = job.Name;
     if (!yes) {
@@ -325,14 +337,11 @@ int Show(const std::string& appFolder, const std::vector<std::string_view>& args
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobFile(session)) {
-        return kJobFileFailed;
+    const FoundJob found = LoadAndFind(session, args[0]);
+    if (!found.Entry) {
+        return found.Status;
     }
-    const std::optional<std::size_t> entry = session.FindByName(args[0]);
-    if (!entry) {
-        ReportNoSuchJob(args[0]);
-        return kJobRefused;
-    }
+    const std::optional<std::size_t> entry = found.Entry;
     const JobRecord& job = session.Jobs().Jobs[*entry];
     if (json) {
         std::printf("%s\n", JobJson(job).c_str());
