@@ -39,9 +39,9 @@ int PrintRunLog(const std::string& appFolder, const std::vector<std::string_view
     if (args.size() == 2 && args[1] == "--runs") {
         return PrintJobRuns(appFolder, args[0]);
     }
-    const std::optional<int> run =
-        args.size() == 3 && args[1] == "--run" ? RunNumber(args[2]) : std::nullopt;
-    if (args.size() > 1 && !run) {
+    // 0: no run asked for (RunNumber gives 1 or more).
+    const int run = args.size() == 3 && args[1] == "--run" ? RunNumber(args[2]).value_or(0) : 0;
+    if (args.size() > 1 && run == 0) {
         std::fputs(
             "用法：quillmere-cli log [專案名稱|紀錄檔]\n"
             "      quillmere-cli log 專案名稱 --runs|--run N\n",
@@ -50,7 +50,7 @@ int PrintRunLog(const std::string& appFolder, const std::vector<std::string_view
     }
     const std::string_view argument = args.empty() ? std::string_view() : args[0];
     const LogFileChoice choice =
-        run ? JobRunLogFile(appFolder, argument, *run) : LogFileFor(appFolder, argument);
+        run > 0 ? JobRunLogFile(appFolder, argument, run) : LogFileFor(appFolder, argument);
     if (!choice.Refused.empty()) {
         std::fprintf(stderr, "備份紀錄列出的紀錄檔 %s 不在 %s 資料夾中，不予開啟\n",
                      choice.Refused.c_str(), LogFolderPath(appFolder).c_str());
@@ -58,9 +58,9 @@ int PrintRunLog(const std::string& appFolder, const std::vector<std::string_view
     }
     const std::optional<std::string>& file = choice.File;
     if (!file) {
-        if (run) {
+        if (run > 0) {
             std::fprintf(stderr, "備份專案「%.*s」沒有第 %d 次執行的紀錄\n",
-                         static_cast<int>(argument.size()), argument.data(), *run);
+                         static_cast<int>(argument.size()), argument.data(), run);
         } else if (argument.empty()) {
             std::fputs("尚無備份紀錄\n", stderr);
         } else {
