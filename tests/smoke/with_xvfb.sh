@@ -17,4 +17,8 @@ trap cleanup EXIT
 start_xvfb "$folder"
 status=0
 "$@" || status=$?
+if [[ $status -ne 0 ]]; then
+    x_display_answers "$DISPLAY" || echo "the X server $DISPLAY no longer answers" >&2
+    [[ -s $folder/xvfb.log ]] && echo "Xvfb said: $(tail -n 20 "$folder/xvfb.log")" >&2
+fi
 exit "$status"
