@@ -1,6 +1,5 @@
 #include "app/readable_colours.h"
 
-#include <QPixmap>
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +55,25 @@ QColor ReadableOn(const QColor& accent, const QColor& background, double minimum
     return lighter ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+QColor DisabledInk(const QColor& ink, const QColor& background) {
+    const QColor from = ink.toRgb();
+    const QColor to = background.toRgb();
+    const auto mix = [&](int part) {
+        const auto channel = [part](int a, int b) { return a + (b - a) * part / 100; };
+        return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
+                      channel(from.blue(), to.blue()));
+    };
+    for (int part = 40; part < 100; part += 2) {
+        const QColor candidate = mix(part);
+        // A little beyond the bare minimum, so that antialiased edges stay apart too.
+        if (ContrastRatio(candidate, from) >= kGlyphContrast * 1.1) {
+            return candidate;
+        }
+    }
+    // An ink too near its background for any mix: the background's own colour, slightly off.
+    return mix(80);
+}
+
 double LegibleShare(const QImage& image, const QColor& background) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     long opaque = 0;
@@ -73,37 +91,6 @@ double LegibleShare(const QImage& image, const QColor& background) {
         }
     }
     return opaque == 0 ? 1.0 : static_cast<double>(legible) / static_cast<double>(opaque);
-}
-
-QIcon ReadableIcon(const QIcon& icon, const QColor& background) {
-    QIcon readable;
-    bool changed = false;
-    QList<QSize> sizes = icon.availableSizes();
-    if (sizes.isEmpty()) {
-        sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
-    }
-    for (const QSize& size : sizes) {
-        QImage glyph = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
-        if (LegibleShare(glyph, background) < kLegibleGlyphShare) {
-            changed = true;
-            // The pixel's transparency stays.
-            for (int y = 0; y < glyph.height(); ++y) {
-                for (int x = 0; x < glyph.width(); ++x) {
-                    QColor pixel = glyph.pixelColor(x, y);
-                    if (pixel.alpha() == 0 || ContrastRatio(pixel, background) >= kGlyphContrast) {
-                        continue;
-                    }
-                    const int alpha = pixel.alpha();
-                    pixel.setAlpha(255);
-                    QColor shown = ReadableOn(pixel, background, kGlyphContrast);
-                    shown.setAlpha(alpha);
-                    glyph.setPixelColor(x, y, shown);
-                }
-            }
-        }
-        readable.addPixmap(QPixmap::fromImage(glyph));
-    }
-    return changed ? readable : icon;
 }
 
 }  // namespace tessivar::app

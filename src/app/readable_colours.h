@@ -1,10 +1,9 @@
-// Colours and icons that stay readable under any palette, light or dark: the accent
-// colours of the editor's texts are moved in lightness (never in hue) until they stand out
-// from their background, and a dark glyph on a dark background gets a light outline.
+// Colours that stay readable under any palette, light or dark: the accent colours of the
+// editor's texts and of the toolbar's glyphs are moved in lightness (never in hue) until they
+// stand out from their background, and a disabled glyph stays apart from an enabled one.
 #pragma once
 
 #include <QColor>
-#include <QIcon>
 #include <QImage>
 
 namespace tessivar::app {
@@ -22,6 +21,11 @@ inline constexpr double kGlyphContrast = 3.0;
 // hue keep their order of lightness, mirrored where the background is of the other kind.
 QColor ReadableOn(const QColor& accent, const QColor& background, double minimum = kTextContrast);
 
+// The ink of a disabled glyph: the enabled ink moved towards the background until the two
+// differ by at least kGlyphContrast, so that a disabled button never looks like an enabled
+// one, yet as little further as that allows, so that it stays visible.
+QColor DisabledInk(const QColor& ink, const QColor& background);
+
 // The share (0 to 1) of the image's opaque pixels that stand out from the background by at
 // least kGlyphContrast.
 double LegibleShare(const QImage& image, const QColor& background);
@@ -30,9 +34,5 @@ double LegibleShare(const QImage& image, const QColor& background);
 // outline alone is enough (a tenth to a fifth of its pixels); a black glyph on a dark
 // toolbar has none.
 inline constexpr double kLegibleGlyphShare = 0.1;
-
-// The icon unchanged where its glyphs show on the background; else a variant in which each
-// pixel that drowns takes its own hue, lightened (or darkened) until it shows.
-QIcon ReadableIcon(const QIcon& icon, const QColor& background);
 
 }  // namespace tessivar::app

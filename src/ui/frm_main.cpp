@@ -23,7 +23,6 @@
 #include "app/open_dialogs.h"
 #include "app/options_menu_rules.h"
 #include "app/program_title.h"
-#include "app/readable_colours.h"
 #include "app/run_controller.h"
 #include "app/services/completion_sound.h"
 #include "app/services/desktop_notifier.h"
@@ -261,16 +260,11 @@ void FrmMain::SchedulerTick() {
     controller_->SchedulerTick();
 }
 
-QIcon FrmMain::ToolbarIcon(QStyle::StandardPixmap glyph) const {
-    // The style's glyphs are drawn for light toolbars; a dark palette gets a variant.
-    return app::ReadableIcon(style()->standardIcon(glyph), palette().color(QPalette::Window));
-}
-
 void FrmMain::MakeToolbarIcons() {
-    stopIcon_ = ToolbarIcon(QStyle::SP_MediaStop);
+    stopIcon_ = PanelGlyphIcon(Glyph::Stop, palette());
     for (int number = 1; number <= kToolButtonCount; ++number) {
         const auto index = static_cast<std::size_t>(number - 1);
-        toolIcons_[index] = ToolbarIcon(kToolButtons[index].Icon);
+        toolIcons_[index] = PanelGlyphIcon(kToolButtons[index].Icon, palette());
     }
 }
 
@@ -496,9 +490,10 @@ void FrmMain::FillJobList(int row) {
 }
 
 void FrmMain::ShowLastRunMarks() {
-    const QIcon jobIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    const QIcon waitingIcon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    const QPalette& colours = jobList_->palette();
+    const QIcon jobIcon = ListGlyphIcon(Glyph::Folder, colours);
+    const QIcon warningIcon = ListGlyphIcon(Glyph::Warning, colours);
+    const QIcon waitingIcon = ListGlyphIcon(Glyph::Disk, colours);
     const std::vector<LogRow>& runs = logListView_->Model().Rows();
     const JobTable& jobs = Jobs();
     const int rows = std::min(jobList_->topLevelItemCount(), static_cast<int>(jobs.Jobs.size()));

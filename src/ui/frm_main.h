@@ -153,7 +153,6 @@ private:
     void PrepareExit();
     void BuildToolbar();
     // A toolbar glyph of the style that shows on the window's palette.
-    QIcon ToolbarIcon(QStyle::StandardPixmap glyph) const;
     void MakeToolbarIcons();
     void BuildLists();
     void BuildProgressPanel();

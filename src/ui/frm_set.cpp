@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +27,7 @@
 #include "app/job_editor_texts.h"
 #include "app/readable_colours.h"
 #include "ui/keyboard_access.h"
+#include "ui/program_glyphs.h"
 
 namespace tessivar::ui {
 
@@ -156,15 +156,13 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
     strip->setObjectName(QStringLiteral("picPages"));
     auto* stripLayout = new QVBoxLayout(strip);
     auto* pageGroup = new QButtonGroup(this);
-    const QStyle::StandardPixmap icons[] = {QStyle::SP_FileDialogListView,
-                                            QStyle::SP_FileDialogDetailedView,
-                                            QStyle::SP_FileDialogInfoView};
+    const Glyph icons[] = {Glyph::List, Glyph::Folder, Glyph::Scheduler};
     for (const app::EditorPage editorPage : app::kEditorPages) {
         const int page = app::PageNumber(editorPage);
         auto* button = Named(new QToolButton(strip), QStringLiteral("Image1(%1)").arg(page),
                              Text(app::PageCaption(editorPage)));
         button->setText(button->accessibleName());
-        button->setIcon(style()->standardIcon(icons[page]));
+        button->setIcon(PanelGlyphIcon(icons[page], palette()));
         button->setIconSize(QSize(32, 32));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
@@ -454,8 +452,7 @@ QWidget* FrmSet::BuildJobPage() {
         "遞增備份 -- 僅備份上次備份後所新增或修改過的檔案",
         "同步備份 -- 兩端的檔案與資料夾完全相同的備份模式",
     };
-    const QStyle::StandardPixmap pictures[] = {QStyle::SP_DriveHDIcon, QStyle::SP_BrowserReload,
-                                               QStyle::SP_DialogApplyButton};
+    const Glyph pictures[] = {Glyph::Disk, Glyph::Import, Glyph::Sync};
     const auto check = [&](const char* name, const char* caption) {
         return Named(new QCheckBox(Text(caption), frame), Text(name), Text(caption));
     };
@@ -466,7 +463,7 @@ QWidget* FrmSet::BuildJobPage() {
     int line = 0;
     for (int option = 0; option < 3; ++option) {
         auto* picture = new QLabel(frame);
-        picture->setPixmap(style()->standardIcon(pictures[option]).pixmap(24, 24));
+        picture->setPixmap(PanelGlyphIcon(pictures[option], frame->palette()).pixmap(24, 24));
         auto* radio = Named(new QRadioButton(Text(optionTexts[option]), frame),
                             QStringLiteral("OptType(%1)").arg(option), Text(optionTexts[option]));
         backupOptionButtons_[static_cast<std::size_t>(option)] = radio;

@@ -6,7 +6,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QStyle>
 #include <QTreeWidget>
 #include <algorithm>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "app/last_run_mark.h"
 #include "ui/list_views.h"
 #include "ui/main_window_texts.h"
+#include "ui/program_glyphs.h"
 
 namespace tessivar::ui {
 
@@ -27,10 +27,9 @@ constexpr int kFittedLogColumns = ColumnOf(LogColumn::LogFile);
 
 // A run whose files failed, or that was stopped, carries the warning mark its job's row
 // carries, so that it never looks like a run that went through.
-QTreeWidgetItem* MakeItem(const LogRow& row, const QStyle& style) {
+QTreeWidgetItem* MakeItem(const LogRow& row, const QPalette& colours) {
     const std::optional<app::LastRunMark> mark = app::RunMarkOf(row);
-    const QIcon icon =
-        style.standardIcon(mark ? QStyle::SP_MessageBoxWarning : QStyle::SP_FileIcon);
+    const QIcon icon = ListGlyphIcon(mark ? Glyph::Warning : Glyph::Document, colours);
     const QString tip = mark ? mark->RunToolTip() : QString();
     auto* item = new QTreeWidgetItem;
     for (int column = 0; column < kLogListColumnCount; ++column) {
@@ -95,7 +94,7 @@ void LogListView::Load() {
     list_->clear();
     QList<QTreeWidgetItem*> items;
     for (std::size_t row = 0; row < model_.RowCount(); ++row) {
-        items.append(MakeItem(model_.Row(row), *list_->style()));
+        items.append(MakeItem(model_.Row(row), list_->palette()));
     }
     list_->addTopLevelItems(items);
     if (!items.isEmpty()) {
@@ -119,7 +118,7 @@ void LogListView::ShowLastRow() {
         return;
     }
     const LogRow& row = model_.Row(model_.RowCount() - 1);
-    list_->addTopLevelItem(MakeItem(row, *list_->style()));
+    list_->addTopLevelItem(MakeItem(row, list_->palette()));
     for (int column = 0; column < kFittedLogColumns; ++column) {
         list_->resizeColumnToContents(column);
     }

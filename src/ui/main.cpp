@@ -20,6 +20,7 @@
 #include "platform/folder_scan.h"
 #include "platform/instance_lock.h"
 #include "ui/frm_main.h"
+#include "ui/readable_style.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ QString Decoded(const std::string& bytes) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // The desktop's style, with outlines on check boxes that show on any theme.
+    QApplication::setStyle(new tessivar::ui::ReadableStyle(QApplication::style()->name()));
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
     tessivar::app::InstallQtTranslations(application);
     tessivar::app::QtMessageService messages;

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <QKeySequence>
-#include <QStyle>
 #include <array>
 
 #include "app/command_state.h"
 #include "jobs/job_list_text.h"
+#include "ui/program_glyphs.h"
 
 namespace tessivar::ui {
 
@@ -53,24 +53,24 @@ inline constexpr std::array<JobListColumn, kLogListColumnCount> kLogListColumns 
 
 struct ToolButtonDef {
     const char* ToolTip;
-    QStyle::StandardPixmap Icon;
+    Glyph Icon;
 };
 
 inline constexpr int kToolButtonCount = app::kCommandCount;
 // Buttons btnTool1 .. btnTool12, left to right.
 inline constexpr std::array<ToolButtonDef, kToolButtonCount> kToolButtons = {{
-    {"備份所有的專案", QStyle::SP_MediaSeekForward},
-    {"備份指定專案", QStyle::SP_MediaPlay},
-    {"還原指定專案", QStyle::SP_BrowserReload},
-    {"新增 / 編輯備份專案", QStyle::SP_FileDialogNewFolder},
-    {"新增 / 編輯副檔名專案", QStyle::SP_FileDialogDetailedView},
-    {"顯示 / 關閉備份日誌", QStyle::SP_FileDialogContentsView},
-    {"啟動 / 關閉時間排程", QStyle::SP_MediaPause},
-    {"程式選項", QStyle::SP_FileDialogInfoView},
-    {"匯出備份設定", QStyle::SP_DialogSaveButton},
-    {"匯入備份設定", QStyle::SP_DialogOpenButton},
-    {"關於本軟體", QStyle::SP_MessageBoxInformation},
-    {"結束Tessivar", QStyle::SP_DialogCloseButton},
+    {"備份所有的專案", Glyph::RunAll},
+    {"備份指定專案", Glyph::RunOne},
+    {"還原指定專案", Glyph::Restore},
+    {"新增 / 編輯備份專案", Glyph::EditJobs},
+    {"新增 / 編輯副檔名專案", Glyph::EditFileTypes},
+    {"顯示 / 關閉備份日誌", Glyph::LogPane},
+    {"啟動 / 關閉時間排程", Glyph::Scheduler},
+    {"程式選項", Glyph::Options},
+    {"匯出備份設定", Glyph::Export},
+    {"匯入備份設定", Glyph::Import},
+    {"關於本軟體", Glyph::About},
+    {"結束Tessivar", Glyph::Exit},
 }};
 
 inline const ToolButtonDef& ToolButtonOf(app::Command command) {

@@ -24,6 +24,7 @@
 #include "popup_script.h"
 #include "ui/frm_log_view.h"
 #include "ui/list_views.h"
+#include "ui/program_glyphs.h"
 #include "window_fixture.h"
 
 namespace tessivar::ui {
@@ -153,8 +154,7 @@ TEST_F(LogListTest, ARunWithFailedFilesCarriesTheWarningMark) {
     ASSERT_TRUE(SaveLog(list, Folder()));
     const QByteArray index = IndexBytes();
     const auto check = [&](const QTreeWidget* view, int offset) {
-        const QImage warning =
-            window_->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16).toImage();
+        const QImage warning = ListGlyphIcon(Glyph::Warning, view->palette()).pixmap(16).toImage();
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             const Case& c = cases[i];
             SCOPED_TRACE(std::string(c.status) + " " + c.failed);

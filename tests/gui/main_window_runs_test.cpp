@@ -45,6 +45,7 @@
 #include "support/tree.h"
 #include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
+#include "ui/program_glyphs.h"
 
 namespace tessivar::ui {
 namespace {
@@ -584,7 +585,7 @@ TEST_F(MainWindowRunsTest, AJobWhoseLastRunFailedOrStoppedIsMarkedInTheList) {
     };
     const auto warns = [this](int row) {
         const QImage warning =
-            window_->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16).toImage();
+            ListGlyphIcon(Glyph::Warning, List("lstJob")->palette()).pixmap(16).toImage();
         return List("lstJob")->topLevelItem(row)->icon(0).pixmap(16).toImage() == warning;
     };
 

@@ -3,15 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QToolBar>
 #include <QToolButton>
+#include <map>
 #include <memory>
 
 #include "app/readable_colours.h"
 #include "job_editor_fixture.h"
 #include "ui/frm_set.h"
+#include "ui/readable_style.h"
 #include "window_fixture.h"
 
 namespace tessivar::ui {
@@ -139,6 +147,126 @@ TEST_F(ToolbarPaletteTest, TheToolbarGlyphsShowInEveryPalette) {
                 const QImage glyph = button->icon().pixmap(button->iconSize()).toImage();
                 EXPECT_GE(app::LegibleShare(glyph, background), app::kLegibleGlyphShare);
             }
+        }
+    }
+}
+
+// The glyph's ink in one of its forms: its most frequent colour among the pixels that show
+// on the toolbar (edges that antialiasing blends are each of their own shade, and a white
+// face on a light toolbar does not show).
+QColor MainInk(const QIcon& icon, const QSize& size, QIcon::Mode mode, const QColor& toolbar) {
+    const QImage image = icon.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255 && ContrastRatio(pixel, toolbar) >= 1.25) {
+                ++counts[pixel.rgb()];
+            }
+        }
+    }
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor(most->first);
+}
+
+TEST_F(ToolbarPaletteTest, ADisabledButtonNeverLooksEnabled) {
+    for (const PaletteCase& palette : Palettes()) {
+        SCOPED_TRACE(palette.Name);
+        ScopedPalette scoped(palette.Palette);
+        Start();
+        const QSize toolbarSize = Find<QToolBar>(QStringLiteral("Toolbar"))->iconSize();
+        const QColor toolbar = palette.Palette.color(QPalette::Window);
+        for (int number = 1; number <= kToolButtonCount; ++number) {
+            SCOPED_TRACE(number);
+            const auto* button = Find<QToolButton>(QStringLiteral("btnTool%1").arg(number));
+            const QColor enabled = MainInk(button->icon(), toolbarSize, QIcon::Normal, toolbar);
+            const QColor disabled = MainInk(button->icon(), toolbarSize, QIcon::Disabled, toolbar);
+            ASSERT_TRUE(enabled.isValid() && disabled.isValid());
+            EXPECT_GE(ContrastRatio(enabled, disabled), app::kGlyphContrast)
+                << enabled.name().toStdString() << " and " << disabled.name().toStdString();
+            // Disabled, yet still there.
+            EXPECT_GE(ContrastRatio(disabled, toolbar), 1.25) << disabled.name().toStdString();
+        }
+    }
+}
+
+// A desktop theme whose icons are all one magenta square.
+class ThemeWithItsOwnIcons : public QProxyStyle {
+public:
+    ThemeWithItsOwnIcons() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    QIcon standardIcon(StandardPixmap, const QStyleOption*, const QWidget*) const override {
+        QPixmap square(32, 32);
+        square.fill(kMagenta);
+        return QIcon(square);
+    }
+    static constexpr QRgb kMagenta = 0xffff00ff;
+};
+
+bool HasMagenta(const QIcon& icon) {
+    const QImage image =
+        icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == ThemeWithItsOwnIcons::kMagenta) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(ToolbarPaletteTest, TheProgramsPicturesStayItsOwnUnderAnyTheme) {
+    // QApplication takes the style and deletes it when the next one is set.
+    QStyle* const saved = QApplication::style();
+    const QString savedName = saved->name();
+    QApplication::setStyle(new ThemeWithItsOwnIcons);
+    Start();
+    std::vector<std::pair<QString, QIcon>> pictures;
+    for (int number = 1; number <= kToolButtonCount; ++number) {
+        const QString name = QStringLiteral("btnTool%1").arg(number);
+        pictures.emplace_back(name, Find<QToolButton>(name)->icon());
+    }
+    window_.reset();
+    for (const auto& [name, icon] : pictures) {
+        EXPECT_FALSE(icon.isNull()) << name.toStdString();
+        EXPECT_FALSE(HasMagenta(icon)) << name.toStdString();
+    }
+    QApplication::setStyle(savedName);
+}
+
+// Draws the indicator of a check box or radio button as the style does, on the window's
+// colour, and answers the best contrast of its edge pixels against that colour.
+double EdgeContrast(QStyle& style, QStyle::PrimitiveElement element, const QPalette& palette) {
+    QStyleOptionButton option;
+    option.palette = palette;
+    option.state = QStyle::State_Enabled | QStyle::State_Off;
+    option.rect = QRect(2, 2, 16, 16);
+    QImage image(20, 20, QImage::Format_ARGB32);
+    image.fill(palette.color(QPalette::Window));
+    {
+        QPainter painter(&image);
+        style.drawPrimitive(element, &option, &painter);
+    }
+    double best = 1.0;
+    for (int i = 2; i < 18; ++i) {
+        for (const QPoint at : {QPoint(i, 2), QPoint(i, 17), QPoint(2, i), QPoint(17, i),
+                                QPoint(i, 3), QPoint(3, i), QPoint(i, 16), QPoint(16, i)}) {
+            best = std::max(best,
+                            ContrastRatio(image.pixelColor(at), palette.color(QPalette::Window)));
+        }
+    }
+    return best;
+}
+
+TEST(ReadableStyleTest, CheckBoxesAndRadioButtonsKeepAnOutlineThatShows) {
+    ReadableStyle style(QStringLiteral("Fusion"));
+    for (const PaletteCase& palette : Palettes()) {
+        SCOPED_TRACE(palette.Name);
+        for (const auto element : {QStyle::PE_IndicatorCheckBox, QStyle::PE_IndicatorRadioButton}) {
+            EXPECT_GE(EdgeContrast(style, element, palette.Palette), app::kGlyphContrast)
+                << element;
         }
     }
 }
