@@ -177,6 +177,22 @@ void ReportUnknownJob(std::string_view name) {
     std::fprintf(stderr, "找不到備份專案「%.*s」\n", static_cast<int>(name.size()), name.data());
 }
 
+// Loads the jobs (mayWrite as LoadJobs takes it) and finds the named one: its entry, or
+// nullopt with the exit status to end with.
+std::optional<std::size_t> LoadAndFindJob(JobSession& session, std::string_view name, bool mayWrite,
+                                          int& status) {
+    if (!LoadJobs(session, mayWrite)) {
+        status = kSomeFailed;
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> entry = session.FindByName(name);
+    if (!entry) {
+        ReportUnknownJob(name);
+        status = kBadUsage;
+    }
+    return entry;
+}
+
 // Runs the work with the stop flag wired to Ctrl-C and termination.
 class StopOnSignal {
 public:
@@ -305,13 +321,11 @@ int RestoreOneItem(const std::string& appFolder, const std::vector<std::string_v
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobs(session, !arguments->DryRun)) {
-        return kSomeFailed;
-    }
-    const std::optional<std::size_t> entry = session.FindByName(arguments->Name);
+    int status = kOk;
+    const std::optional<std::size_t> entry =
+        LoadAndFindJob(session, arguments->Name, !arguments->DryRun, status);
     if (!entry) {
-        ReportUnknownJob(arguments->Name);
-        return kBadUsage;
+        return status;
     }
     const std::optional<ItemRestoreRequest> request =
         ResolveItemRestore(session.Jobs().Jobs[*entry], *arguments, clock);
@@ -332,13 +346,10 @@ int RestoreOneItem(const std::string& appFolder, const std::vector<std::string_v
 int Versions(const std::string& appFolder, const VersionsArguments& arguments) {
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobs(session, false)) {
-        return kSomeFailed;
-    }
-    const std::optional<std::size_t> entry = session.FindByName(arguments.Name);
+    int status = kOk;
+    const std::optional<std::size_t> entry = LoadAndFindJob(session, arguments.Name, false, status);
     if (!entry) {
-        ReportUnknownJob(arguments.Name);
-        return kBadUsage;
+        return status;
     }
     return PrintItemVersions(session.Jobs().Jobs[*entry], arguments, clock) ? kOk : kBadUsage;
 }
@@ -362,13 +373,10 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobs(session)) {
-        return kSomeFailed;
-    }
-    const std::optional<std::size_t> entry = session.FindByName(name);
+    int status = kOk;
+    const std::optional<std::size_t> entry = LoadAndFindJob(session, name, true, status);
     if (!entry) {
-        ReportUnknownJob(name);
-        return kBadUsage;
+        return status;
     }
     CliRun run(session, clock);
     RunPlan plan;
@@ -452,13 +460,10 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
 int Verify(const std::string& appFolder, const VerifyArguments& arguments) {
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobs(session, false)) {
-        return kSomeFailed;
-    }
-    const std::optional<std::size_t> entry = session.FindByName(arguments.Name);
+    int status = kOk;
+    const std::optional<std::size_t> entry = LoadAndFindJob(session, arguments.Name, false, status);
     if (!entry) {
-        ReportUnknownJob(arguments.Name);
-        return kBadUsage;
+        return status;
     }
     return VerifyJobBackup(appFolder, session.Jobs().Jobs[*entry], arguments, clock) ? kOk
                                                                                      : kSomeFailed;
