@@ -343,15 +343,21 @@ int RestoreOneItem(const std::string& appFolder, const std::vector<std::string_v
     return run.Run({*entry}, plan);
 }
 
-int Versions(const std::string& appFolder, const VersionsArguments& arguments) {
+// For a command that only reads: loads the jobs without writing and hands the named one to
+// `act`, whose exit status it returns.
+int WithJobToRead(const std::string& appFolder, std::string_view name,
+                  const std::function<int(const JobRecord& job, const Clock& clock)>& act) {
     SystemClock clock;
     JobSession session(appFolder, clock);
     int status = kOk;
-    const std::optional<std::size_t> entry = LoadAndFindJob(session, arguments.Name, false, status);
-    if (!entry) {
-        return status;
-    }
-    return PrintItemVersions(session.Jobs().Jobs[*entry], arguments, clock) ? kOk : kBadUsage;
+    const std::optional<std::size_t> entry = LoadAndFindJob(session, name, false, status);
+    return entry ? act(session.Jobs().Jobs[*entry], clock) : status;
+}
+
+int Versions(const std::string& appFolder, const VersionsArguments& arguments) {
+    return WithJobToRead(appFolder, arguments.Name, [&](const JobRecord& job, const Clock& clock) {
+        return PrintItemVersions(job, arguments, clock) ? kOk : kBadUsage;
+    });
 }
 
 int Restore(const std::string& appFolder, const std::vector<std::string_view>& args) {
@@ -458,15 +464,9 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
 }
 
 int Verify(const std::string& appFolder, const VerifyArguments& arguments) {
-    SystemClock clock;
-    JobSession session(appFolder, clock);
-    int status = kOk;
-    const std::optional<std::size_t> entry = LoadAndFindJob(session, arguments.Name, false, status);
-    if (!entry) {
-        return status;
-    }
-    return VerifyJobBackup(appFolder, session.Jobs().Jobs[*entry], arguments, clock) ? kOk
-                                                                                     : kSomeFailed;
+    return WithJobToRead(appFolder, arguments.Name, [&](const JobRecord& job, const Clock& clock) {
+        return VerifyJobBackup(appFolder, job, arguments, clock) ? kOk : kSomeFailed;
+    });
 }
 
 // The application folder of this user and installation, made on first use. A move of the
