@@ -9,11 +9,11 @@ bool CommandWrites(const std::vector<std::string_view>& args) {
         return false;
     }
     const std::string_view command = args[0];
-    if (command == "run") {
+    // A preview writes nothing.
+    if (command == "run" || command == "restore") {
         return std::find(args.begin() + 1, args.end(), "--dry-run") == args.end();
     }
-    return command == "restore" || command == "add" || command == "set" || command == "remove" ||
-           command == "import";
+    return command == "add" || command == "set" || command == "remove" || command == "import";
 }
 
 }  // namespace tessivar::cli

@@ -25,6 +25,15 @@ private:
     int listed_ = 0;
 };
 
+void PrintCounts(const std::vector<SummaryLine>& totals) {
+    for (const SummaryLine& line : totals) {
+        std::printf("%.*s%s\n", static_cast<int>(line.Label.size()), line.Label.data(),
+                    line.Value.c_str());
+    }
+    std::putchar('\n');
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 bool TakeDryRunFlag(std::vector<std::string_view>& args) {
@@ -49,15 +58,27 @@ bool PreviewJobs(const JobTable& table, const std::vector<std::size_t>& indexes,
         }
         std::printf("備份專案名稱　　　：%s\n", job.Name.c_str());
         std::printf("目標存放資料夾　　：%s\n", result.BackupFolder.c_str());
-        for (const SummaryLine& line : PreviewTotals(result.Stats)) {
-            std::printf("%.*s%s\n", static_cast<int>(line.Label.size()), line.Label.data(),
-                        line.Value.c_str());
-        }
-        std::putchar('\n');
-        std::fflush(stdout);
+        PrintCounts(PreviewTotals(result.Stats));
         anyFailed = anyFailed || result.Stats.FilesFailed > 0 || result.Stopped;
     }
     return anyFailed;
+}
+
+bool PreviewItemRestoreJob(const JobRecord& job, const ItemRestoreRequest& request,
+                           const Clock& clock) {
+    const StopFlag stop{false};
+    std::printf("預覽還原「%s」的 %s（不會寫入任何檔案）...\n", job.Name.c_str(),
+                request.Item.c_str());
+    PrintingSink sink;
+    const PreviewResult result =
+        PreviewItemRestore(job, request, PreviewEnvironment{clock, stop, &sink});
+    if (sink.Listed() == 0) {
+        std::puts("沒有需要還原的檔案");
+    }
+    std::printf("還原來源　　　　　：%s\n", ItemInBackup(request).c_str());
+    std::printf("還原目標　　　　　：%s\n", result.BackupFolder.c_str());
+    PrintCounts(RestorePreviewTotals(result.Stats));
+    return result.Stats.FilesFailed > 0;
 }
 
 }  // namespace tessivar::cli

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/item_restore.h"
 #include "jobs/job_record.h"
 #include "platform/clock.h"
 
@@ -20,5 +21,10 @@ bool TakeDryRunFlag(std::vector<std::string_view>& args);
 // stopped).
 bool PreviewJobs(const JobTable& table, const std::vector<std::size_t>& indexes,
                  const Clock& clock);
+
+// Previews the restore of one item: what it would restore and leave, with the counts.
+// True when some item could not be read.
+bool PreviewItemRestoreJob(const JobRecord& job, const ItemRestoreRequest& request,
+                           const Clock& clock);
 
 }  // namespace tessivar::cli

@@ -1,9 +1,6 @@
 #include "cli/job_commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 #include "cli/confirm.h"
@@ -356,18 +353,6 @@ int Show(const std::string& appFolder, const std::vector<std::string_view>& args
     std::printf("比對方式：%s\n", CompareText(job.CompareFlags).c_str());
     std::printf("排除檔案類型：%s\n", YesNo(job.ExcludeFilter).c_str());
     return kJobDone;
-}
-
-// The current folder; empty when the system cannot tell (relative folders then stay so).
-std::string CurrentFolder() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) {
-            return {};
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
 }
 
 }  // namespace

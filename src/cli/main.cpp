@@ -16,6 +16,7 @@
 #include "cli/command_access.h"
 #include "cli/dry_run.h"
 #include "cli/due_jobs.h"
+#include "cli/item_commands.h"
 #include "cli/job_commands.h"
 #include "cli/json_output.h"
 #include "cli/log_command.h"
@@ -62,6 +63,16 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
         "                                    還原最新的備份到來源資料夾（0 完整還原，1 比對檔案\n"
         "                                    大小，2 比對檔案時間，3 僅還原遺失的檔案；預設 0）；\n"
         "                                    被取代的檔案先移到資源回收筒\n"
+        "  quillmere-cli restore 專案名稱 --item 路徑 [--from 備份] [--beside | --to 資料夾]\n"
+        "                     [--dry-run] [--json]\n"
+        "                                    只還原一個檔案或資料夾（路徑為來源中的絕對路徑或\n"
+        "                                    相對於來源的路徑）：預設從含有它的最新備份還原回\n"
+        "                                    原處，內容不同的現有檔案先移到資源回收筒；--from\n"
+        "                                    指定備份（資料夾名稱，或日期時間：該時間或之前最新\n"
+        "                                    的備份）；--beside 以「名稱 (還原 日期 時間)」存在\n"
+        "                                    原檔旁；--to 存到指定的資料夾\n"
+        "  quillmere-cli versions 專案名稱 路徑 [--json]\n"
+        "                                    列出檔案或資料夾在各備份中的版本（最新的在前）\n"
         "  quillmere-cli verify 專案名稱 [--content] [--json]\n"
         "                                    比對備份與來源的檔案大小與時間（--content 另比對\n"
         "                                    檔案內容）\n"
@@ -99,7 +110,8 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
         "  --json                            以 JSON Lines 輸出，每個專案一行\n"
         "  --quiet-if-window-runs            放在指令之前：Tessivar 正在執行時不顯示訊息\n"
         "                                    （仍以結束代碼 3 結束）\n"
-        "list、show、export、log、verify 與 run --dry-run 只讀取資料，可與視窗程式同時使用。\n"
+        "list、show、export、log、verify、versions、run --dry-run 與 restore --dry-run\n"
+        "只讀取資料，可與視窗程式同時使用。\n"
         "結束代碼：0 成功（verify：備份與來源相同），1 有檔案備份失敗（verify：有差異或\n"
         "無法讀取；其他指令：無法讀寫檔案），2 用法錯誤、找不到專案或設定不被接受，\n"
         "3 Tessivar 正在執行，130 以 Ctrl-C 中斷\n",
@@ -163,6 +175,22 @@ int List(const std::string& appFolder, bool json) {
 
 void ReportUnknownJob(std::string_view name) {
     std::fprintf(stderr, "找不到備份專案「%.*s」\n", static_cast<int>(name.size()), name.data());
+}
+
+// Loads the jobs (mayWrite as LoadJobs takes it) and finds the named one: its entry, or
+// nullopt with the exit status to end with.
+std::optional<std::size_t> LoadAndFindJob(JobSession& session, std::string_view name, bool mayWrite,
+                                          int& status) {
+    if (!LoadJobs(session, mayWrite)) {
+        status = kSomeFailed;
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> entry = session.FindByName(name);
+    if (!entry) {
+        ReportUnknownJob(name);
+        status = kBadUsage;
+    }
+    return entry;
 }
 
 // Runs the work with the stop flag wired to Ctrl-C and termination.
@@ -282,6 +310,56 @@ std::optional<RestoreMode> RestoreModeArgument(std::string_view text) {
     return RestoreModeFromNumber(text[0] - '0');
 }
 
+// restore --item: one file or folder from one backup.
+int RestoreOneItem(const std::string& appFolder, const std::vector<std::string_view>& args,
+                   const std::string& workingFolder) {
+    const std::optional<ItemRestoreArguments> arguments =
+        ParseItemRestoreArguments(args, workingFolder);
+    if (!arguments) {
+        PrintUsage(stderr, appFolder);
+        return kBadUsage;
+    }
+    SystemClock clock;
+    JobSession session(appFolder, clock);
+    int status = kOk;
+    const std::optional<std::size_t> entry =
+        LoadAndFindJob(session, arguments->Name, !arguments->DryRun, status);
+    if (!entry) {
+        return status;
+    }
+    const std::optional<ItemRestoreRequest> request =
+        ResolveItemRestore(session.Jobs().Jobs[*entry], *arguments, clock);
+    if (!request) {
+        return kBadUsage;
+    }
+    if (arguments->DryRun) {
+        return PreviewItemRestoreJob(session.Jobs().Jobs[*entry], *request, clock) ? kSomeFailed
+                                                                                   : kOk;
+    }
+    CliRun run(session, clock, arguments->Json);
+    RunPlan plan;
+    plan.Kind = RunKind::Restore;
+    plan.Item = *request;
+    return run.Run({*entry}, plan);
+}
+
+// For a command that only reads: loads the jobs without writing and hands the named one to
+// `act`, whose exit status it returns.
+int WithJobToRead(const std::string& appFolder, std::string_view name,
+                  const std::function<int(const JobRecord& job, const Clock& clock)>& act) {
+    SystemClock clock;
+    JobSession session(appFolder, clock);
+    int status = kOk;
+    const std::optional<std::size_t> entry = LoadAndFindJob(session, name, false, status);
+    return entry ? act(session.Jobs().Jobs[*entry], clock) : status;
+}
+
+int Versions(const std::string& appFolder, const VersionsArguments& arguments) {
+    return WithJobToRead(appFolder, arguments.Name, [&](const JobRecord& job, const Clock& clock) {
+        return PrintItemVersions(job, arguments, clock) ? kOk : kBadUsage;
+    });
+}
+
 int Restore(const std::string& appFolder, const std::vector<std::string_view>& args) {
     RestoreMode mode = RestoreMode::Full;
     std::string_view name;
@@ -301,13 +379,10 @@ int Restore(const std::string& appFolder, const std::vector<std::string_view>& a
     }
     SystemClock clock;
     JobSession session(appFolder, clock);
-    if (!LoadJobs(session)) {
-        return kSomeFailed;
-    }
-    const std::optional<std::size_t> entry = session.FindByName(name);
+    int status = kOk;
+    const std::optional<std::size_t> entry = LoadAndFindJob(session, name, true, status);
     if (!entry) {
-        ReportUnknownJob(name);
-        return kBadUsage;
+        return status;
     }
     CliRun run(session, clock);
     RunPlan plan;
@@ -389,18 +464,9 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
 }
 
 int Verify(const std::string& appFolder, const VerifyArguments& arguments) {
-    SystemClock clock;
-    JobSession session(appFolder, clock);
-    if (!LoadJobs(session, false)) {
-        return kSomeFailed;
-    }
-    const std::optional<std::size_t> entry = session.FindByName(arguments.Name);
-    if (!entry) {
-        ReportUnknownJob(arguments.Name);
-        return kBadUsage;
-    }
-    return VerifyJobBackup(appFolder, session.Jobs().Jobs[*entry], arguments, clock) ? kOk
-                                                                                     : kSomeFailed;
+    return WithJobToRead(appFolder, arguments.Name, [&](const JobRecord& job, const Clock& clock) {
+        return VerifyJobBackup(appFolder, job, arguments, clock) ? kOk : kSomeFailed;
+    });
 }
 
 // The application folder of this user and installation, made on first use. A move of the
@@ -454,8 +520,11 @@ int Main(std::vector<std::string_view> args) {
     const bool restore = args[0] == "restore" && args.size() >= 2;
     const std::optional<VerifyArguments> verify =
         args[0] == "verify" ? ParseVerifyArguments({args.begin() + 1, args.end()}) : std::nullopt;
+    const std::optional<VersionsArguments> versions =
+        args[0] == "versions" ? ParseVersionsArguments({args.begin() + 1, args.end()})
+                              : std::nullopt;
     const bool jobCommand = IsJobCommand(args[0]) && args.size() >= 2;
-    if (!list && !run && !restore && !verify && !jobCommand) {
+    if (!list && !run && !restore && !verify && !versions && !jobCommand) {
         PrintUsage(stderr, {});
         return kBadUsage;
     }
@@ -477,11 +546,12 @@ int Main(std::vector<std::string_view> args) {
             return kSomeFailed;
         }
     }
-    // Before the change of folder: folders typed for a job mean what they mean where the
-    // command was given.
+    // Before the change of folder: folders typed for a job (and the folder a restore goes
+    // into) mean what they mean where the command was given.
     if (jobCommand) {
         return RunJobCommand(appFolder, args);
     }
+    const std::string workingFolder = CurrentFolder();
     // Relative paths in jobs mean the same as in the window program: relative to the
     // application folder.
     if (::chdir(appFolder.c_str()) != 0) {
@@ -494,8 +564,13 @@ int Main(std::vector<std::string_view> args) {
     if (verify) {
         return Verify(appFolder, *verify);
     }
+    if (versions) {
+        return Versions(appFolder, *versions);
+    }
     if (restore) {
-        return Restore(appFolder, std::vector<std::string_view>(args.begin() + 1, args.end()));
+        const std::vector<std::string_view> rest(args.begin() + 1, args.end());
+        return RestoresOneItem(rest) ? RestoreOneItem(appFolder, rest, workingFolder)
+                                     : Restore(appFolder, rest);
     }
     return Run(appFolder, std::vector<std::string_view>(args.begin() + 1, args.end()));
 }

@@ -8,13 +8,12 @@
 #include <cerrno>
 
 #include "engine/compare.h"
+#include "engine/set_aside_current.h"
 #include "engine/summary.h"
 #include "platform/disk_space.h"
 #include "platform/extended_attributes.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
-#include "platform/set_aside.h"
-#include "platform/trash.h"
 
 namespace tessivar {
 namespace {
@@ -487,29 +486,12 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
 }
 
 bool BackupWalk::SetAsideCurrent(const SharedFd& folder, const char* name) {
-    int error = InjectedFault(services_.Faults, FaultPoint::Remove, destinationPath_);
-    if (error == 0 && ApiFileRecycle(destinationPath_)) {
-        copier_.NoteWritten(folder, frames_.back().DestinationPath);
-        reporter_.Removal(ItemOutcome::Trashed, true, false, destinationPath_, destinationPath_,
-                          true);
-        return true;
+    const std::string& folderPath = frames_.back().DestinationPath;
+    if (!tessivar::SetAsideCurrent(reporter_, services_.Faults, folder->Get(), name, folderPath)) {
+        return false;
     }
-    std::string detail = error != 0 ? std::string() : LastRecycleError();
-    if (error == 0 && LastRecycleRefused()) {
-        // No trash on this file system: the current version stays beside the restored one.
-        std::string keptName;
-        error = KeepBeforeRestore(folder->Get(), name, keptName);
-        if (error == 0) {
-            copier_.NoteWritten(folder, frames_.back().DestinationPath);
-            reporter_.KeptBeforeRestore(frames_.back().DestinationPath + keptName);
-            return true;
-        }
-        detail.clear();
-    }
-    // Not moved: the current file stays as it is and is not restored.
-    reporter_.Removal(ItemOutcome::RemoveFailed, true, false, destinationPath_, destinationPath_,
-                      true, error, detail);
-    return false;
+    copier_.NoteWritten(folder, folderPath);
+    return true;
 }
 
 void BackupWalk::CountCopy(const CopyResult& result, CopyReason reason) {

@@ -19,9 +19,9 @@ std::size_t RunJobSequence(const std::vector<JobRecord>& jobs, const RunPlan& pl
         if (hooks.Started) {
             hooks.Started(i, jobs[i]);
         }
-        RunResult result = plan.Kind == RunKind::Restore
-                               ? RestoreJob(jobs[i], plan.Mode, environment)
-                               : RunJob(jobs[i], environment);
+        RunResult result = plan.Kind == RunKind::Backup ? RunJob(jobs[i], environment)
+                           : plan.Item ? RestoreItem(jobs[i], *plan.Item, environment)
+                                       : RestoreJob(jobs[i], plan.Mode, environment);
         ++ran;
         if (hooks.Finished) {
             hooks.Finished(i, std::move(result));

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/item_restore.h"
 #include "engine/run_driver.h"
 #include "jobs/job_file.h"
 #include "jobs/missed_run_prompt.h"
@@ -35,6 +36,8 @@ struct RunPlan {
     RunKind Kind = RunKind::Backup;
     RestoreMode Mode = RestoreMode::Full;
     bool KeepAwake = true;
+    // A restore of this one item (of each job run) in place of the whole job's.
+    std::optional<ItemRestoreRequest> Item;
 };
 
 // Called on the run's thread: before a job runs (its place in the list), and with its result.

@@ -90,4 +90,15 @@ std::vector<SummaryLine> PreviewTotals(const RunStats& stats) {
     };
 }
 
+std::vector<SummaryLine> RestorePreviewTotals(const RunStats& stats) {
+    return {
+        {"來源檔案總計　　　：", GroupedNumber(stats.SourceFiles)},
+        {"需要還原檔案總計　：", GroupedNumber(stats.FilesCopied)},
+        {"還原已存在檔案總計：", GroupedNumber(stats.FilesUnchanged)},
+        {"無法處理項目總計　：", GroupedNumber(stats.FilesFailed)},
+        {"需要建立資料夾總計：", GroupedNumber(stats.FoldersTotal)},
+        {"需要還原容量總計　：", SizeText(stats.BytesCopied, SizeTextMode::Both)},
+    };
+}
+
 }  // namespace tessivar

@@ -31,5 +31,7 @@ std::string PreviewItemLine(const ItemReport& item);
 
 // The counts of a preview, labelled like the lines of the run summary.
 std::vector<SummaryLine> PreviewTotals(const RunStats& stats);
+// Those of a restore's preview, which neither backs up nor removes anything.
+std::vector<SummaryLine> RestorePreviewTotals(const RunStats& stats);
 
 }  // namespace tessivar

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/backup_location.h"
+#include "engine/item_restore.h"
 #include "engine/job_walk.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
@@ -39,8 +40,16 @@ void CopyCounters(const RunStats& stats, JobRecord& job) {
     job.BytesCopied = stats.BytesCopied;
 }
 
-RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
-                  const RunEnvironment& env) {
+// What a run reads from and writes to (the job's two work paths), and its walk from the
+// one to the other.
+struct RunPlanned {
+    std::string From;
+    std::string To;
+    std::function<void(const JobRecord& job, RunStats& stats, WalkServices services)> Walk;
+};
+
+RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment& env,
+                  const std::function<RunPlanned(const JobRecord& job)>& plan) {
     RunResult result;
     result.Kind = kind;
     result.Job = original;
@@ -65,13 +74,9 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
         });
     }
 
-    // A restore swaps the roles: the backup folder is the source, the job's source folder
-    // the target. It restores from the newest backup there is: for a dated job the
-    // template expanded now names a folder no run has written.
-    const std::string backupFolder =
-        restore ? FindLatestBackup(job, env.RunClock).Folder : BackupFolder(job, env.RunClock);
-    job.Source.WorkPath = restore ? backupFolder : job.Source.Path;
-    job.Destination.WorkPath = restore ? job.Source.Path : backupFolder;
+    const RunPlanned planned = plan(job);
+    job.Source.WorkPath = planned.From;
+    job.Destination.WorkPath = planned.To;
     env.Log.Open();
 
     // The caption describes the volume the copies go to, from the start of the run on.
@@ -86,13 +91,12 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
         retryWait = [&stop] { return !WaitSeconds(3, stop); };
     }
 
-    WalkJob(job, stats,
-            WalkServices{
-                reporter, env.Stop, &env.Log, retryWait, kFreeSpaceInterval, freeSpacePath,
-                destinationTotal,
-                restore ? std::string() : ExpandPathTemplate(job.Destination.Path, env.RunClock),
-                env.Faults, env.Mounts},
-            restore ? WalkRules::ForRestore(mode) : WalkRules::ForBackup(job));
+    planned.Walk(job, stats,
+                 WalkServices{reporter, env.Stop, &env.Log, retryWait, kFreeSpaceInterval,
+                              freeSpacePath, destinationTotal,
+                              restore ? std::string()
+                                      : ExpandPathTemplate(job.Destination.Path, env.RunClock),
+                              env.Faults, env.Mounts});
 
     CopyCounters(stats, job);
     job.RunCancelled = env.Stop.load();
@@ -125,11 +129,35 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
 }  // namespace
 
 RunResult RunJob(const JobRecord& job, const RunEnvironment& environment) {
-    return Execute(job, RunKind::Backup, RestoreMode::Full, environment);
+    return Execute(job, RunKind::Backup, environment, [&environment](const JobRecord& job) {
+        return RunPlanned{job.Source.Path, BackupFolder(job, environment.RunClock),
+                          [](const JobRecord& job, RunStats& stats, WalkServices services) {
+                              WalkJob(job, stats, std::move(services), WalkRules::ForBackup(job));
+                          }};
+    });
 }
 
 RunResult RestoreJob(const JobRecord& job, RestoreMode mode, const RunEnvironment& environment) {
-    return Execute(job, RunKind::Restore, mode, environment);
+    // A restore swaps the roles: the backup folder is the source, the job's source folder
+    // the target. It restores from the newest backup there is: for a dated job the
+    // template expanded now names a folder no run has written.
+    return Execute(job, RunKind::Restore, environment, [&environment, mode](const JobRecord& job) {
+        return RunPlanned{FindLatestBackup(job, environment.RunClock).Folder, job.Source.Path,
+                          [mode](const JobRecord& job, RunStats& stats, WalkServices services) {
+                              WalkJob(job, stats, std::move(services), WalkRules::ForRestore(mode));
+                          }};
+    });
+}
+
+RunResult RestoreItem(const JobRecord& job, const ItemRestoreRequest& request,
+                      const RunEnvironment& environment) {
+    return Execute(job, RunKind::Restore, environment, [&request](const JobRecord& job) {
+        return RunPlanned{ItemInBackup(request), ItemDestination(job, request),
+                          [](const JobRecord& job, RunStats& stats, WalkServices services) {
+                              WalkItem(job, stats, std::move(services), false, job.Source.WorkPath,
+                                       job.Destination.WorkPath);
+                          }};
+    });
 }
 
 void ApplyRunResult(JobRecord& entry, const RunResult& result) {

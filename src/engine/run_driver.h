@@ -73,6 +73,14 @@ RunResult RunJob(const JobRecord& job, const RunEnvironment& environment);
 // result's job keeps its last and next run.
 RunResult RestoreJob(const JobRecord& job, RestoreMode mode, const RunEnvironment& environment);
 
+struct ItemRestoreRequest;
+
+// Restores one file or folder from one backup (item_restore.h): a restore like the one
+// above, with its run log lines, summary and log list row, that touches nothing but the
+// item's destination.
+RunResult RestoreItem(const JobRecord& job, const ItemRestoreRequest& request,
+                      const RunEnvironment& environment);
+
 // Applies a run's result to the job's entry of the table: what the run changed in the
 // record (the entry's other fields, which an editor may have changed, stay).
 void ApplyRunResult(JobRecord& entry, const RunResult& result);

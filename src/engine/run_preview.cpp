@@ -1,5 +1,6 @@
 #include "engine/run_preview.h"
 
+#include "engine/item_restore.h"
 #include "engine/job_walk.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
@@ -25,6 +26,24 @@ PreviewResult PreviewJob(const JobRecord& original, const PreviewEnvironment& en
                          std::chrono::milliseconds(0), std::string(), 0,
                          ExpandPathTemplate(job.Destination.Path, env.RunClock), env.Faults},
             WalkRules::ForPreview(job));
+    result.Stopped = env.Stop.load();
+    return result;
+}
+
+PreviewResult PreviewItemRestore(const JobRecord& job, const ItemRestoreRequest& request,
+                                 const PreviewEnvironment& env) {
+    PreviewResult result;
+    if (env.Stop.load()) {
+        return result;
+    }
+    result.Ran = true;
+    result.BackupFolder = ItemDestination(job, request);
+    RunReporter reporter(result.Stats, nullptr, nullptr, env.Items, true);
+    WalkItem(
+        job, result.Stats,
+        WalkServices{reporter, env.Stop, nullptr, [] { return true; }, std::chrono::milliseconds(0),
+                     std::string(), 0, std::string(), env.Faults},
+        true, ItemInBackup(request), result.BackupFolder);
     result.Stopped = env.Stop.load();
     return result;
 }

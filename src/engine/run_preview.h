@@ -40,4 +40,11 @@ struct PreviewResult {
 
 PreviewResult PreviewJob(const JobRecord& job, const PreviewEnvironment& environment);
 
+struct ItemRestoreRequest;
+
+// What RestoreItem would do: the files it would restore (WouldCopy, with the reason) and
+// those it would leave; BackupFolder is where the item would go.
+PreviewResult PreviewItemRestore(const JobRecord& job, const ItemRestoreRequest& request,
+                                 const PreviewEnvironment& environment);
+
 }  // namespace tessivar

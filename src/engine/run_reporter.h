@@ -49,6 +49,7 @@ inline constexpr std::string_view kNothingMounted =
     " 目前沒有掛載任何磁碟 (隨身碟或磁碟可能沒有接上)，所以沒有寫入任何檔案";
 inline constexpr std::string_view kBackupMissing =
     " 找不到這個備份資料夾 (可能尚未備份過，或備份已被移走)，所以沒有還原任何檔案";
+inline constexpr std::string_view kItemMissing = " 這個備份中沒有這個項目，所以沒有還原任何檔案";
 inline constexpr std::string_view kBackupNotMounted =
     " 目前沒有掛載任何磁碟 (隨身碟或磁碟可能沒有接上)，所以沒有還原任何檔案";
 inline constexpr std::string_view kDestinationGone =

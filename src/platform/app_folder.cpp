@@ -79,6 +79,18 @@ std::string ExecutableFolder() {
     return slash == 0 ? "/" : buffer.substr(0, slash);
 }
 
+std::string CurrentFolder() {
+    std::string buffer(4096, '\0');
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return {};
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+}
+
 bool IsSystemLocation(const std::string& folder) {
     static constexpr std::array<std::string_view, 10> kSystemFolders = {
         "/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/opt", "/etc", "/var", "/snap"};

@@ -16,6 +16,9 @@ std::string HomeFolder();
 // system cannot tell.
 std::string ExecutableFolder();
 
+// The process's current folder; empty when the system cannot tell.
+std::string CurrentFolder();
+
 // What decides where the data lives.
 struct AppFolderInputs {
     std::string ExecutableFolder;

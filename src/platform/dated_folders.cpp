@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/date_text.h"
 #include "platform/path_template.h"
 
@@ -188,6 +189,27 @@ std::array<int, 11> DateKey(const Values& values) {
             get(TemplateField::Second)};
 }
 
+// The moment a name gives: its year, then whatever finer fields it has; a day of the year
+// stands in for a missing month and day.
+std::optional<DateTime> NamedTime(const Values& values) {
+    const std::array<int, 11> key = DateKey(values);
+    const auto given = [](int value, int otherwise) { return value >= 0 ? value : otherwise; };
+    int month = key[2];
+    int day = key[6];
+    if (month < 0 && day < 0 && key[4] > 0) {
+        const std::optional<DateTime> first = DateTime::FromCivil(key[0], 1, 1);
+        if (!first) {
+            return std::nullopt;
+        }
+        const CivilDateTime date =
+            first->PlusSeconds((key[4] - 1) * DateTime::kSecondsPerDay).ToCivil();
+        month = date.month;
+        day = date.day;
+    }
+    return DateTime::FromCivil(key[0], given(month, 1), given(day, 1), given(key[8], 0),
+                               given(key[9], 0), given(key[10], 0));
+}
+
 std::int64_t ModifiedNanoseconds(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -242,6 +264,15 @@ std::string FolderBeforeFirstField(std::string_view pathTemplate) {
 
 std::optional<std::string> NewestDatedFolder(
     std::string_view pattern, const std::function<bool(const std::string&)>& accept) {
+    std::vector<DatedFolder> folders = DatedFoldersNewestFirst(pattern, accept);
+    if (folders.empty()) {
+        return std::nullopt;
+    }
+    return std::move(folders.front().Path);
+}
+
+std::vector<DatedFolder> DatedFoldersNewestFirst(
+    std::string_view pattern, const std::function<bool(const std::string&)>& accept) {
     std::vector<Candidate> candidates(1);
     Values none{};
     none.fill(-1);
@@ -272,32 +303,38 @@ std::optional<std::string> NewestDatedFolder(
         }
         candidates = std::move(next);
     }
-    const Candidate* newest = nullptr;
-    std::int64_t newestTime = 0;
+    struct Found {
+        Candidate* Folder;
+        std::int64_t Time;
+    };
+    std::vector<Found> found;
     for (Candidate& candidate : candidates) {
         if (candidate.Path.empty() || candidate.Path.back() != '/') {
             candidate.Path += '/';
         }
-        if (!accept(candidate.Path)) {
-            continue;
+        if (accept(candidate.Path)) {
+            found.push_back({&candidate, ModifiedNanoseconds(candidate.Path)});
         }
-        const std::int64_t time = ModifiedNanoseconds(candidate.Path);
-        if (newest != nullptr) {
-            if (hasYear && DateKey(candidate.Fields) != DateKey(newest->Fields)) {
-                if (DateKey(candidate.Fields) < DateKey(newest->Fields)) {
-                    continue;
-                }
-            } else if (time <= newestTime) {
-                continue;
-            }
+    }
+    // Stable: of two folders alike in every respect the one the listing gave first leads.
+    std::stable_sort(found.begin(), found.end(), [hasYear](const Found& a, const Found& b) {
+        if (hasYear && DateKey(a.Folder->Fields) != DateKey(b.Folder->Fields)) {
+            return DateKey(a.Folder->Fields) > DateKey(b.Folder->Fields);
         }
-        newest = &candidate;
-        newestTime = time;
+        return a.Time > b.Time;
+    });
+    std::vector<DatedFolder> folders;
+    folders.reserve(found.size());
+    for (const Found& f : found) {
+        DatedFolder folder;
+        folder.Path = std::move(f.Folder->Path);
+        if (hasYear) {
+            folder.NamedTime = NamedTime(f.Folder->Fields);
+        }
+        folder.Modified = LocalTimeFromUnix(static_cast<std::time_t>(f.Time / 1000000000));
+        folders.push_back(std::move(folder));
     }
-    if (newest == nullptr) {
-        return std::nullopt;
-    }
-    return newest->Path;
+    return folders;
 }
 
 }  // namespace tessivar

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/date_time.h"
 
 namespace tessivar {
 
@@ -26,5 +29,20 @@ std::string FolderBeforeFirstField(std::string_view pathTemplate);
 // otherwise (or between equal dates) by the folder's modification time.
 std::optional<std::string> NewestDatedFolder(std::string_view pattern,
                                              const std::function<bool(const std::string&)>& accept);
+
+// One folder that fits a pattern.
+struct DatedFolder {
+    std::string Path;  // with a trailing "/"
+    // The date and time its name gives, when the pattern holds a year (the fields it lacks
+    // count from the start of the year, month, day ...); else empty.
+    std::optional<DateTime> NamedTime;
+    // The folder's modification time, local.
+    DateTime Modified;
+};
+
+// Every existing folder that fits the pattern and that `accept` takes, newest first in the
+// order NewestDatedFolder uses.
+std::vector<DatedFolder> DatedFoldersNewestFirst(
+    std::string_view pattern, const std::function<bool(const std::string&)>& accept);
 
 }  // namespace tessivar

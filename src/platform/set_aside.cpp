@@ -14,17 +14,21 @@ constexpr int kMostNumbers = 100;
 
 }  // namespace
 
-std::string KeptBeforeRestoreName(std::string_view name, int number) {
-    std::string mark = " (還原前";
+std::string NameWithMark(std::string_view name, std::string_view mark, int number, bool whole) {
+    std::string bracket = " (" + std::string(mark);
     if (number > 1) {
-        mark += " " + std::to_string(number);
+        bracket += " " + std::to_string(number);
     }
-    mark += ")";
-    const std::size_t dot = name.rfind('.');
+    bracket += ")";
+    const std::size_t dot = whole ? std::string_view::npos : name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) {
-        return std::string(name) + mark;
+        return std::string(name) + bracket;
     }
-    return std::string(name.substr(0, dot)) + mark + std::string(name.substr(dot));
+    return std::string(name.substr(0, dot)) + bracket + std::string(name.substr(dot));
+}
+
+std::string KeptBeforeRestoreName(std::string_view name, int number) {
+    return NameWithMark(name, "還原前", number);
 }
 
 int KeepBeforeRestore(int folderFd, const char* name, std::string& keptName) {

@@ -7,6 +7,12 @@
 
 namespace tessivar {
 
+// The name with " (MARK)" before its last extension, or at the end of a name without one
+// (".bashrc" has none) and of a folder's name (whole: true); number > 1 goes inside the
+// brackets: "報告 (MARK 2).txt".
+std::string NameWithMark(std::string_view name, std::string_view mark, int number,
+                         bool whole = false);
+
 // "報告 (還原前).txt" for "報告.txt"; the mark goes before the last extension, and at the
 // end of a name without one (".bashrc" has none). number > 1 gives "報告 (還原前 2).txt".
 std::string KeptBeforeRestoreName(std::string_view name, int number = 1);

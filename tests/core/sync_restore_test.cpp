@@ -190,16 +190,8 @@ protected:
         testing::RemoveTrashRecords(testing::TrashRecordsUnder(folder.Path() + "/"));
     }
 
-    // The content of the trashed file that came from path; nullopt when none did.
     std::optional<std::string> Trashed(const std::string& path) const {
-        for (const testing::TrashRecord& record : testing::TrashRecordsUnder(path)) {
-            if (record.originalPath == path) {
-                std::ifstream in(record.trashedPath, std::ios::binary);
-                return std::string(std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>());
-            }
-        }
-        return std::nullopt;
+        return testing::TrashedContent(path);
     }
 
     // A backup of the source, then changes to the source after it.

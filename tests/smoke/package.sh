@@ -162,7 +162,8 @@ if [[ $(id -u) -eq 0 ]]; then
                 printf "%s\n" "${COMPREPLY[@]}"' _ \
             "$root/usr/share/bash-completion/completions/quillmere-cli" "$@"
     }
-    out=$(complete_as_user quillmere-cli ver) && [[ $out == verify ]] || fail "completion of ver: $out"
+    out=$(complete_as_user quillmere-cli veri) && [[ $out == verify ]] || fail "completion of veri: $out"
+    out=$(complete_as_user quillmere-cli vers) && [[ $out == versions ]] || fail "completion of vers: $out"
     out=$(complete_as_user quillmere-cli run d) && [[ $out == docs ]] || fail "completion of a job: $out"
 
     # Another user has jobs of their own: none.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,6 +106,18 @@ inline void RemoveTrashRecords(const std::vector<TrashRecord>& records) {
         std::filesystem::remove_all(record.trashedPath, error);
         std::filesystem::remove(record.infoFile, error);
     }
+}
+
+// The content of the trashed file that came from path; nullopt when none did.
+inline std::optional<std::string> TrashedContent(const std::string& path) {
+    for (const TrashRecord& record : TrashRecordsUnder(path)) {
+        if (record.originalPath == path) {
+            std::ifstream in(record.trashedPath, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace tessivar::testing
