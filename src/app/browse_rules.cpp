@@ -62,7 +62,7 @@ std::vector<BackupEntry> BrowseRules::Rows(const std::string& folder) const {
     }
     std::vector<BackupEntry> rows;
     for (const BackupEntry& entry : found->second.Entries) {
-        if (!onlyMissing_ || entry.Folder || !entry.InSource) {
+        if (Shown(entry, onlyMissing_)) {
             rows.push_back(entry);
         }
     }

@@ -59,6 +59,10 @@ public:
     // still holds are left out; folders stay, as deleted files may lie below them.
     std::vector<BackupEntry> Rows(const std::string& folder) const;
     void SetOnlyMissing(bool on) { onlyMissing_ = on; }
+    // Whether a listed entry is among the rows shown with only-missing on or off.
+    static bool Shown(const BackupEntry& entry, bool onlyMissing) {
+        return !onlyMissing || entry.Folder || !entry.InSource;
+    }
     bool OnlyMissing() const { return onlyMissing_; }
 
     // The search: allowed for a text that is not blank. Start takes it and says which

@@ -14,6 +14,7 @@ struct FileDialogRequest {
     QString FilterDescription;  // for example "備份設定檔案"
     QString FilterPattern;      // for example "*.Rtm"
     QString FileName;           // a save-file dialog's suggested file (full path), or empty
+    bool Folder = false;        // an existing folder is chosen, not a file (Open alone)
 };
 
 class FileDialogService {

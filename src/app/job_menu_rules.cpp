@@ -28,6 +28,7 @@ JobMenu JobMenuFor(const JobListSelection& selection) {
         menu.Row = static_cast<int>(*selection.SelectedRow);
         menu.FoldersEnabled = true;
         menu.PreviewEnabled = !selection.Running;
+        menu.BrowseEnabled = true;
     } else {
         menu.RunCaption = QStringLiteral("執行指定備份工作");
         menu.EditCaption = QStringLiteral("建立新的備份工作");

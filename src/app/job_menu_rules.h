@@ -23,6 +23,9 @@ struct JobMenu {
     bool FoldersEnabled = false;
     // The preview of the selected job: never while a run goes on.
     bool PreviewEnabled = false;
+    // The backups of the selected job, to browse and restore from (also while a run goes
+    // on: only the restore waits for it).
+    bool BrowseEnabled = false;
 };
 
 struct JobListSelection {

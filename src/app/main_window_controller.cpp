@@ -109,18 +109,21 @@ bool MainWindowController::Running() const {
 }
 
 bool MainWindowController::StartRun(RunState state, RunKind kind,
-                                    const std::vector<std::size_t>& entries) {
+                                    const std::vector<std::size_t>& entries,
+                                    const std::optional<ItemRestoreRequest>& item) {
     EnableScheduler(false);
     emit runStarting();
     RunRequest request;
     request.State = state;
     request.Kind = kind;
     request.Mode = services_.restoreMode ? services_.restoreMode() : RestoreMode::Full;
+    request.Item = item;
     if (!runs_->Start(request, session_.JobsToRun(entries))) {
         EnableScheduler(true);
         return false;
     }
     runState_ = state;
+    itemRestore_ = item.has_value();
     heldErrors_.clear();
     emit runStarted(state);
     return true;
@@ -142,6 +145,14 @@ bool MainWindowController::RefusedWhileRunning() {
     }
     messages_->Information(services_.dialogParent, QString::fromUtf8(kBusyMessage));
     return true;
+}
+
+bool MainWindowController::StartItemRestore(JobId id, const ItemRestoreRequest& item) {
+    if (RefusedWhileRunning()) {
+        return false;
+    }
+    const std::optional<std::size_t> entry = session_.Find(id);
+    return entry && StartRun(RunState::Restoring, RunKind::Restore, {*entry}, item);
 }
 
 void MainWindowController::RunChosenInDialog(int entry) {
@@ -262,9 +273,11 @@ void MainWindowController::OnJobStarted(JobId id) {
 
 void MainWindowController::OnJobFinished(const RunResult& result) {
     const AppliedResult applied = session_.Apply(result);
-    // A box opened here would run an event loop in which the next results arrive while
-    // this one is half applied: a failed save is shown once the run has ended.
-    for (const std::string* failure : {&applied.Saved.Message, &applied.LogIndexFailure}) {
+    // The one item restored is something the user looks for in the log list at once.
+    const std::string logIndexFailure =
+        itemRestore_ && result.Ran ? SaveLogReportingFailure(session_.Logs(), services_.AppFolder)
+                                   : applied.LogIndexFailure;
+    for (const std::string* failure : {&applied.Saved.Message, &logIndexFailure}) {
         if (failure->empty()) {
             continue;
         }
@@ -285,6 +298,7 @@ void MainWindowController::ShowHeldErrors() {
 
 void MainWindowController::OnRunFinished(bool stopped) {
     const RunState finished = std::exchange(runState_, RunState::Idle);
+    itemRestore_ = false;
     emit runEnded(finished, stopped);
     if (finished == RunState::Scheduled) {
         // Jobs after a stop do not count for the next interval; they stay due.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,12 +93,17 @@ public:
     RunState CurrentRun() const { return runState_; }
 
     // Starts the jobs at these entries on the worker thread. False when nothing started.
-    bool StartRun(RunState state, RunKind kind, const std::vector<std::size_t>& entries);
+    bool StartRun(RunState state, RunKind kind, const std::vector<std::size_t>& entries,
+                  const std::optional<ItemRestoreRequest>& item = std::nullopt);
     // While a run goes on: its stop; otherwise the job at entry (when there is one) runs.
     void RunOrStop(RunState state, RunKind kind, int entry);
     // For commands chosen in a dialog that may have opened before the run under way
     // started: true, after saying so, while a run goes on. Never the stop command.
     bool RefusedWhileRunning();
+    // The restore of one item of the job (by its identity) chosen in the backup browser:
+    // refused, after saying so, while a run goes on. Its row reaches the log index as soon
+    // as it has ended.
+    bool StartItemRestore(JobId id, const ItemRestoreRequest& item);
     // A backup of the job at entry chosen in a dialog (the job list's question or popup
     // menu): refused while a run goes on, as the dialog may have opened before it started.
     void RunChosenInDialog(int entry);
@@ -176,6 +182,7 @@ private:
     QTimer* diskSettleTimer_ = nullptr;
     DiskWaits diskWaits_;
     RunState runState_ = RunState::Idle;
+    bool itemRestore_ = false;  // the run under way restores one item
     bool schedulerPaused_ = false;
     // The scheduler's tick: how many jobs of the list it has looked at so far.
     std::size_t tickLooked_ = 0;

@@ -54,6 +54,7 @@ void RunController::Work(const RunRequest& request, std::vector<JobRecord> jobs)
     RunPlan plan;
     plan.Kind = request.Kind;
     plan.Mode = request.Mode;
+    plan.Item = request.Item;
     RunSequenceHooks hooks;
     hooks.Started = [&](std::size_t, const JobRecord& job) {
         const JobId id = job.Id;

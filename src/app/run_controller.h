@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,8 @@ struct RunRequest {
     RunState State = RunState::RunningAll;  // which command started it (never Idle)
     RunKind Kind = RunKind::Backup;
     RestoreMode Mode = RestoreMode::Full;
+    // A restore of this one item in place of the whole job's.
+    std::optional<ItemRestoreRequest> Item;
 };
 
 class RunController final : public QObject {

@@ -362,6 +362,7 @@ void FrmMain::BuildLists() {
     connect(jobListView_, &JobListView::runSelectedRequested, this, &FrmMain::runSelectedRequested);
     connect(jobListView_, &JobListView::editRequested, this, &FrmMain::editJobRequested);
     connect(jobListView_, &JobListView::previewRequested, this, &FrmMain::OpenPreview);
+    connect(jobListView_, &JobListView::browseRequested, this, &FrmMain::OpenBrowse);
     jobListView_->SetEditorAvailable(true);
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(

@@ -40,6 +40,7 @@ class OptionsMenuRules;
 
 namespace tessivar::ui {
 
+class FrmBrowse;
 class HelpMenu;
 class JobListView;
 class LogListView;
@@ -96,6 +97,13 @@ public:
     // The job menu's preview item: the dialog frmPreview on the job at jobIndex, never
     // while a run goes on. The preview runs on a thread of its own; the window stays live.
     void OpenPreview(int jobIndex);
+    // The job menu's backup browser on the job at jobIndex: a dialog the window does not
+    // wait for, whose restores run on the worker thread like the job's restore. Returns the
+    // dialog (nullptr for no such job).
+    FrmBrowse* OpenBrowse(int jobIndex);
+    // The versions of a file or folder (its absolute path) in the browser of the job whose
+    // source holds it; a path inside no job's source is said.
+    void OpenVersions(const std::string& path);
     // A run log in the program's own viewer (the files are code page 950, which the
     // desktop's text editors show garbled); a file outside the Log folder is refused.
     void ShowRunLog(const std::string& file);

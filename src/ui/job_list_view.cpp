@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <utility>
 
+#include "app/browse_rules.h"
 #include "app/list_keys.h"
 #include "app/message_service.h"
 #include "app/preview_rules.h"
@@ -45,6 +46,10 @@ JobListView::JobListView(QTreeWidget* list, std::string appFolder, app::MessageS
     previewItem_ = menu_->addAction(QString::fromUtf8(app::kPreviewMenuCaption));
     previewItem_->setObjectName(QStringLiteral("mnuJobPreview"));
     connect(previewItem_, &QAction::triggered, this, [this] { emit previewRequested(menuRow_); });
+    browseItem_ = menu_->addAction(
+        QString::fromUtf8(app::kBrowseMenuCaption.data(), app::kBrowseMenuCaption.size()));
+    browseItem_->setObjectName(QStringLiteral("mnuJobBrowse"));
+    connect(browseItem_, &QAction::triggered, this, [this] { emit browseRequested(menuRow_); });
     editItem_ = menu_->addAction(QString());
     editItem_->setObjectName(QStringLiteral("mnuJobEdit"));
     connect(editItem_, &QAction::triggered, this, [this] { emit editRequested(menuRow_); });
@@ -98,6 +103,7 @@ void JobListView::PopUp(const QPoint& globalPos) {
     runItem_->setText(menu.RunCaption);
     runItem_->setEnabled(menu.RunEnabled);
     previewItem_->setEnabled(menu.PreviewEnabled);
+    browseItem_->setEnabled(menu.BrowseEnabled);
     editItem_->setText(menu.EditCaption);
     editItem_->setEnabled(menu.EditEnabled);
     menuRow_ = menu.Row;

@@ -60,6 +60,8 @@ signals:
     void editRequested(int row);
     // The preview of the job on this row.
     void previewRequested(int row);
+    // The backup browser of the job on this row.
+    void browseRequested(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +82,7 @@ private:
     QMenu* menu_;
     QAction* runItem_;
     QAction* previewItem_;
+    QAction* browseItem_;
     QAction* editItem_;
     QAction* sourceItem_;
     QAction* destinationItem_;

@@ -88,6 +88,7 @@ TEST_F(JobListTest, RightClickOffersWhatTheSelectionAllows) {
         const std::vector<std::pair<QString, QString>> items = {
             {"mnuJobNow", QString::fromUtf8(c.Run)},
             {"mnuJobPreview", "預覽備份..."},
+            {"mnuJobBrowse", "瀏覽備份與還原..."},
             {"mnuJobEdit", QString::fromUtf8(c.Edit)},
             {"mnuJobSource", "開啟來源資料夾"},
             {"mnuJobDestination", "開啟目標資料夾"},
@@ -108,6 +109,7 @@ TEST_F(JobListTest, RightClickOffersWhatTheSelectionAllows) {
         }
         EXPECT_EQ(menu.Find(QStringLiteral("mnuJobNow"))->enabled, c.RunEnabled);
         EXPECT_EQ(menu.Find(QStringLiteral("mnuJobPreview"))->enabled, c.RunEnabled);
+        EXPECT_EQ(menu.Find(QStringLiteral("mnuJobBrowse"))->enabled, c.RunEnabled);
         // Editing a job, or making a new one, is always offered.
         EXPECT_TRUE(menu.Find(QStringLiteral("mnuJobEdit"))->enabled);
         EXPECT_EQ(menu.Find(QStringLiteral("mnuJobSource"))->enabled, c.FoldersEnabled);

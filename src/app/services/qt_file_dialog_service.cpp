@@ -14,7 +14,8 @@ QString QtFileDialogService::Choose(QWidget* parent, const FileDialogRequest& re
     dialog.setObjectName(QStringLiteral("FileDialog"));
     if (request.Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setFileMode(request.Folder ? QFileDialog::Directory : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ShowDirsOnly, request.Folder);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
