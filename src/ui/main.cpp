@@ -1,10 +1,15 @@
 // The window program: one instance per application folder (a portable copy's own folder,
-// else the user's data folder). A second start brings the running program's window forward.
+// else the user's data folder). A second start brings the running program's window forward;
+// `quillmere --versions PATH` (the file manager's entry) shows the versions of PATH there,
+// in the running program or in one it starts.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/file_dialog_service.h"
@@ -15,6 +20,7 @@
 #include "app/services/qt_message_service.h"
 #include "app/services/running_window_channel.h"
 #include "app/services/translations.h"
+#include "app/versions_request.h"
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/folder_scan.h"
@@ -38,6 +44,20 @@ int main(int argc, char* argv[]) {
     tessivar::app::InstallQtTranslations(application);
     tessivar::app::QtMessageService messages;
 
+    std::optional<std::string> versionsOf;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) != "--versions") {
+            continue;
+        }
+        if (i + 1 >= argc) {
+            messages.Error(nullptr, QStringLiteral("用法：quillmere --versions 檔案或資料夾"));
+            return 2;
+        }
+        versionsOf = tessivar::app::AbsolutePath(
+            argv[i + 1], QFile::encodeName(QDir::currentPath()).toStdString());
+        break;
+    }
+
     const std::string programFolder =
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     const tessivar::AppFolderResult folder = tessivar::ResolveAppFolder(programFolder);
@@ -60,8 +80,11 @@ int main(int argc, char* argv[]) {
     const tessivar::LockAttempt lock = instanceLock.TryAcquire(appFolderBytes);
     if (lock.Status == tessivar::LockStatus::HeldElsewhere) {
         // The running window comes forward; a command-line run holds the lock without one.
-        if (tessivar::app::RunningWindowChannel::AskToShow(appFolderBytes,
-                                                           std::chrono::seconds(5))) {
+        const bool answered = versionsOf ? tessivar::app::RunningWindowChannel::AskToShowVersions(
+                                               appFolderBytes, *versionsOf, std::chrono::seconds(5))
+                                         : tessivar::app::RunningWindowChannel::AskToShow(
+                                               appFolderBytes, std::chrono::seconds(5));
+        if (answered) {
             return 0;
         }
         messages.Information(nullptr,
@@ -96,8 +119,14 @@ int main(int argc, char* argv[]) {
     tessivar::app::RunningWindowChannel channel(appFolderBytes);
     QObject::connect(&channel, &tessivar::app::RunningWindowChannel::ShowRequested, &mainWindow,
                      &tessivar::ui::FrmMain::RestoreFromTray);
+    QObject::connect(
+        &channel, &tessivar::app::RunningWindowChannel::VersionsRequested, &mainWindow,
+        [&mainWindow](const QByteArray& path) { mainWindow.OpenVersions(path.toStdString()); });
     channel.Listen();
     mainWindow.StartUp();
     mainWindow.ShowAtStartUp();
+    if (versionsOf) {
+        mainWindow.OpenVersions(*versionsOf);
+    }
     return QApplication::exec();
 }

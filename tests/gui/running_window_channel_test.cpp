@@ -69,5 +69,28 @@ TEST_F(RunningWindowChannelTest, StaleSocketOfACrashedProgramIsReplaced) {
     }
 }
 
+// The file manager's "versions of this file": the path arrives byte for byte, whatever it
+// holds (a line end, a name that is no UTF-8), and the window is not merely brought forward.
+TEST_F(RunningWindowChannelTest, AVersionsRequestCarriesItsPathWhole) {
+    RunningWindowChannel channel("/data");
+    QSignalSpy shown(&channel, &RunningWindowChannel::ShowRequested);
+    QSignalSpy versions(&channel, &RunningWindowChannel::VersionsRequested);
+    ASSERT_TRUE(channel.Listen());
+    for (const std::string& path :
+         {std::string("/home/ann/文件/報告 1.txt"), std::string("/home/ann/two\nlines"),
+          std::string("/home/ann/caf\xE9")}) {
+        SCOPED_TRACE(path);
+        std::atomic<int> answer{-1};
+        std::thread asker(
+            [&] { answer = RunningWindowChannel::AskToShowVersions("/data", path, 5s) ? 1 : 0; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.load() >= 0; }, 10000));
+        asker.join();
+        EXPECT_EQ(answer.load(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !versions.isEmpty(); }, 5000));
+        EXPECT_EQ(versions.takeFirst().at(0).toByteArray().toStdString(), path);
+    }
+    EXPECT_EQ(shown.count(), 0);
+}
+
 }  // namespace
 }  // namespace tessivar::app

@@ -38,6 +38,24 @@ if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate "$entry" || fail "desktop-file-validate refused the entry"
 fi
 
+# The file managers' entries call the window program with --versions and the chosen path.
+menu=$prefix/share/kio/servicemenus/quillmere-versions.desktop
+[[ -f $menu ]] || fail "no Dolphin service menu $menu"
+[[ $(sed -n 's/^Exec=//p' "$menu") == 'quillmere --versions %f' ]] ||
+    fail "the service menu's Exec is '$(sed -n 's/^Exec=//p' "$menu")'"
+grep -qx 'X-KDE-ServiceTypes=KonqPopupMenu/Plugin' "$menu" || fail "the service menu is no popup plugin"
+script=$prefix/share/tessivar/nautilus/tessivar-versions
+[[ -x $script ]] || fail "no executable Nautilus script"
+sh -n "$script" || fail "the Nautilus script is no shell script"
+# Run against a stand-in program, the script passes the first selected name on.
+stand_in=$(mktemp -d)
+printf '#!/bin/sh\nprintf "%%s|" "$@" > "%s/args"\n' "$stand_in" >"$stand_in/quillmere"
+chmod +x "$stand_in/quillmere"
+PATH=$stand_in:$PATH "$script" 'a b.txt' second
+[[ $(cat "$stand_in/args") == '--versions|a b.txt|' ]] ||
+    fail "the Nautilus script called: $(cat "$stand_in/args" 2>/dev/null)"
+rm -rf "$stand_in"
+
 # The window program finds its help page in share/tessivar/help of its prefix.
 grep -q 'Tessivar' "$prefix/share/tessivar/help/index.html" || fail "no help page"
 # The files that ship with the program, never written into a user's data folder.

@@ -59,6 +59,8 @@ if [[ -f $build/bin/quillmere ]]; then
         ./usr/share/icons/hicolor/scalable/apps/quillmere.svg
         ./usr/share/tessivar/Ok.Wav
         ./usr/share/tessivar/help/index.html
+        ./usr/share/kio/servicemenus/quillmere-versions.desktop
+        ./usr/share/tessivar/nautilus/tessivar-versions
     )
 fi
 for path in "${expected[@]}"; do

@@ -11,6 +11,8 @@ namespace {
 
 constexpr char kShowRequest[] = "show\n";
 constexpr char kShownAnswer[] = "shown\n";
+// Followed by the path in hexadecimal (a path may hold any byte but NUL, a line end too).
+constexpr char kVersionsRequest[] = "versions ";
 
 }  // namespace
 
@@ -41,13 +43,24 @@ bool RunningWindowChannel::Listen() {
 
 bool RunningWindowChannel::AskToShow(const std::string& appFolder,
                                      std::chrono::milliseconds deadline) {
+    return Ask(appFolder, kShowRequest, deadline);
+}
+
+bool RunningWindowChannel::AskToShowVersions(const std::string& appFolder, const std::string& path,
+                                             std::chrono::milliseconds deadline) {
+    return Ask(appFolder, kVersionsRequest + QByteArray::fromStdString(path).toHex() + '\n',
+               deadline);
+}
+
+bool RunningWindowChannel::Ask(const std::string& appFolder, const QByteArray& request,
+                               std::chrono::milliseconds deadline) {
     const QDeadlineTimer timer(deadline);
     QLocalSocket socket;
     socket.connectToServer(SocketPath(appFolder));
     if (!socket.waitForConnected(static_cast<int>(timer.remainingTime()))) {
         return false;
     }
-    socket.write(kShowRequest);
+    socket.write(request);
     if (!socket.waitForBytesWritten(static_cast<int>(timer.remainingTime()))) {
         return false;
     }
@@ -68,10 +81,18 @@ void RunningWindowChannel::OnConnection() {
             if (!socket->canReadLine()) {
                 return;
             }
-            if (socket->readLine() == kShowRequest) {
+            const QByteArray request = socket->readLine();
+            if (request == kShowRequest) {
                 emit ShowRequested();
                 socket->write(kShownAnswer);
                 socket->flush();
+            } else if (request.startsWith(kVersionsRequest) && request.endsWith('\n')) {
+                const QByteArray hex =
+                    request.mid(static_cast<qsizetype>(sizeof kVersionsRequest) - 1).chopped(1);
+                // Answered first: the versions are shown once the asking program has gone.
+                socket->write(kShownAnswer);
+                socket->flush();
+                emit VersionsRequested(QByteArray::fromHex(hex));
             }
             socket->disconnectFromServer();
         });

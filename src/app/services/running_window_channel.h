@@ -1,7 +1,7 @@
 // How a second start of the window program reaches the first: the running program listens
 // on a local socket named after its application folder; a later start asks it to bring its
-// window forward (also out of the tray) and ends. The socket lives in the user's runtime
-// folder and only the user may connect.
+// window forward (also out of the tray), or to show the versions of a path, and ends. The socket
+// lives in the user's runtime folder and only the user may connect.
 #pragma once
 
 #include <QLocalServer>
@@ -28,12 +28,18 @@ public:
     // Asks the program that runs on the folder to show its window; true once it answered
     // within the deadline. False when nobody listens (a command-line run holds the lock).
     static bool AskToShow(const std::string& appFolder, std::chrono::milliseconds deadline);
+    // Asks it to show the versions of the path (absolute, file-system bytes), as AskToShow.
+    static bool AskToShowVersions(const std::string& appFolder, const std::string& path,
+                                  std::chrono::milliseconds deadline);
 
 signals:
     void ShowRequested();
+    void VersionsRequested(const QByteArray& path);
 
 private:
     void OnConnection();
+    static bool Ask(const std::string& appFolder, const QByteArray& request,
+                    std::chrono::milliseconds deadline);
 
     QString path_;
     QLocalServer server_;
