@@ -83,6 +83,11 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, const QString& name, 
     return label;
 }
 
+QTreeWidgetItem* Selected(const QTreeWidget* list) {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
+}
+
 }  // namespace
 
 FrmBrowse::FrmBrowse(const JobRecord& job, std::vector<JobBackup> backups, BrowseServices services,
@@ -210,13 +215,12 @@ void FrmBrowse::BuildControls() {
     layout->addWidget(itemLabel_);
     layout->addLayout(buttons);
 
-    connect(backupList_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-        if (current != nullptr) {
-            ShowBackup(backupList_->indexOfTopLevelItem(current));
-        }
-    });
+    // The selection, not the current row, is followed: a screen reader selects rows
+    // without moving the current one.
+    connect(backupList_, &QTreeWidget::itemSelectionChanged, this,
+            [this] { ShowBackup(backupList_->indexOfTopLevelItem(Selected(backupList_))); });
     connect(tree_, &QTreeWidget::itemExpanded, this, &FrmBrowse::OpenFolder);
-    connect(tree_, &QTreeWidget::currentItemChanged, this, &FrmBrowse::OnTreeSelection);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &FrmBrowse::OnTreeSelection);
     connect(onlyMissing_, &QCheckBox::toggled, this, &FrmBrowse::ApplyOnlyMissing);
     connect(searchButton_, &QPushButton::clicked, this, &FrmBrowse::Search);
     connect(searchText_, &QLineEdit::returnPressed, this, &FrmBrowse::Search);
@@ -224,8 +228,8 @@ void FrmBrowse::BuildControls() {
         searchButton_->setEnabled(app::BrowseRules::SearchAllowed(text.toStdString()));
     });
     searchButton_->setEnabled(false);
-    connect(foundList_, &QTreeWidget::currentItemChanged, this, &FrmBrowse::OnFoundSelection);
-    connect(versionList_, &QTreeWidget::currentItemChanged, this, &FrmBrowse::OnVersionSelection);
+    connect(foundList_, &QTreeWidget::itemSelectionChanged, this, &FrmBrowse::OnFoundSelection);
+    connect(versionList_, &QTreeWidget::itemSelectionChanged, this, &FrmBrowse::OnVersionSelection);
     connect(inPlaceButton_, &QPushButton::clicked, this, &FrmBrowse::RestoreInPlace);
     connect(besideButton_, &QPushButton::clicked, this, &FrmBrowse::RestoreBeside);
     connect(intoFolderButton_, &QPushButton::clicked, this, &FrmBrowse::RestoreIntoFolder);
@@ -347,7 +351,7 @@ void FrmBrowse::ApplyOnlyMissing() {
 }
 
 void FrmBrowse::OnTreeSelection() {
-    QTreeWidgetItem* current = tree_->currentItem();
+    QTreeWidgetItem* current = Selected(tree_);
     if (current == nullptr || current->data(0, kPathRole).isNull() || !rules_.SelectedBackup()) {
         return;
     }
@@ -417,7 +421,7 @@ std::optional<std::size_t> FrmBrowse::BackupIndex(const JobBackup& backup) const
 }
 
 void FrmBrowse::OnVersionSelection() {
-    const int row = versionList_->indexOfTopLevelItem(versionList_->currentItem());
+    const int row = versionList_->indexOfTopLevelItem(Selected(versionList_));
     if (row < 0 || static_cast<std::size_t>(row) >= versions_.size() || item_.empty()) {
         return;
     }
@@ -459,7 +463,7 @@ void FrmBrowse::ShowFound(std::vector<FoundItem> found) {
 }
 
 void FrmBrowse::OnFoundSelection() {
-    const int row = foundList_->indexOfTopLevelItem(foundList_->currentItem());
+    const int row = foundList_->indexOfTopLevelItem(Selected(foundList_));
     const auto& found = rules_.FoundRows();
     if (row < 0 || static_cast<std::size_t>(row) >= found.size()) {
         return;

@@ -256,6 +256,19 @@ def select_row(job):
     wait_for(f"the row of {job!r} to be selected", lambda: grid.isRowSelected(row))
 
 
+def select_table_row(first_caption, index):
+    """Selects the row (0-based) of the showing list whose first column has that caption,
+    once the list has that many rows; prints the rows as they read."""
+    table = wait_for(f"a list headed {first_caption!r}", lambda: showing_table(first_caption))
+    grid = table.queryTable()
+    wait_for(f"row {index} in the list headed {first_caption!r}", lambda: grid.nRows > index)
+    if not grid.addRowSelection(index):
+        fail(f"row {index} of the list headed {first_caption!r} could not be selected")
+    wait_for(f"row {index} to be selected", lambda: grid.isRowSelected(index))
+    for cells in table_rows(table):
+        print("\t".join(cells))
+
+
 def row_place(job):
     table = wait_for("the job list", lambda: showing_table(JOB_FIRST_CAPTION))
     grid = table.queryTable()
@@ -394,6 +407,8 @@ def main():
         print(f"{box.width}x{box.height}+{box.x}+{box.y}")
     elif command == "select-row" and len(sys.argv) == 3:
         select_row(sys.argv[2])
+    elif command == "select-table-row" and len(sys.argv) == 4:
+        select_table_row(sys.argv[2], int(sys.argv[3]))
     elif command == "row-place" and len(sys.argv) == 3:
         row_place(sys.argv[2])
     elif command == "choose-file" and len(sys.argv) == 3:

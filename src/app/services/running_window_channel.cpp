@@ -89,10 +89,13 @@ void RunningWindowChannel::OnConnection() {
             } else if (request.startsWith(kVersionsRequest) && request.endsWith('\n')) {
                 const QByteArray hex =
                     request.mid(static_cast<qsizetype>(sizeof kVersionsRequest) - 1).chopped(1);
-                // Answered first: the versions are shown once the asking program has gone.
                 socket->write(kShownAnswer);
                 socket->flush();
-                emit VersionsRequested(QByteArray::fromHex(hex));
+                // Shown after this call has ended: showing them runs event loops of its own,
+                // in which the socket may go.
+                QMetaObject::invokeMethod(
+                    this, [this, path = QByteArray::fromHex(hex)] { emit VersionsRequested(path); },
+                    Qt::QueuedConnection);
             }
             socket->disconnectFromServer();
         });
