@@ -218,7 +218,7 @@ public:
           log_(session.AppFolder(), clock),
           stopOnSignal_(stop_),
           showProgress_(::isatty(STDERR_FILENO) != 0),
-          terminal_(progress_, showProgress_),
+          terminal_(progress_, showProgress_, clock),
           json_(json) {
         PrepareRunProcess();
     }

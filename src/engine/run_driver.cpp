@@ -5,8 +5,10 @@
 #include "engine/backup_location.h"
 #include "engine/item_restore.h"
 #include "engine/job_walk.h"
+#include "engine/run_estimate.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
+#include "log/run_log_reader.h"
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
 #include "platform/path_template.h"
@@ -66,11 +68,15 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
     ZeroJobCounters(job);
     RunReporter reporter(stats, &env.Log, env.Progress, env.Items, restore);
     if (env.Progress != nullptr) {
+        const std::int64_t expectedFiles =
+            PreviousRunFiles(RunsNewestFirst(env.AppFolder, job.Name));
         env.Progress->Update([&](ProgressState& state) {
             state = ProgressState{};
             state.Running = true;
             state.Restore = restore;
             state.JobName = job.Name;
+            state.ExpectedFiles = expectedFiles;
+            state.Started = env.RunClock.Now();
         });
     }
 

@@ -584,6 +584,7 @@ void FrmMain::RefreshTray() {
     facts.Progress.Running = Runs().Running();
     facts.SchedulerPaused = controller_->SchedulerPaused();
     facts.Jobs = &Jobs();
+    facts.Now = services_.clock->Now();
     trayIcon_->Show(facts, Commands());
 }
 

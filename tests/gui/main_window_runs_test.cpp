@@ -750,7 +750,7 @@ TEST_F(MainWindowRunsTest, TheTrayStartsTheRunAndItsTipFollowsIt) {
     EXPECT_FALSE(runAll->isEnabled());
     EXPECT_FALSE(pause->isEnabled());
     window.RefreshClock();  // the tip follows the run once a second
-    EXPECT_TRUE(tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案）")))
+    EXPECT_TRUE(tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案，0 bytes）")))
         << tray->toolTip().toStdString();
     // A run item chosen from a menu opened before the run started does not stop it.
     runAll->setEnabled(true);
