@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/log_list_model.h"
-#include "log/run_log_reader.h"
 #include "platform/text_file.h"
 
 namespace tessivar::app {
@@ -13,6 +12,24 @@ namespace tessivar::app {
 LogViewer::LogViewer(std::string appFolder) : appFolder_(std::move(appFolder)) {}
 
 bool LogViewer::Open(const std::string& file) {
+    const std::unique_ptr<RunLogChunks> chunks = Start(file);
+    if (!chunks) {
+        return false;
+    }
+    std::string piece;
+    while (chunks->Next(piece)) {
+        Append(QString::fromStdString(piece));
+    }
+    if (chunks->ErrorCode() != 0) {
+        ReadFailed(chunks->ErrorCode());
+        text_.clear();
+        path_.clear();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<RunLogChunks> LogViewer::Start(const std::string& file) {
     text_.clear();
     path_.clear();
     fileName_ = QFileInfo(QString::fromStdString(file)).fileName();
@@ -20,18 +37,23 @@ bool LogViewer::Open(const std::string& file) {
     if (!openable) {
         error_ =
             QStringLiteral("只能開啟備份紀錄資料夾中的紀錄檔：") + QString::fromStdString(file);
-        return false;
+        return nullptr;
     }
-    const RunLogText log = ReadRunLogText(*openable);
-    if (log.ErrorCode != 0) {
-        error_ = QStringLiteral("無法讀取紀錄檔 ") + QString::fromStdString(*openable) +
-                 QStringLiteral("：") + QString::fromStdString(ErrorText(log.ErrorCode));
-        return false;
+    auto chunks = std::make_unique<RunLogChunks>();
+    if (const int error = chunks->Open(*openable); error != 0) {
+        path_ = *openable;
+        ReadFailed(error);
+        path_.clear();
+        return nullptr;
     }
     error_.clear();
     path_ = *openable;
-    text_ = QString::fromStdString(log.Text);
-    return true;
+    return chunks;
+}
+
+void LogViewer::ReadFailed(int errorCode) {
+    error_ = QStringLiteral("無法讀取紀錄檔 ") + QString::fromStdString(path_) +
+             QStringLiteral("：") + QString::fromStdString(ErrorText(errorCode));
 }
 
 int LogViewer::FindNext(const QString& what, int from) const {

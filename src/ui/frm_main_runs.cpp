@@ -190,6 +190,10 @@ void FrmMain::OnRunEnded(app::RunState finished) {
         SaveLog();
     }
     OptR();
+    if (exitAfterRun_) {
+        // Once the controller has finished with the run's end.
+        QTimer::singleShot(0, this, &FrmMain::ExitProgram);
+    }
 }
 
 void FrmMain::ShowProgress() {
@@ -204,7 +208,9 @@ void FrmMain::ShowProgress() {
     bar->setMaximum(static_cast<int>(
         std::max<std::int64_t>(1, std::min<std::int64_t>(state.BlockMaximum, INT32_MAX))));
     bar->setValue(static_cast<int>(std::min<std::int64_t>(state.BlocksDone, bar->maximum())));
-    if (state.TotalBytes > 0) {
+    if (Runs().StopRequested()) {
+        statusStrip_->SetPanelText(StatusPanel::JobStatus, QString::fromUtf8(kStoppingText));
+    } else if (state.TotalBytes > 0) {
         statusStrip_->SetPanelText(StatusPanel::JobStatus,
                                    Text(CopyProgressText(state.BytesDone, state.TotalBytes)));
     }

@@ -725,11 +725,55 @@ TEST_F(MainWindowRunsTest, TheTrayMenusExitStopsTheRunSavesAndQuits) {
     auto* exit = window.findChild<QAction*>(QStringLiteral("mnuTrayExit"));
     ASSERT_NE(exit, nullptr);
     exit->trigger();
-    EXPECT_EQ(quits_, 1);
+    // The window does not wait for the worker: it ends when the run's end has arrived.
+    EXPECT_EQ(quits_, 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quits_ == 1; }));
     EXPECT_FALSE(window.Runs().Running());
     const std::vector<JobRecord> saved = JobsInFile();
     EXPECT_EQ(saved[0].LastRun, clock_.Now());  // a's result reached the job file
     EXPECT_EQ(Index().size(), 2u);              // and both rows the index
+}
+
+// A destination whose writes hang (a slow stick, a share that stopped answering): the exit
+// command never waits for the worker on the window's thread. The window goes on answering
+// and says it is stopping; once the write in hand returns, the stop is seen, the run's
+// result is kept and the program ends.
+TEST_F(MainWindowRunsTest, ExitWhileAWriteHangsKeepsTheWindowAnsweringAndEndsWithTheRun) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9))});
+    const std::string big = Folder() + "/src-a/big.bin";
+    std::ofstream(big, std::ios::binary) << std::string(4 * 1024 * 1024, 'x');
+    std::atomic<int> writes{0};
+    std::atomic<bool> released{false};
+    faults_.OnReach(FaultPoint::Write, Backup("a") + "/big.bin", [&] {
+        if (writes.fetch_add(1) == 0) {
+            testing::WaitUntil([&] { return released.load(); });
+        }
+    });
+    FrmMain& window = Start();
+    Click(1);
+    ASSERT_TRUE(testing::WaitUntil([&] { return writes.load() == 1; }));
+
+    Click(12);
+    EXPECT_EQ(quits_, 0);
+    EXPECT_TRUE(window.Runs().Running());
+    auto* status = window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text().trimmed(), QStringLiteral("正在停止..."));
+    // The window's thread is free: what is queued to it runs while the write still hangs.
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&answered] { answered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered; }));
+    EXPECT_EQ(quits_, 0);
+    EXPECT_EQ(writes.load(), 1);
+
+    released = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quits_ == 1; }));
+    EXPECT_FALSE(window.Runs().Running());
+    EXPECT_EQ(writes.load(), 1) << "no chunk was written after the stop was seen";
+    EXPECT_FALSE(std::filesystem::exists(Backup("a") + "/big.bin"));
+    const std::vector<LogRow> index = Index();
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].Status, "備份中斷");
 }
 
 // The tray's run item starts every job as button 1 does; while the run goes on the tip
