@@ -175,7 +175,15 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     }
     notifier_->SetActivated([this](const std::string& logFile) {
         if (const auto file = app::OpenableLogFile(logFile, services_.AppFolder)) {
-            ShowRunLog(*file);
+            // The notice is of the newest run that wrote the file: the last row naming it.
+            const std::vector<LogRow>& rows = logListView_->Model().Rows();
+            const auto row = std::find_if(rows.rbegin(), rows.rend(),
+                                          [&](const LogRow& r) { return r.LogFile == logFile; });
+            std::optional<RunSectionKey> run;
+            if (row != rows.rend()) {
+                run = SectionKeyOf(rows, static_cast<std::size_t>(rows.rend() - row - 1));
+            }
+            ShowRunLog(*file, std::move(run));
         }
     });
     // The session's end saves like the exit command, and the window then lets the session

@@ -93,6 +93,7 @@ TEST_F(LogViewerTest, TheWindowFindsAndCopies) {
     ui::FrmLogView window(Folder(), nullptr);
     ASSERT_TRUE(window.Open(log));
     window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.Loading(); }));
     auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("a.Txt")));

@@ -551,6 +551,7 @@ TEST_F(MainWindowRunsTest, ARunThatFailedFilesIsNotifiedAndOpensItsLog) {
     const QList<FrmLogView*> viewers = window.findChildren<FrmLogView*>();
     ASSERT_EQ(viewers.size(), 1);
     EXPECT_EQ(viewers[0]->Viewer().Path(), std::filesystem::canonical(notice.LogFile).string());
+    ASSERT_TRUE(QTest::qWaitFor([&viewers] { return !viewers[0]->Loading(); }));
     EXPECT_TRUE(viewers[0]->Viewer().Text().contains(QStringLiteral("gone")));
     EXPECT_TRUE(opened_.isEmpty());
 
@@ -753,7 +754,8 @@ TEST_F(MainWindowRunsTest, ExitWhileAWriteHangsKeepsTheWindowAnsweringAndEndsWit
     Click(1);
     ASSERT_TRUE(testing::WaitUntil([&] { return writes.load() == 1; }));
 
-    Click(12);
+    // During a run the tray's exit is the exit command (the toolbar offers only the stop).
+    window.findChild<QAction*>(QStringLiteral("mnuTrayExit"))->trigger();
     EXPECT_EQ(quits_, 0);
     EXPECT_TRUE(window.Runs().Running());
     auto* status = window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
