@@ -778,6 +778,46 @@ TEST_F(MainWindowRunsTest, ExitWhileAWriteHangsKeepsTheWindowAnsweringAndEndsWit
     EXPECT_EQ(index[0].Status, "備份中斷");
 }
 
+// A log-out while a write hangs: the session's save comes back with what has arrived, while
+// the worker still hangs, and the window keeps drawing while it waits for the run's end.
+TEST_F(MainWindowRunsTest, ALogOutWhileAWriteHangsSavesWhatItHasWithoutTheRun) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+    const std::string big = Folder() + "/src-b/big.bin";
+    std::ofstream(big, std::ios::binary) << std::string(2 * 1024 * 1024, 'x');
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+    faults_.OnReach(FaultPoint::Write, Backup("b") + "/big.bin", [&] {
+        reached = true;
+        testing::WaitUntil([&] { return released.load(); });
+    });
+    FrmMain& window = Start();
+    Click(1);
+    ASSERT_TRUE(testing::WaitUntil([&] { return reached.load(); }));
+    // a's result has reached the window (its row is listed). The files go, so that what the
+    // save writes is seen.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return List("lstLog")->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(std::filesystem::remove(Folder() + "/Backup.rtm"));
+    ASSERT_TRUE(std::filesystem::remove(LogIndexPath(Folder())));
+    bool drawn = false;
+    QTimer::singleShot(0, &window, [&drawn] { drawn = true; });
+
+    window.SaveForSessionEnd();
+    EXPECT_TRUE(drawn) << "the window's events went on during the wait";
+    EXPECT_TRUE(window.Runs().Running()) << "the save did not wait for the worker";
+    EXPECT_TRUE(window.Runs().StopRequested());
+    const std::vector<JobRecord> saved = JobsInFile();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].LastRun, clock_.Now());  // a's result is saved
+    const std::vector<LogRow> index = Index();
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].JobName, "a");
+    EXPECT_EQ(quits_, 0);  // a log-out may still be cancelled
+
+    released = true;
+    WaitForTheRunToEnd();
+    EXPECT_EQ(Index().back().Status, "備份中斷");
+}
+
 // The tray's run item starts every job as button 1 does; while the run goes on the tip
 // names the job and the tray offers neither a second run nor the pause.
 TEST_F(MainWindowRunsTest, TheTrayStartsTheRunAndItsTipFollowsIt) {
