@@ -9,6 +9,15 @@
 
 namespace tessivar::app {
 
+namespace {
+
+QString ReadError(const std::string& path, int errorCode) {
+    return QStringLiteral("無法讀取紀錄檔 ") + QString::fromStdString(path) + QStringLiteral("：") +
+           QString::fromStdString(ErrorText(errorCode));
+}
+
+}  // namespace
+
 LogViewer::LogViewer(std::string appFolder) : appFolder_(std::move(appFolder)) {}
 
 bool LogViewer::Open(const std::string& file) {
@@ -41,9 +50,7 @@ std::unique_ptr<RunLogChunks> LogViewer::Start(const std::string& file) {
     }
     auto chunks = std::make_unique<RunLogChunks>();
     if (const int error = chunks->Open(*openable); error != 0) {
-        path_ = *openable;
-        ReadFailed(error);
-        path_.clear();
+        error_ = ReadError(*openable, error);
         return nullptr;
     }
     error_.clear();
@@ -52,8 +59,7 @@ std::unique_ptr<RunLogChunks> LogViewer::Start(const std::string& file) {
 }
 
 void LogViewer::ReadFailed(int errorCode) {
-    error_ = QStringLiteral("無法讀取紀錄檔 ") + QString::fromStdString(path_) +
-             QStringLiteral("：") + QString::fromStdString(ErrorText(errorCode));
+    error_ = ReadError(path_, errorCode);
 }
 
 int LogViewer::FindNext(const QString& what, int from) const {

@@ -88,8 +88,11 @@ FrmLogView::FrmLogView(std::string appFolder, QWidget* parent)
 }
 
 bool FrmLogView::Open(const std::string& file, std::optional<RunSectionKey> run) {
+    if (loader_ != nullptr) {
+        return false;  // a window shows one log
+    }
     std::unique_ptr<RunLogChunks> chunks = viewer_.Start(file);
-    if (!chunks || loader_ != nullptr) {
+    if (!chunks) {
         return false;
     }
     setWindowTitle(viewer_.FileName() + QStringLiteral(" - ") +
