@@ -9,21 +9,19 @@
 // gap between ticks, the number of gaps over 100 ms, and the lines shown. Exit status 0
 // when the whole log was shown, 1 otherwise, 2 on bad usage. bench/window.sh runs it.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "event_loop_gaps.h"
 #include "ui/frm_log_view.h"
 
 namespace {
 
-constexpr int kProbeInterval = 10;  // ms
-constexpr int kSettle = 500;        // ms the window is shown before the open
-constexpr int kTail = 300;          // ms the probe goes on after the last piece
-constexpr int kLimit = 600'000;     // ms after which the open is given up
+constexpr int kSettle = 500;     // ms the window is shown before the open
+constexpr int kTail = 300;       // ms the probe goes on after the last piece
+constexpr int kLimit = 600'000;  // ms after which the open is given up
 
 }  // namespace
 
@@ -32,36 +30,16 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: log_view_probe APP_FOLDER LOG_FILE\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    tessivar::bench::UseOffscreenUnlessChosen();
     QApplication application(argc, argv);
     tessivar::ui::FrmLogView viewer(argv[1], nullptr);
     viewer.show();
-
-    QElapsedTimer since;
-    qint64 lastTick = -1;
-    qint64 longestGap = 0;
-    long slowGaps = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(kProbeInterval);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = since.nsecsElapsed();
-        if (lastTick >= 0) {
-            const qint64 gap = now - lastTick;
-            longestGap = std::max(longestGap, gap);
-            slowGaps += gap > 100'000'000 ? 1 : 0;
-        }
-        lastTick = now;
-    });
+    tessivar::bench::EventLoopGaps probe;
 
     qint64 loadNanoseconds = -1;
     bool opened = false;
     QTimer::singleShot(kSettle, [&] {
-        probe.start();
-        since.start();
-        lastTick = 0;
+        probe.Start();
         opened = viewer.Open(argv[2]);
         if (!opened) {
             QCoreApplication::exit(1);
@@ -69,24 +47,24 @@ int main(int argc, char* argv[]) {
     });
     // Whether the viewer is still reading, looked at as often as the probe ticks.
     QTimer end;
-    end.setInterval(kProbeInterval);
+    end.setInterval(tessivar::bench::EventLoopGaps::kInterval);
     QObject::connect(&end, &QTimer::timeout, [&] {
         if (opened && loadNanoseconds < 0 && !viewer.Loading()) {
-            loadNanoseconds = since.nsecsElapsed();
+            loadNanoseconds = probe.Elapsed();
             QTimer::singleShot(kTail, [] { QCoreApplication::exit(0); });
         }
     });
     end.start();
     QTimer::singleShot(kLimit, [] { QCoreApplication::exit(1); });
     const int status = QApplication::exec();
-    probe.stop();
+    probe.Stop();
 
     const auto* text = viewer.findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
     const int lines = text != nullptr ? text->blockCount() - 1 : 0;
     std::printf(
         "{\"load_seconds\": %.6f, \"longest_gap_ms\": %.3f, \"gaps_over_100ms\": %ld, "
         "\"lines\": %d, \"error\": \"%s\"}\n",
-        static_cast<double>(loadNanoseconds) / 1e9, static_cast<double>(longestGap) / 1e6, slowGaps,
-        lines, viewer.Viewer().Error().toStdString().c_str());
+        static_cast<double>(loadNanoseconds) / 1e9, static_cast<double>(probe.LongestGap()) / 1e6,
+        probe.SlowGaps(), lines, viewer.Viewer().Error().toStdString().c_str());
     return status == 0 && loadNanoseconds >= 0 && viewer.Viewer().Error().isEmpty() ? 0 : 1;
 }

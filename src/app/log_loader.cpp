@@ -8,6 +8,23 @@
 
 namespace tessivar::app {
 
+namespace {
+
+// The most lines the window is handed at once: adding them to the text takes some 20 ms.
+constexpr int kPieceLines = 2000;
+
+// Where the piece that begins at start ends: after its kPieceLines-th line, or at the end.
+std::size_t PieceEnd(const std::string& text, std::size_t start) {
+    std::size_t end = start;
+    for (int line = 0; line < kPieceLines && end < text.size(); ++line) {
+        const std::size_t lineEnd = text.find('\n', end);
+        end = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+    }
+    return end;
+}
+
+}  // namespace
+
 LogLoader::~LogLoader() {
     {
         std::lock_guard lock(mutex_);
@@ -56,20 +73,31 @@ void LogLoader::Read(std::unique_ptr<RunLogChunks> chunks, std::optional<RunSect
             }
             told = section.has_value();
         }
-        if (!WaitForWindow()) {
-            return;
+        // The window's work for a piece grows with its lines: a piece of short lines is
+        // handed over in parts. The run's first line is told with the chunk's last part, once
+        // the window holds every line of the chunk.
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = PieceEnd(text, start);
+            if (!WaitForWindow()) {
+                return;
+            }
+            const bool last = end == text.size();
+            PostQueued(this, [this,
+                              piece = QString::fromUtf8(text.data() + start,
+                                                        static_cast<qsizetype>(end - start)),
+                              section = last ? section : std::nullopt] {
+                emit chunkRead(piece);
+                if (section) {
+                    emit sectionFound(*section);
+                }
+                {
+                    std::lock_guard lock(mutex_);
+                    pieceWaiting_ = false;
+                }
+                taken_.notify_all();
+            });
+            start = end;
         }
-        PostQueued(this, [this, piece = QString::fromStdString(text), section] {
-            emit chunkRead(piece);
-            if (section) {
-                emit sectionFound(*section);
-            }
-            {
-                std::lock_guard lock(mutex_);
-                pieceWaiting_ = false;
-            }
-            taken_.notify_all();
-        });
     }
     const std::optional<int> section = finder && !told ? finder->Finish() : std::nullopt;
     if (!WaitForWindow()) {

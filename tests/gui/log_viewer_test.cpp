@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/log_loader.h"
 #include "app/log_viewer.h"
 #include "log/run_log_reader.h"
 #include "log/run_log_sections.h"
@@ -180,6 +181,65 @@ TEST_F(LogViewerTest, TheWindowShowsALongLogAsItIsReadAtTheRunsPart) {
         EXPECT_EQ(text->verticalScrollBar()->value(), first);
         EXPECT_TRUE(text->textCursor().block().text().contains(QStringLiteral("開始時間")));
     }
+}
+
+// The loader hands the window bounded pieces of whole lines, however short the lines, in
+// order, and tells the run's first line only once the window holds it.
+TEST_F(LogViewerTest, TheLoaderHandsOverBoundedPiecesAndTellsTheRunsLineOnceItIsThere) {
+    // A restore's part well inside the first piece read, after many short lines.
+    constexpr int kPartLine = 5000;
+    const int lines = 3 * static_cast<int>(RunLogChunks::kChunkBytes / 4);
+    std::string utf8;
+    for (int line = 0; line < lines; ++line) {
+        switch (line - kPartLine) {
+            case 0:
+                utf8 += "################### - 開始時間：x - ###################\r\n";
+                break;
+            case 1:
+                utf8 += "還原專案名稱　　　：a\r\n";
+                break;
+            case 2:
+                utf8 += "################### - 完成時間：x - ###################\r\n";
+                break;
+            default:
+                utf8 += "許\r\n";
+        }
+    }
+    const std::string file = Write(LogFolder() + "/short.Txt", utf8);
+    LogViewer viewer(Folder());
+    std::unique_ptr<RunLogChunks> chunks = viewer.Start(file);
+    ASSERT_NE(chunks, nullptr);
+
+    LogLoader loader;
+    QString shown;
+    int pieces = 0;
+    int mostLines = 0;
+    std::optional<int> toldAt;
+    int linesWhenTold = -1;
+    bool finished = false;
+    QObject::connect(&loader, &LogLoader::chunkRead, [&](const QString& piece) {
+        ++pieces;
+        mostLines = std::max(mostLines, static_cast<int>(piece.count(QLatin1Char('\n'))));
+        EXPECT_TRUE(piece.endsWith(QLatin1Char('\n')));
+        shown += piece;
+    });
+    QObject::connect(&loader, &LogLoader::sectionFound, [&](int line) {
+        toldAt = line;
+        linesWhenTold = static_cast<int>(shown.count(QLatin1Char('\n')));
+    });
+    QObject::connect(&loader, &LogLoader::finished, [&](int error) {
+        EXPECT_EQ(error, 0);
+        finished = true;
+    });
+    loader.Start(std::move(chunks),
+                 SectionKeyOf({LogRow{"a", "還原完成", "", "", "", "", "", file}}, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }));
+    EXPECT_FALSE(loader.Loading());
+    EXPECT_EQ(shown, QString::fromStdString(ReadRunLogText(file).Text));
+    EXPECT_GT(pieces, 3);
+    EXPECT_LE(mostLines, 2000);
+    EXPECT_EQ(toldAt, kPartLine);
+    EXPECT_GT(linesWhenTold, kPartLine);
 }
 
 }  // namespace
