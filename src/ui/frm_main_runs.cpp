@@ -191,6 +191,10 @@ void FrmMain::OnRunEnded(app::RunState finished) {
         SaveLog();
     }
     OptR();
+    if (exitAfterRun_) {
+        // Once the controller has finished with the run's end.
+        QTimer::singleShot(0, this, &FrmMain::ExitProgram);
+    }
 }
 
 void FrmMain::ShowProgress() {
@@ -209,11 +213,15 @@ void FrmMain::ShowProgress() {
     // of the free space.
     const RunEstimate estimate = EstimateRun(state, services_.clock->Now());
     const std::string figures = RunEstimateText(estimate, state.Stats.BytesCopied);
-    statusStrip_->SetPanelText(
-        StatusPanel::JobStatus,
-        Text(state.TotalBytes > 0
-                 ? CopyProgressText(state.BytesDone, state.TotalBytes) + "　" + figures
-                 : figures));
+    if (Runs().StopRequested()) {
+        statusStrip_->SetPanelText(StatusPanel::JobStatus, QString::fromUtf8(kStoppingText));
+    } else {
+        statusStrip_->SetPanelText(
+            StatusPanel::JobStatus,
+            Text(state.TotalBytes > 0
+                     ? CopyProgressText(state.BytesDone, state.TotalBytes) + "　" + figures
+                     : figures));
+    }
     if (!state.FreeSpaceCaption.empty()) {
         std::string caption = state.FreeSpaceCaption;
         if (estimate.Percent >= 0) {
