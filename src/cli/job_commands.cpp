@@ -139,6 +139,18 @@ std::optional<std::string> ApplyOptions(const JobOptions& o, const FilterSetTabl
         }
         fields.Recycle = *o.Trash;
     }
+    if (o.Versions) {
+        // Turned on for a job without rules: the rules the versions page suggests.
+        if (*o.Versions && !fields.Versions && !fields.Keep.Any()) {
+            fields.Keep = kDefaultKeepRules;
+        }
+        fields.Versions = *o.Versions;
+    }
+    for (const auto& [given, rule] : KeepOptionFields(o, fields.Keep)) {
+        if (given->has_value()) {
+            *rule = **given;
+        }
+    }
     return std::nullopt;
 }
 
@@ -181,6 +193,8 @@ int ChangeJob(JobSession& session, int editIndex, JobRecord job, const JobOption
         case JobRefusal::SourceEmpty:
         case JobRefusal::DestinationEmpty:
         case JobRefusal::NoComparison:
+        case JobRefusal::VersionsNeedDateTokens:
+        case JobRefusal::KeepCountOutOfRange:
             return Refuse(JobRefusalMessage(refusal));
     }
     std::vector<JobRecord>& jobs = session.Jobs().Jobs;

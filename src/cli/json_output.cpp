@@ -41,6 +41,15 @@ std::string_view RunStatusWord(const RunResult& result) {
 }
 
 std::string JobJson(const JobRecord& job, const std::string* waitingFor) {
+    JsonObject keep;
+    const std::pair<std::string_view, const std::optional<int>*> rules[] = {
+        {"last", &job.Keep.Last},     {"days", &job.Keep.Days},   {"weeks", &job.Keep.Weeks},
+        {"months", &job.Keep.Months}, {"years", &job.Keep.Years}, {"free_gb", &job.Keep.FreeGb},
+    };
+    for (const auto& [key, rule] : rules) {
+        keep.NumberOrNull(key, *rule);
+    }
+    const std::string* stableId = job.StableId.empty() ? nullptr : &job.StableId;
     JsonObject interval;
     interval.Number("minutes", job.IntervalMinutes)
         .Number("hours", job.IntervalHours)
@@ -65,6 +74,9 @@ std::string JobJson(const JobRecord& job, const std::string* waitingFor) {
         .Time("next_run", job.NextRun)
         .Time("last_run", job.LastRun)
         .TextOrNull("waiting_for_disk", waitingFor)
+        .TextOrNull("job_id", stableId)
+        .Boolean("versions", job.Versions)
+        .Object("keep", keep)
         .Finish();
 }
 

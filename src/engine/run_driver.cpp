@@ -6,6 +6,7 @@
 #include "engine/job_walk.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
+#include "engine/version_run.h"
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
 #include "platform/path_template.h"
@@ -70,8 +71,16 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
     // template expanded now names a folder no run has written.
     const std::string backupFolder =
         restore ? FindLatestBackup(job, env.RunClock).Folder : BackupFolder(job, env.RunClock);
+    // A job that keeps versions makes a new one under a hidden name.
+    std::optional<VersionPlan> version =
+        restore ? std::nullopt : PrepareVersion(job, backupFolder, job.RunStart, env.Mounts);
     job.Source.WorkPath = restore ? backupFolder : job.Source.Path;
-    job.Destination.WorkPath = restore ? job.Source.Path : backupFolder;
+    job.Destination.WorkPath = restore   ? job.Source.Path
+                               : version ? version->WalkInto
+                                         : backupFolder;
+    if (version) {
+        stats.FoldersTotal += version->FoldersMade;
+    }
     env.Log.Open();
 
     // The caption describes the volume the copies go to, from the start of the run on.
@@ -91,8 +100,17 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
                 reporter, env.Stop, &env.Log, retryWait, kFreeSpaceInterval, freeSpacePath,
                 destinationTotal,
                 restore ? std::string() : ExpandPathTemplate(job.Destination.Path, env.RunClock),
-                env.Faults, env.Mounts},
+                env.Faults, env.Mounts,
+                version && !version->Links.Base.empty() ? &version->Links : nullptr},
             restore ? WalkRules::ForRestore(mode) : WalkRules::ForBackup(job));
+    std::vector<SummaryLine> versionLines;
+    if (version) {
+        const VersionOutcome outcome =
+            FinishVersion(*version, stats, env.Stop.load(), reporter.DestinationLost(),
+                          env.RunClock.Now(), reporter);
+        job.Destination.WorkPath = version->Folder;
+        versionLines = VersionSummaryLines(outcome, stats);
+    }
 
     CopyCounters(stats, job);
     job.RunCancelled = env.Stop.load();
@@ -103,8 +121,8 @@ RunResult Execute(const JobRecord& original, RunKind kind, RestoreMode mode,
                 AdvanceNextRun(ScheduleOf(job), env.RunClock.Now())) {
             job.NextRun = *next;
         }
-        result.Row = WriteRunSummary(job, stats, env.Log, env.RunClock);
-        result.SummaryBlock = RunSummaryBlock(job, stats);
+        result.Row = WriteRunSummary(job, stats, env.Log, env.RunClock, versionLines);
+        result.SummaryBlock = RunSummaryBlock(job, stats, versionLines);
     } else {
         result.Row = WriteRestoreSummary(job, stats, env.Log, env.RunClock);
         result.SummaryBlock = RestoreSummaryBlock(job, stats);

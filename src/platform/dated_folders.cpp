@@ -240,8 +240,7 @@ std::string FolderBeforeFirstField(std::string_view pathTemplate) {
     return slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
 }
 
-std::optional<std::string> NewestDatedFolder(
-    std::string_view pattern, const std::function<bool(const std::string&)>& accept) {
+std::vector<std::string> DatedFoldersNewestFirst(std::string_view pattern) {
     std::vector<Candidate> candidates(1);
     Values none{};
     none.fill(-1);
@@ -272,32 +271,50 @@ std::optional<std::string> NewestDatedFolder(
         }
         candidates = std::move(next);
     }
-    const Candidate* newest = nullptr;
-    std::int64_t newestTime = 0;
+    // Newest first: by the date the path gives when the pattern holds a year, then by the
+    // folder's modification time; folders that tie keep the order they were found in.
+    struct Ranked {
+        std::array<int, 11> Date;
+        std::int64_t Time;
+        std::string Path;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(candidates.size());
     for (Candidate& candidate : candidates) {
         if (candidate.Path.empty() || candidate.Path.back() != '/') {
             candidate.Path += '/';
         }
-        if (!accept(candidate.Path)) {
+        // Fixed text after the last field names a folder that may not be there.
+        struct stat st {};
+        if (::stat(candidate.Path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             continue;
         }
-        const std::int64_t time = ModifiedNanoseconds(candidate.Path);
-        if (newest != nullptr) {
-            if (hasYear && DateKey(candidate.Fields) != DateKey(newest->Fields)) {
-                if (DateKey(candidate.Fields) < DateKey(newest->Fields)) {
-                    continue;
-                }
-            } else if (time <= newestTime) {
-                continue;
-            }
+        std::array<int, 11> date{};
+        if (hasYear) {
+            date = DateKey(candidate.Fields);
         }
-        newest = &candidate;
-        newestTime = time;
+        const std::int64_t time = ModifiedNanoseconds(candidate.Path);
+        ranked.push_back(Ranked{date, time, std::move(candidate.Path)});
     }
-    if (newest == nullptr) {
-        return std::nullopt;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        return a.Date != b.Date ? a.Date > b.Date : a.Time > b.Time;
+    });
+    std::vector<std::string> folders;
+    folders.reserve(ranked.size());
+    for (Ranked& folder : ranked) {
+        folders.push_back(std::move(folder.Path));
     }
-    return newest->Path;
+    return folders;
+}
+
+std::optional<std::string> NewestDatedFolder(
+    std::string_view pattern, const std::function<bool(const std::string&)>& accept) {
+    for (std::string& folder : DatedFoldersNewestFirst(pattern)) {
+        if (accept(folder)) {
+            return std::move(folder);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace tessivar

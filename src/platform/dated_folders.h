@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessivar {
 
@@ -26,5 +27,9 @@ std::string FolderBeforeFirstField(std::string_view pathTemplate);
 // otherwise (or between equal dates) by the folder's modification time.
 std::optional<std::string> NewestDatedFolder(std::string_view pattern,
                                              const std::function<bool(const std::string&)>& accept);
+
+// Every existing folder (with a trailing "/") whose path fits the pattern, newest first in
+// the order NewestDatedFolder chooses by.
+std::vector<std::string> DatedFoldersNewestFirst(std::string_view pattern);
 
 }  // namespace tessivar
