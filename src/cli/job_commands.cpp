@@ -194,6 +194,7 @@ int ChangeJob(JobSession& session, int editIndex, JobRecord job, const JobOption
         case JobRefusal::DestinationEmpty:
         case JobRefusal::NoComparison:
         case JobRefusal::VersionsNeedDateTokens:
+        case JobRefusal::VersionsNeedComparison:
         case JobRefusal::KeepCountOutOfRange:
             return Refuse(JobRefusalMessage(refusal));
     }

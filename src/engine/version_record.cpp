@@ -74,19 +74,19 @@ std::pair<std::string, std::string> SplitFolder(std::string_view folder) {
     return {std::string(folder.substr(0, slash + 1)), std::string(folder.substr(slash + 1))};
 }
 
-std::string WithoutSlash(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    return folder;
-}
-
 // The pattern of the job's backup folders, as a run names them.
 std::string VersionPattern(const JobRecord& job) {
     return PathTemplatePattern(job.Destination.Path) + LastPathComponent(job.Source.Path);
 }
 
 }  // namespace
+
+std::string WithoutTrailingSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
 
 std::string FormatVersionRecord(const VersionRecord& r) {
     std::string text(kFirstLine);
@@ -203,7 +203,7 @@ std::vector<ListedVersion> ListVersions(const JobRecord& job) {
         return versions;
     }
     for (std::string& folder : DatedFoldersNewestFirst(VersionPattern(job))) {
-        ListedVersion version{WithoutSlash(std::move(folder)), std::nullopt};
+        ListedVersion version{WithoutTrailingSlash(std::move(folder)), std::nullopt};
         version.Record = ReadVersionRecord(version.Folder);
         if (version.Record && version.Record->JobId != job.StableId) {
             continue;
@@ -225,7 +225,7 @@ std::vector<UnfinishedVersion> UnfinishedVersions(const JobRecord& job) {
     const std::size_t suffix = kBuildingSuffix.size();
     for (std::string& folder : DatedFoldersNewestFirst(building)) {
         UnfinishedVersion version;
-        version.Building = WithoutSlash(std::move(folder));
+        version.Building = WithoutTrailingSlash(std::move(folder));
         const auto [parent, name] = SplitFolder(version.Building);
         version.Folder = parent + name.substr(1, name.size() - 1 - suffix);
         // A run killed between the record's last write and the rename leaves a complete

@@ -53,6 +53,9 @@ std::string FormatVersionRecord(const VersionRecord& record);
 // Empty when the text is no record (its first line is not ours).
 std::optional<VersionRecord> ParseVersionRecord(std::string_view text);
 
+// The folder without its trailing "/" (but "/" itself), the form versions are named in.
+std::string WithoutTrailingSlash(std::string folder);
+
 // folder: a version's folder, with or without a trailing "/".
 std::string VersionRecordPath(std::string_view folder);
 std::string VersionBuildingPath(std::string_view folder);

@@ -13,13 +13,6 @@
 namespace tessivar {
 namespace {
 
-std::string WithoutSlash(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    return folder;
-}
-
 std::string ParentOf(const std::string& folder) {
     const std::size_t slash = folder.rfind('/');
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
@@ -81,7 +74,7 @@ std::optional<VersionPlan> PrepareVersion(const JobRecord& job, const std::strin
         return std::nullopt;
     }
     VersionPlan plan;
-    plan.Folder = WithoutSlash(backupFolder);
+    plan.Folder = WithoutTrailingSlash(backupFolder);
     plan.Record.JobId = job.StableId;
     plan.Record.Started = IsoTimeWithOffset(start);
     if (FolderExists(plan.Folder)) {

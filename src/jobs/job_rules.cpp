@@ -100,6 +100,8 @@ const char* JobRefusalMessage(JobRefusal refusal) {
             return kNoComparison;
         case JobRefusal::VersionsNeedDateTokens:
             return kVersionsNeedDateTokens;
+        case JobRefusal::VersionsNeedComparison:
+            return kVersionsNeedComparison;
         case JobRefusal::KeepCountOutOfRange:
             return kKeepCountOutOfRange;
         case JobRefusal::None:
@@ -156,6 +158,9 @@ JobRefusal ApplyJobFields(const JobTable& table, int editIndex, const JobFields&
     }
     if ((fields.Versions || fields.Keep.Any()) && !HasDateFields(result.Destination.Path)) {
         return JobRefusal::VersionsNeedDateTokens;
+    }
+    if (fields.Versions && fields.Mode == BackupMode::Full) {
+        return JobRefusal::VersionsNeedComparison;
     }
     for (const std::optional<int>& count :
          {fields.Keep.Last, fields.Keep.Days, fields.Keep.Weeks, fields.Keep.Months,

@@ -63,6 +63,7 @@ enum class JobRefusal {
     DestinationEmpty,
     NoComparison,
     VersionsNeedDateTokens,  // versions or keep rules on a destination without a date token
+    VersionsNeedComparison,  // versions of a full backup
     KeepCountOutOfRange,
 };
 

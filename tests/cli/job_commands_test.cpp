@@ -365,6 +365,12 @@ TEST_F(JobCommandsTest, SetChangesTheNamedFieldsAsTheEditorWouldAndRefusesWhatIt
          "保留備份版本與保留規則需要目標資料夾含有日期代碼，例如 <yyyy>-<mm>-<dd>-<hh>-<nn>！",
          "",
          {}},
+        {"versions of a full backup, which shares nothing",
+         {"set", "docs", "--destination", "/b/<yyyy>/", "--versions", "on"},
+         2,
+         "完整備份每次都複製所有的檔案，無法與前一版共用；保留備份版本請選擇遞增備份或同步備份！",
+         "",
+         {}},
         {"a count above 9999",
          {"set", "docs", "--destination", "/b/<yyyy>/", "--keep-last", "10000"},
          2,
@@ -402,12 +408,12 @@ TEST_F(JobCommandsTest, VersionsAndKeepRulesAreStoredAfterTheSeventeenFieldsWith
     const std::string plain = JobFile();
     EXPECT_EQ(std::count(plain.begin(), plain.end(), '\t'), 17);
 
-    const CliResult on =
-        Cli({"set", "docs", "--destination", "/b/<yyyy>-<mm>-<dd>/", "--versions", "on"});
+    const CliResult on = Cli({"set", "docs", "--destination", "/b/<yyyy>-<mm>-<dd>/", "--mode",
+                              "sync", "--versions", "on"});
     ASSERT_EQ(on.ExitCode, 0) << on.Stderr;
     std::string line = DecodeCp950(JobFile());
     // Turned on without rules: the suggested ones.
-    const std::string prefix = "0\tdocs\t1\t0\t" + source_ + "\t/b/<yyyy>-<mm>-<dd>/\t";
+    const std::string prefix = "1\tdocs\t1\t1\t" + source_ + "\t/b/<yyyy>-<mm>-<dd>/\t";
     ASSERT_EQ(line.substr(0, prefix.size()), prefix);
     const std::size_t seventeenth = [&] {
         std::size_t at = 0;
