@@ -10,6 +10,7 @@
 
 #include "engine/version_record.h"
 #include "support/engine_fixture.h"
+#include "support/scoped_time_zone.h"
 #include "support/text_search.h"
 
 namespace tessivar {
@@ -311,6 +312,29 @@ TEST(VersionRecord, TextRoundTripKeepsEveryFieldAndEscapesLineBreaks) {
     EXPECT_FALSE(ParseVersionRecord("not a record\njob=x\n"));
     EXPECT_EQ(VersionRecordPath("/b/2026/src/"), "/b/2026/.src.quillmere-version");
     EXPECT_EQ(VersionBuildingPath("/b/2026/src"), "/b/2026/.src.quillmere-building");
+}
+
+// A record's times carry the offset the zone had at that moment, so a version made just
+// before the clocks went back still sorts and reads right.
+TEST(VersionRecord, TimesCarryTheZonesOffsetAtThatMoment) {
+    const struct {
+        const char* zone;
+        DateTime local;
+        const char* text;
+    } cases[] = {
+        {"Asia/Taipei", *DateTime::FromCivil(2026, 3, 5, 10, 0, 0), "2026-03-05T10:00:00+08:00"},
+        {"UTC", *DateTime::FromCivil(2024, 2, 29, 23, 59, 59), "2024-02-29T23:59:59+00:00"},
+        {"America/New_York", *DateTime::FromCivil(2026, 1, 15, 8, 30, 0),
+         "2026-01-15T08:30:00-05:00"},
+        {"America/New_York", *DateTime::FromCivil(2026, 7, 15, 8, 30, 0),
+         "2026-07-15T08:30:00-04:00"},
+        {"Asia/Kolkata", *DateTime::FromCivil(2026, 7, 15, 8, 30, 0), "2026-07-15T08:30:00+05:30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        testing::ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(IsoTimeWithOffset(c.local), c.text);
+    }
 }
 
 }  // namespace
