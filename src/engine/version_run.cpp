@@ -80,9 +80,9 @@ std::optional<VersionPlan> PrepareVersion(const JobRecord& job, const std::strin
     if (FolderExists(plan.Folder)) {
         plan.InPlace = true;
         plan.WalkInto = plan.Folder;
-        if (const std::optional<VersionRecord> old = ReadVersionRecord(plan.Folder);
-            old && old->JobId == job.StableId) {
-            plan.Record.Base = old->Base;
+        if (const std::optional<VersionRecord> old = ReadVersionRecord(plan.Folder)) {
+            plan.Foreign = old->JobId != job.StableId;
+            plan.Record.Base = plan.Foreign ? std::string() : old->Base;
         }
         return plan;
     }
@@ -128,7 +128,7 @@ VersionOutcome FinishVersion(VersionPlan& plan, RunStats& stats, bool stopped, b
         r.Status = !finished               ? VersionStatus::Incomplete
                    : stats.FilesFailed > 0 ? VersionStatus::Failed
                                            : VersionStatus::Complete;
-        if (!destinationLost) {
+        if (!destinationLost && !plan.Foreign) {
             WriteVersionRecord(plan.Folder, r);
         }
         return outcome;

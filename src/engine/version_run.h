@@ -24,9 +24,10 @@
 namespace tessivar {
 
 struct VersionPlan {
-    std::string Folder;            // the version's dated folder, as BackupFolder gives it
-    std::string WalkInto;          // where the walk writes: Folder, or its hidden building folder
-    bool InPlace = false;          // the version of this period existed: updated as it is
+    std::string Folder;    // the version's dated folder, as BackupFolder gives it
+    std::string WalkInto;  // where the walk writes: Folder, or its hidden building folder
+    bool InPlace = false;  // the version of this period existed: updated as it is
+    bool Foreign = false;  // that folder is another job's version: its record stays as it is
     std::int32_t FoldersMade = 0;  // levels above the version made for its record
     VersionLinks Links;            // Links.Base empty: nothing to share with
     VersionRecord Record;

@@ -286,6 +286,11 @@ TEST_F(VersionsTest, OnlyThisJobsRecordedVersionsAreItsBase) {
     EXPECT_EQ(listed[0].Folder, Version(2));
     EXPECT_EQ(listed[1].Folder, Version(0));
     EXPECT_FALSE(listed[1].Record);
+
+    // A run in the period of the other job's version writes into it as a job without
+    // versions would, and leaves that job's record as it was.
+    RunAt(1);
+    EXPECT_EQ(ReadVersionRecord(Version(1))->JobId, "another job");
 }
 
 TEST(VersionRecord, TextRoundTripKeepsEveryFieldAndEscapesLineBreaks) {
