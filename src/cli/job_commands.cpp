@@ -345,6 +345,26 @@ std::string CompareText(int flags) {
     return text.empty() ? "未指定" : text;
 }
 
+// "最新 10 個、最近 14 天每天 1 個、..." in the order of the options; "全部保留" without rules.
+std::string KeepRulesText(const KeepRules& keep) {
+    const std::pair<const std::optional<int>*, std::pair<const char*, const char*>> rules[] = {
+        {&keep.Last, {"最新 ", " 個"}},
+        {&keep.Days, {"最近 ", " 天每天 1 個"}},
+        {&keep.Weeks, {"最近 ", " 週每週 1 個"}},
+        {&keep.Months, {"最近 ", " 個月每月 1 個"}},
+        {&keep.Years, {"最近 ", " 年每年 1 個"}},
+        {&keep.FreeGb, {"剩餘空間少於 ", " GB 時先刪除最舊的版本"}},
+    };
+    std::string text;
+    for (const auto& [rule, words] : rules) {
+        if (*rule) {
+            text += (text.empty() ? "" : "、") + std::string(words.first) + std::to_string(**rule) +
+                    words.second;
+        }
+    }
+    return text.empty() ? "全部保留" : text;
+}
+
 int Show(const std::string& appFolder, const std::vector<std::string_view>& args) {
     const bool json = args.size() == 2 && args[1] == "--json";
     if (args.empty() || args.size() > 2 || (args.size() == 2 && !json)) {
@@ -370,6 +390,8 @@ int Show(const std::string& appFolder, const std::vector<std::string_view>& args
     std::printf("備份方式：%s\n", ModeText(job).c_str());
     std::printf("比對方式：%s\n", CompareText(job.CompareFlags).c_str());
     std::printf("排除檔案類型：%s\n", YesNo(job.ExcludeFilter).c_str());
+    std::printf("保留備份版本：%s\n", YesNo(job.Versions).c_str());
+    std::printf("保留規則：%s\n", KeepRulesText(job.Keep).c_str());
     return kJobDone;
 }
 

@@ -445,6 +445,12 @@ TEST_F(JobCommandsTest, VersionsAndKeepRulesAreStoredAfterTheSeventeenFieldsWith
     // Turned on again with rules set: they stay.
     ASSERT_EQ(Cli({"set", "文件", "--versions", "on"}).ExitCode, 0);
     EXPECT_EQ(DecodeCp950(JobFile()).substr(seventeenth + 2), id + "\t1\t\t14\t8\t12\t0\t5\t\r\n");
+    const std::string shown = Cli({"show", "文件"}).Stdout;
+    EXPECT_TRUE(Contains(shown,
+                         "保留備份版本：是\n保留規則：最近 14 天每天 1 個、最近 8 週每週 1 "
+                         "個、最近 12 個月每月 1 個、最近 0 年每年 1 個、剩餘空間少於 5 GB "
+                         "時先刪除最舊的版本\n"))
+        << shown;
 }
 
 // Without --every and --next a new job runs every ten minutes from 01:00 today, caught up
@@ -509,7 +515,8 @@ TEST_F(JobCommandsTest, ShowPrintsEveryFieldAndTheListsJson) {
     for (const std::string& line : std::vector<std::string>{
              "專案名稱：docs", "來源資料夾：" + source_, "目標資料夾：/backup/",
              "下次備份時間：2030/1/7 上午 09:00:00", "備份時間間隔：每 2 小時備份一次",
-             "檔案類型：*.DOC", "備份方式：完整備份", "比對方式：未指定", "排除檔案類型：否"}) {
+             "檔案類型：*.DOC", "備份方式：完整備份", "比對方式：未指定", "排除檔案類型：否",
+             "保留備份版本：否", "保留規則：全部保留"}) {
         EXPECT_TRUE(Contains(text.Stdout, line + "\n")) << line << " not in\n" << text.Stdout;
     }
     const CliResult unknown = Cli({"show", "nosuch"});
