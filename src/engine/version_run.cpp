@@ -62,7 +62,32 @@ void ResumeUnfinished(const JobRecord& job, const VersionPlan& plan) {
     }
 }
 
+// The newest complete version of the job but the one in folder.
+std::string NewestCompleteVersion(const JobRecord& job, const std::string& folder) {
+    for (const ListedVersion& version : ListVersions(job)) {
+        if (version.Folder != folder && version.Record &&
+            version.Record->Status == VersionStatus::Complete) {
+            return version.Folder;
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+std::optional<VersionPreview> PreviewVersion(const JobRecord& job,
+                                             const std::string& backupFolder) {
+    const int flags = LinkCompareFlags(job);
+    if (!job.Versions || job.StableId.empty() || flags == 0 ||
+        !HasDateFields(job.Destination.Path) || FolderExists(backupFolder)) {
+        return std::nullopt;
+    }
+    const std::string base = NewestCompleteVersion(job, WithoutTrailingSlash(backupFolder));
+    if (base.empty()) {
+        return std::nullopt;
+    }
+    return VersionPreview{AddBackslash(base), flags};
+}
 
 std::optional<VersionPlan> PrepareVersion(const JobRecord& job, const std::string& backupFolder,
                                           DateTime start, const MountTables* mounts) {
@@ -89,16 +114,10 @@ std::optional<VersionPlan> PrepareVersion(const JobRecord& job, const std::strin
     plan.WalkInto = VersionBuildingPath(plan.Folder);
     plan.FoldersMade = MakeParentLevels(plan.Folder);
     const int flags = LinkCompareFlags(job);
-    for (const ListedVersion& version : ListVersions(job)) {
-        if (version.Folder != plan.Folder && version.Record &&
-            version.Record->Status == VersionStatus::Complete) {
-            plan.Record.Base = version.Folder;
-            if (flags != 0) {
-                plan.Links.Base = AddBackslash(version.Folder);
-                plan.Links.CompareFlags = flags;
-            }
-            break;
-        }
+    plan.Record.Base = NewestCompleteVersion(job, plan.Folder);
+    if (!plan.Record.Base.empty() && flags != 0) {
+        plan.Links.Base = AddBackslash(plan.Record.Base);
+        plan.Links.CompareFlags = flags;
     }
     // The record says whose hidden folder this is, so that the next run can carry on: it
     // is written before an unfinished folder moves in, so a kill never orphans one.

@@ -53,6 +53,15 @@ struct VersionOutcome {
 VersionOutcome FinishVersion(VersionPlan& plan, RunStats& stats, bool stopped, bool destinationLost,
                              DateTime end, RunReporter& reporter);
 
+// What a preview compares with when a run would make a new version: the earlier version it
+// would share with, and the comparison that decides what is shared. Empty when a run would
+// share nothing (no versions, the version exists, no complete earlier one, a full backup).
+struct VersionPreview {
+    std::string Base;  // with a trailing "/"
+    int CompareFlags = 0;
+};
+std::optional<VersionPreview> PreviewVersion(const JobRecord& job, const std::string& backupFolder);
+
 // The lines a versioned run adds after the sixteen lines of its summary.
 std::vector<SummaryLine> VersionSummaryLines(const VersionOutcome& outcome, const RunStats& stats);
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/run_preview.h"
 #include "engine/version_record.h"
 #include "support/engine_fixture.h"
 #include "support/scoped_time_zone.h"
@@ -291,6 +292,29 @@ TEST_F(VersionsTest, OnlyThisJobsRecordedVersionsAreItsBase) {
     // versions would, and leaves that job's record as it was.
     RunAt(1);
     EXPECT_EQ(ReadVersionRecord(Version(1))->JobId, "another job");
+}
+
+// A preview of a new version lists what differs from the version it would share with, as
+// the run then copies it, and makes nothing.
+TEST_F(VersionsTest, APreviewOfANewVersionListsWhatTheRunWouldCopy) {
+    WriteTree(source, first_);
+    for (const char* name : {"a.txt", "sub/b.txt", "c.txt"}) {
+        SetModified(source + name, 1700000000);
+    }
+    RunAt(0);
+    Edit("a.txt", "alpha, edited", 1700001000);
+    clock.Set(*DateTime::FromCivil(2026, 3, 5, 10, 1, 0));
+    const PreviewResult preview = PreviewJob(table.Jobs[0], PreviewEnvironment{clock, stop});
+    EXPECT_EQ(preview.BackupFolder, Version(1));
+    EXPECT_EQ(preview.Stats.FilesCopied, 1);
+    EXPECT_EQ(preview.Stats.BytesCopied, 13);
+    EXPECT_EQ(preview.Stats.FilesUnchanged, 2);
+    EXPECT_FALSE(fs::exists(destination + "2026-03-05-10-01"));
+
+    RunAt(1);
+    EXPECT_EQ(stats.FilesCopied, preview.Stats.FilesCopied);
+    EXPECT_EQ(stats.BytesCopied, preview.Stats.BytesCopied);
+    EXPECT_EQ(stats.FilesUnchanged, preview.Stats.FilesUnchanged);
 }
 
 TEST(VersionRecord, TextRoundTripKeepsEveryFieldAndEscapesLineBreaks) {
