@@ -146,9 +146,10 @@ std::optional<std::string> ApplyOptions(const JobOptions& o, const FilterSetTabl
         }
         fields.Versions = *o.Versions;
     }
-    for (const auto& [given, rule] : KeepOptionFields(o, fields.Keep)) {
-        if (given->has_value()) {
-            *rule = **given;
+    const auto rules = fields.Keep.All();
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (o.Keep[i]) {
+            *rules[i] = *o.Keep[i];
         }
     }
     return std::nullopt;
@@ -347,19 +348,17 @@ std::string CompareText(int flags) {
 
 // "最新 10 個、最近 14 天每天 1 個、..." in the order of the options; "全部保留" without rules.
 std::string KeepRulesText(const KeepRules& keep) {
-    const std::pair<const std::optional<int>*, std::pair<const char*, const char*>> rules[] = {
-        {&keep.Last, {"最新 ", " 個"}},
-        {&keep.Days, {"最近 ", " 天每天 1 個"}},
-        {&keep.Weeks, {"最近 ", " 週每週 1 個"}},
-        {&keep.Months, {"最近 ", " 個月每月 1 個"}},
-        {&keep.Years, {"最近 ", " 年每年 1 個"}},
-        {&keep.FreeGb, {"剩餘空間少於 ", " GB 時先刪除最舊的版本"}},
+    constexpr std::pair<const char*, const char*> kWords[KeepRules::kCount] = {
+        {"最新 ", " 個"},          {"最近 ", " 天每天 1 個"},
+        {"最近 ", " 週每週 1 個"}, {"最近 ", " 個月每月 1 個"},
+        {"最近 ", " 年每年 1 個"}, {"剩餘空間少於 ", " GB 時先刪除最舊的版本"},
     };
     std::string text;
-    for (const auto& [rule, words] : rules) {
-        if (*rule) {
-            text += (text.empty() ? "" : "、") + std::string(words.first) + std::to_string(**rule) +
-                    words.second;
+    const auto rules = keep.All();
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (*rules[i]) {
+            text += (text.empty() ? "" : "、") + std::string(kWords[i].first) +
+                    std::to_string(**rules[i]) + kWords[i].second;
         }
     }
     return text.empty() ? "全部保留" : text;

@@ -111,15 +111,15 @@ std::optional<int> Weekdays(std::string_view text) {
     return bits;
 }
 
+// The keep options in the order of KeepRules::All().
+constexpr std::array<std::string_view, KeepRules::kCount> kKeepOptions = {
+    "--keep-last", "--keep-days", "--keep-weeks", "--keep-months", "--keep-years", "--keep-free-gb",
+};
+
 JobOptions::KeepOption* KeepOptionNamed(JobOptions& o, std::string_view option) {
-    const std::pair<std::string_view, JobOptions::KeepOption*> named[] = {
-        {"--keep-last", &o.KeepLast},   {"--keep-days", &o.KeepDays},
-        {"--keep-weeks", &o.KeepWeeks}, {"--keep-months", &o.KeepMonths},
-        {"--keep-years", &o.KeepYears}, {"--keep-free-gb", &o.KeepFreeGb},
-    };
-    for (const auto& [name, keep] : named) {
-        if (option == name) {
-            return keep;
+    for (std::size_t i = 0; i < kKeepOptions.size(); ++i) {
+        if (option == kKeepOptions[i]) {
+            return &o.Keep[i];
         }
     }
     return nullptr;

@@ -30,25 +30,14 @@ struct JobOptions {
     // --next as given; a text that is no date is refused with the schedule page's message.
     std::optional<std::string> Next;
     std::optional<bool> Versions;  // --versions on|off
-    // --keep-last, --keep-days, --keep-weeks, --keep-months, --keep-years, --keep-free-gb:
-    // a count, or empty ("none") to clear the rule.
+    // --keep-last, --keep-days, --keep-weeks, --keep-months, --keep-years, --keep-free-gb in
+    // the order of KeepRules::All(): a count, or empty ("none") to clear the rule.
     using KeepOption = std::optional<std::optional<int>>;
-    KeepOption KeepLast, KeepDays, KeepWeeks, KeepMonths, KeepYears, KeepFreeGb;
+    std::array<KeepOption, KeepRules::kCount> Keep;
     bool Yes = false;  // the answer to the question about a missing source folder
 
     bool ChangesSchedule() const { return Every || Skip || Next; }
 };
-
-// Each keep option beside the rule it sets.
-inline std::array<std::pair<const JobOptions::KeepOption*, std::optional<int>*>, 6>
-KeepOptionFields(const JobOptions& o, KeepRules& keep) {
-    return {{{&o.KeepLast, &keep.Last},
-             {&o.KeepDays, &keep.Days},
-             {&o.KeepWeeks, &keep.Weeks},
-             {&o.KeepMonths, &keep.Months},
-             {&o.KeepYears, &keep.Years},
-             {&o.KeepFreeGb, &keep.FreeGb}}};
-}
 
 struct ParsedJobOptions {
     JobOptions Options;

@@ -42,12 +42,11 @@ std::string_view RunStatusWord(const RunResult& result) {
 
 std::string JobJson(const JobRecord& job, const std::string* waitingFor) {
     JsonObject keep;
-    const std::pair<std::string_view, const std::optional<int>*> rules[] = {
-        {"last", &job.Keep.Last},     {"days", &job.Keep.Days},   {"weeks", &job.Keep.Weeks},
-        {"months", &job.Keep.Months}, {"years", &job.Keep.Years}, {"free_gb", &job.Keep.FreeGb},
-    };
-    for (const auto& [key, rule] : rules) {
-        keep.NumberOrNull(key, *rule);
+    constexpr std::string_view kKeys[KeepRules::kCount] = {"last",   "days",  "weeks",
+                                                           "months", "years", "free_gb"};
+    const auto rules = job.Keep.All();
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        keep.NumberOrNull(kKeys[i], *rules[i]);
     }
     const std::string* stableId = job.StableId.empty() ? nullptr : &job.StableId;
     JsonObject interval;

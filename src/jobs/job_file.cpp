@@ -22,7 +22,6 @@ constexpr std::size_t kStoredFields = 17;    // indexes 0 to 16: what every read
 // "1" or "0", and the six keep rules (last, days, weeks, months, years, free GB), each a
 // whole number or empty when not set. Readers that know only the 17 fields ignore these.
 constexpr std::size_t kVersionFieldsStart = 17;
-constexpr std::size_t kKeepRuleCount = 6;
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -68,10 +67,6 @@ std::optional<int> ToKeepCount(std::string_view field) {
         return std::nullopt;
     }
     return value;
-}
-
-std::array<std::optional<int>*, kKeepRuleCount> KeepFields(KeepRules& keep) {
-    return {&keep.Last, &keep.Days, &keep.Weeks, &keep.Months, &keep.Years, &keep.FreeGb};
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -203,7 +198,7 @@ JobRecord RecordOf(const std::vector<std::string_view>& f) {
     if (f.size() > kVersionFieldsStart + 1) {
         job.Versions = ToBool(f[kVersionFieldsStart + 1]);
     }
-    const auto keep = KeepFields(job.Keep);
+    const auto keep = job.Keep.All();
     for (std::size_t i = 0; i < keep.size() && kVersionFieldsStart + 2 + i < f.size(); ++i) {
         *keep[i] = ToKeepCount(f[kVersionFieldsStart + 2 + i]);
     }
@@ -254,8 +249,7 @@ std::string FormatJobLine(const JobRecord& job) {
         return line;
     }
     line += job.StableId + '\t' + flag(job.Versions) + '\t';
-    KeepRules keep = job.Keep;
-    for (const std::optional<int>* rule : KeepFields(keep)) {
+    for (const std::optional<int>* rule : job.Keep.All()) {
         line += (*rule ? std::to_string(**rule) : std::string()) + '\t';
     }
     return line;

@@ -1,6 +1,7 @@
 // One backup job and the ordered table of all jobs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,16 @@ struct KeepRules {
     std::optional<int> Months;
     std::optional<int> Years;
     std::optional<int> FreeGb;
+
+    static constexpr std::size_t kCount = 6;
+    // The rules in the order they are stored and given: last, days, weeks, months, years,
+    // free GB.
+    std::array<std::optional<int>*, kCount> All() {
+        return {&Last, &Days, &Weeks, &Months, &Years, &FreeGb};
+    }
+    std::array<const std::optional<int>*, kCount> All() const {
+        return {&Last, &Days, &Weeks, &Months, &Years, &FreeGb};
+    }
 
     bool Any() const { return Last || Days || Weeks || Months || Years || FreeGb; }
     bool operator==(const KeepRules&) const = default;

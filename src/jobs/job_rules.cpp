@@ -162,10 +162,8 @@ JobRefusal ApplyJobFields(const JobTable& table, int editIndex, const JobFields&
     if (fields.Versions && fields.Mode == BackupMode::Full) {
         return JobRefusal::VersionsNeedComparison;
     }
-    for (const std::optional<int>& count :
-         {fields.Keep.Last, fields.Keep.Days, fields.Keep.Weeks, fields.Keep.Months,
-          fields.Keep.Years, fields.Keep.FreeGb}) {
-        if (count && (*count < 0 || *count > kKeepCountMax)) {
+    for (const std::optional<int>* count : fields.Keep.All()) {
+        if (*count && (**count < 0 || **count > kKeepCountMax)) {
             return JobRefusal::KeepCountOutOfRange;
         }
     }
