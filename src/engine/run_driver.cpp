@@ -8,6 +8,7 @@
 #include "engine/run_estimate.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
+#include "engine/version_run.h"
 #include "log/run_log_reader.h"
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
@@ -48,6 +49,8 @@ struct RunPlanned {
     std::string From;
     std::string To;
     std::function<void(const JobRecord& job, RunStats& stats, WalkServices services)> Walk;
+    // A backup of a job that keeps versions: the new version, made under a hidden name.
+    std::optional<VersionPlan> Version;
 };
 
 RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment& env,
@@ -80,9 +83,13 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
         });
     }
 
-    const RunPlanned planned = plan(job);
+    RunPlanned planned = plan(job);
     job.Source.WorkPath = planned.From;
     job.Destination.WorkPath = planned.To;
+    std::optional<VersionPlan>& version = planned.Version;
+    if (version) {
+        stats.FoldersTotal += version->FoldersMade;
+    }
     env.Log.Open();
 
     // The caption describes the volume the copies go to, from the start of the run on.
@@ -102,7 +109,16 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
                               freeSpacePath, destinationTotal,
                               restore ? std::string()
                                       : ExpandPathTemplate(job.Destination.Path, env.RunClock),
-                              env.Faults, env.Mounts});
+                              env.Faults, env.Mounts,
+                              version && !version->Links.Base.empty() ? &version->Links : nullptr});
+    std::vector<SummaryLine> versionLines;
+    if (version) {
+        const VersionOutcome outcome =
+            FinishVersion(*version, stats, env.Stop.load(), reporter.DestinationLost(),
+                          env.RunClock.Now(), reporter);
+        job.Destination.WorkPath = version->Folder;
+        versionLines = VersionSummaryLines(outcome, stats);
+    }
 
     CopyCounters(stats, job);
     job.RunCancelled = env.Stop.load();
@@ -113,8 +129,8 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
                 AdvanceNextRun(ScheduleOf(job), env.RunClock.Now())) {
             job.NextRun = *next;
         }
-        result.Row = WriteRunSummary(job, stats, env.Log, env.RunClock);
-        result.SummaryBlock = RunSummaryBlock(job, stats);
+        result.Row = WriteRunSummary(job, stats, env.Log, env.RunClock, versionLines);
+        result.SummaryBlock = RunSummaryBlock(job, stats, versionLines);
     } else {
         result.Row = WriteRestoreSummary(job, stats, env.Log, env.RunClock);
         result.SummaryBlock = RestoreSummaryBlock(job, stats);
@@ -136,10 +152,15 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
 
 RunResult RunJob(const JobRecord& job, const RunEnvironment& environment) {
     return Execute(job, RunKind::Backup, environment, [&environment](const JobRecord& job) {
-        return RunPlanned{job.Source.Path, BackupFolder(job, environment.RunClock),
+        const std::string backupFolder = BackupFolder(job, environment.RunClock);
+        std::optional<VersionPlan> version =
+            PrepareVersion(job, backupFolder, job.RunStart, environment.Mounts);
+        std::string into = version ? version->WalkInto : backupFolder;
+        return RunPlanned{job.Source.Path, std::move(into),
                           [](const JobRecord& job, RunStats& stats, WalkServices services) {
                               WalkJob(job, stats, std::move(services), WalkRules::ForBackup(job));
-                          }};
+                          },
+                          std::move(version)};
     });
 }
 
@@ -151,7 +172,8 @@ RunResult RestoreJob(const JobRecord& job, RestoreMode mode, const RunEnvironmen
         return RunPlanned{FindLatestBackup(job, environment.RunClock).Folder, job.Source.Path,
                           [mode](const JobRecord& job, RunStats& stats, WalkServices services) {
                               WalkJob(job, stats, std::move(services), WalkRules::ForRestore(mode));
-                          }};
+                          },
+                          std::nullopt};
     });
 }
 
@@ -162,7 +184,8 @@ RunResult RestoreItem(const JobRecord& job, const ItemRestoreRequest& request,
                           [](const JobRecord& job, RunStats& stats, WalkServices services) {
                               WalkItem(job, stats, std::move(services), false, job.Source.WorkPath,
                                        job.Destination.WorkPath);
-                          }};
+                          },
+                          std::nullopt};
     });
 }
 
