@@ -78,6 +78,7 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
         "                                    比對備份與來源的檔案大小與時間（--content 另比對\n"
         "                                    檔案內容）\n"
         "  quillmere-cli backups 專案名稱 [--json]\n"
+        "  quillmere-cli prune 專案名稱 [--dry-run] [--json]\n"
         "                                    列出專案的備份版本（最新的在前）與單獨刪除各版本\n"
         "                                    可釋放的容量\n"
         "  quillmere-cli expand 範本         以目前時間展開目標資料夾的日期標記\n"
@@ -119,7 +120,8 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
         "  --json                            以 JSON Lines 輸出，每個專案一行\n"
         "  --quiet-if-window-runs            放在指令之前：Tessivar 正在執行時不顯示訊息\n"
         "                                    （仍以結束代碼 3 結束）\n"
-        "list、show、export、log、backups、verify、versions、run --dry-run 與 restore --dry-run\n"
+        "list、show、export、log、backups、verify、versions、prune --dry-run、run --dry-run 與\n"
+        "restore --dry-run "
         "只讀取資料，可與視窗程式同時使用。\n"
         "結束代碼：0 成功（verify：備份與來源相同），1 有檔案備份失敗（verify：有差異或\n"
         "無法讀取；其他指令：無法讀寫檔案），2 用法錯誤、找不到專案或設定不被接受，\n"
@@ -546,7 +548,8 @@ int Main(std::vector<std::string_view> args) {
         args[0] == "versions" ? ParseVersionsArguments({args.begin() + 1, args.end()})
                               : std::nullopt;
     const bool jobCommand = IsJobCommand(args[0]) && args.size() >= 2;
-    if (!list && !run && !restore && !verify && !versions && !jobCommand) {
+    const bool prune = args[0] == "prune" && args.size() >= 2;
+    if (!list && !run && !restore && !verify && !versions && !jobCommand && !prune) {
         PrintUsage(stderr, {});
         return kBadUsage;
     }
@@ -588,6 +591,9 @@ int Main(std::vector<std::string_view> args) {
     }
     if (versions) {
         return Versions(appFolder, *versions);
+    }
+    if (prune) {
+        return PruneBackups(appFolder, {args.begin() + 1, args.end()});
     }
     if (restore) {
         const std::vector<std::string_view> rest(args.begin() + 1, args.end());

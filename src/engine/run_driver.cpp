@@ -8,6 +8,7 @@
 #include "engine/run_estimate.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
+#include "engine/version_prune.h"
 #include "engine/version_run.h"
 #include "log/run_log_reader.h"
 #include "platform/disk_space.h"
@@ -118,6 +119,16 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
                           env.RunClock.Now(), reporter);
         job.Destination.WorkPath = version->Folder;
         versionLines = VersionSummaryLines(outcome, stats);
+        // The keep rules thin the versions out after a complete run only.
+        if (outcome.Named && stats.FilesFailed == 0 && job.Keep.Any()) {
+            const PruneOutcome pruned =
+                PruneVersions(job, false, WithoutTrailingSlash(version->Folder), &env.Log);
+            versionLines.push_back(
+                {"依保留規則刪除版本：",
+                 GroupedNumber(pruned.Removed) + " 個" +
+                     (pruned.Failed > 0 ? "，" + GroupedNumber(pruned.Failed) + " 個無法刪除"
+                                        : std::string())});
+        }
     }
 
     CopyCounters(stats, job);

@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kFirstLine = "quillmere-version 1";
 constexpr std::string_view kRecordSuffix = ".quillmere-version";
 constexpr std::string_view kBuildingSuffix = ".quillmere-building";
+constexpr std::string_view kRemovingSuffix = ".quillmere-removing";
 
 constexpr std::pair<VersionStatus, std::string_view> kStatusWords[] = {
     {VersionStatus::Building, "building"},
@@ -214,31 +215,54 @@ std::vector<ListedVersion> ListVersions(const JobRecord& job) {
     return versions;
 }
 
-std::vector<UnfinishedVersion> UnfinishedVersions(const JobRecord& job) {
-    std::vector<UnfinishedVersion> unfinished;
+namespace {
+
+// The job's hidden folders of one kind (a suffix) beside its dated ones, with the dated
+// folder each stands for; only where that folder's record names the job.
+std::vector<UnfinishedVersion> HiddenBesideVersions(const JobRecord& job, std::string_view suffix) {
+    std::vector<UnfinishedVersion> found;
     if (!HasDateFields(job.Destination.Path) || job.StableId.empty()) {
-        return unfinished;
+        return found;
     }
     const std::string pattern = VersionPattern(job);
     const std::size_t slash = pattern.rfind('/');
-    const std::string building = pattern.substr(0, slash + 1) + "." + pattern.substr(slash + 1) +
-                                 std::string(kBuildingSuffix);
-    const std::size_t suffix = kBuildingSuffix.size();
+    const std::string hidden =
+        pattern.substr(0, slash + 1) + "." + pattern.substr(slash + 1) + std::string(suffix);
     const auto exists = [](const std::string& folder) { return FolderExists(folder); };
-    for (DatedFolder& folder : DatedFoldersNewestFirst(building, exists)) {
+    for (DatedFolder& folder : DatedFoldersNewestFirst(hidden, exists)) {
         UnfinishedVersion version;
         version.Building = WithoutTrailingSlash(std::move(folder.Path));
         const auto [parent, name] = SplitFolder(version.Building);
-        version.Folder = parent + name.substr(1, name.size() - 1 - suffix);
-        // A run killed between the record's last write and the rename leaves a complete
-        // record beside a folder that is still hidden.
+        version.Folder = parent + name.substr(1, name.size() - 1 - suffix.size());
         const std::optional<VersionRecord> record = ReadVersionRecord(version.Folder);
-        if (record && record->JobId == job.StableId &&
-            (record->Status == VersionStatus::Building || !FolderExists(version.Folder))) {
-            unfinished.push_back(std::move(version));
+        if (record && record->JobId == job.StableId) {
+            found.push_back(std::move(version));
         }
     }
+    return found;
+}
+
+}  // namespace
+
+std::vector<UnfinishedVersion> UnfinishedVersions(const JobRecord& job) {
+    std::vector<UnfinishedVersion> unfinished = HiddenBesideVersions(job, kBuildingSuffix);
+    // A run killed between the record's last write and the rename leaves a complete record
+    // beside a folder that is still hidden.
+    std::erase_if(unfinished, [](const UnfinishedVersion& version) {
+        const std::optional<VersionRecord> record = ReadVersionRecord(version.Folder);
+        return !record ||
+               (record->Status != VersionStatus::Building && FolderExists(version.Folder));
+    });
     return unfinished;
+}
+
+std::string RemovingFolderPath(std::string_view folder) {
+    const auto [parent, name] = SplitFolder(folder);
+    return parent + "." + name + std::string(kRemovingSuffix);
+}
+
+std::vector<UnfinishedVersion> InterruptedRemovals(const JobRecord& job) {
+    return HiddenBesideVersions(job, kRemovingSuffix);
 }
 
 }  // namespace tessivar

@@ -86,4 +86,10 @@ struct UnfinishedVersion {
 // and whose dated folder does not exist (or whose record still says building).
 std::vector<UnfinishedVersion> UnfinishedVersions(const JobRecord& job);
 
+// A version being removed is first renamed to this hidden name beside its dated one, so that
+// an interrupted removal never leaves a half-removed folder that looks like a version.
+std::string RemovingFolderPath(std::string_view folder);
+// The job's versions whose removal was cut short (Building: the hidden folder), newest first.
+std::vector<UnfinishedVersion> InterruptedRemovals(const JobRecord& job);
+
 }  // namespace tessivar

@@ -149,3 +149,51 @@ TEST_F(BackupsCommandTest, OnlyReadsAndRunsBesideTheWindowProgram) {
 
 }  // namespace
 }  // namespace tessivar::torture
+
+namespace tessivar::torture {
+namespace {
+
+// prune applies the keep rules now: a dry run lists and keeps everything, beside the
+// window; the real one removes what the rules let go and needs the program to itself.
+TEST_F(BackupsCommandTest, PruneListsEveryVersionWithItsRuleAndRemovesOnlyWhenAsked) {
+    ASSERT_EQ(Cli({"set", "文件", "--keep-last", "1", "--keep-days", "0", "--keep-weeks", "0",
+                   "--keep-months", "0"})
+                  .ExitCode,
+              0);
+    VersionRecord record;
+    record.JobId = id_;
+    record.Status = VersionStatus::Complete;
+    for (const char* day : {"2026-03-01", "2026-03-02"}) {
+        Write(Version(day) + "/a.txt", day);
+        record.Started = std::string(day) + "T09:00:00+08:00";
+        ASSERT_EQ(WriteVersionRecord(Version(day), record), 0);
+    }
+    Write(Version("2026-02-28") + "/x", "unrecorded");
+    {
+        InstanceLock window;
+        ASSERT_TRUE(window.TryAcquire(app_).Acquired());
+        const CliResult dry = Cli({"prune", "文件", "--dry-run", "--json"});
+        EXPECT_EQ(dry.ExitCode, 0) << dry.Stderr;
+        EXPECT_EQ(Lines(dry.Stdout), (std::vector<std::string>{
+                                         "{\"folder\":\"" + Version("2026-03-02") +
+                                             "\",\"action\":\"keep\",\"rule\":\"newest-complete\"}",
+                                         "{\"folder\":\"" + Version("2026-03-01") +
+                                             "\",\"action\":\"remove\",\"rule\":\"none\"}",
+                                         "{\"folder\":\"" + Version("2026-02-28") +
+                                             "\",\"action\":\"keep\",\"rule\":\"unrecorded\"}"}));
+        EXPECT_TRUE(fs::exists(Version("2026-03-01")));
+        EXPECT_EQ(Cli({"prune", "文件"}).ExitCode, 3) << "removing needs the program to itself";
+    }
+    EXPECT_EQ(Cli({"prune", "文件", "--dry"}).ExitCode, 2);
+    EXPECT_TRUE(fs::exists(Version("2026-03-01")));
+    const CliResult pruned = Cli({"prune", "文件"});
+    EXPECT_EQ(pruned.ExitCode, 0) << pruned.Stderr;
+    EXPECT_NE(pruned.Stdout.find("刪除  " + Version("2026-03-01")), std::string::npos)
+        << pruned.Stdout;
+    EXPECT_FALSE(fs::exists(Version("2026-03-01")));
+    EXPECT_TRUE(fs::exists(Version("2026-03-02") + "/a.txt"));
+    EXPECT_TRUE(fs::exists(Version("2026-02-28") + "/x"));
+}
+
+}  // namespace
+}  // namespace tessivar::torture

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/run_preview.h"
+#include "engine/version_prune.h"
 #include "engine/version_record.h"
+#include "platform/folder_scan.h"
 #include "support/engine_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "support/text_search.h"
@@ -364,6 +366,40 @@ TEST(VersionRecord, TimesCarryTheZonesOffsetAtThatMoment) {
         testing::ScopedTimeZone zone(c.zone);
         EXPECT_EQ(IsoTimeWithOffset(c.local), c.text);
     }
+}
+
+}  // namespace
+}  // namespace tessivar
+
+namespace tessivar {
+namespace {
+
+// The keep rules after complete runs: what they no longer keep is gone with its record, a
+// removal cut short is finished, and a folder without this job's record is never touched.
+TEST_F(VersionsTest, PruningRemovesWhatTheRulesNoLongerKeepAndFinishesCutShortRemovals) {
+    WriteTree(source, {{"a.txt", "a"}});
+    table.Jobs[0].Keep.Last = 2;
+    WriteTree(destination + "2026-03-05-10-00/src/", {{"mine.txt", "made by hand"}});
+    for (int minute = 1; minute <= 3; ++minute) {
+        RunAt(minute);
+    }
+    EXPECT_EQ(ListedFolders(), (std::vector<std::string>{Version(3), Version(2),
+                                                         destination + "2026-03-05-10-00/src"}));
+    EXPECT_FALSE(fs::exists(Version(1)));
+    EXPECT_FALSE(fs::exists(VersionRecordPath(Version(1))));
+    EXPECT_EQ(ReadTree(destination + "2026-03-05-10-00/src/"), (Tree{{"mine.txt", "made by hand"}}))
+        << "a folder without a record stays";
+
+    // A removal killed after the rename: the next pruning finishes it.
+    ASSERT_EQ(RenameFolderNoReplace(Version(2), RemovingFolderPath(Version(2))), 0);
+    const PruneOutcome dry = PruneVersions(table.Jobs[0], true, {}, nullptr);
+    EXPECT_TRUE(fs::exists(RemovingFolderPath(Version(2)))) << "a dry run removes nothing";
+    EXPECT_EQ(dry.Removed, 0);
+    const PruneOutcome pruned = PruneVersions(table.Jobs[0], false, {}, nullptr);
+    EXPECT_EQ(pruned.Failed, 0);
+    EXPECT_FALSE(fs::exists(RemovingFolderPath(Version(2))));
+    EXPECT_FALSE(fs::exists(VersionRecordPath(Version(2))));
+    EXPECT_TRUE(fs::exists(Version(3) + "/a.txt"));
 }
 
 }  // namespace
