@@ -13,6 +13,7 @@
 #   the window's event loop during a full backup (longest gap of a 10 ms timer)  < 100 ms
 #   a full backup started from the window against quillmere-cli run     <= 1.05 x command line
 #   the idle window program's processor time over S seconds             < 0.5 % of a core
+#   the window's event loop while the log viewer opens a 200 MB run log  < 100 ms
 #
 # Exit status: 0 every bar met, 1 a bar missed, 2 bad usage, 3 the benchmark could not run.
 set -euo pipefail
@@ -64,9 +65,10 @@ install_tools() {
 
 build() {
     local log
-    echo "Building quillmere, quillmere-cli and window_probe (bench-window preset, Release)"
+    echo "Building quillmere, quillmere-cli and the probes (bench-window preset, Release)"
     if ! log=$( (cmake --preset bench-window >/dev/null &&
-        cmake --build --preset bench-window -j2 --target quillmere quillmere-cli window_probe) 2>&1); then
+        cmake --build --preset bench-window -j2 --target quillmere quillmere-cli window_probe \
+            log_view_probe) 2>&1); then
         echo "$log" >&2
         die "the programs did not build"
     fi
@@ -74,15 +76,15 @@ build() {
     rm -rf "$bin"
     mkdir -p "$bin"
     cp build/bench-window/bin/quillmere build/bench-window/bin/quillmere-cli \
-        build/bench-window/bench/window_probe "$bin/"
+        build/bench-window/bench/window_probe build/bench-window/bench/log_view_probe "$bin/"
 }
 
 check_space() {
     local need=0 free
     [[ -d $dir/large ]] || need=$((need + 2200000))
     ((large_only)) || [[ -d $dir/small ]] || need=$((need + 2000000))
-    # One destination at a time, the largest 2.1 GiB, and 1 GiB to spare.
-    need=$((need + 2200000 + 1048576))
+    # One destination at a time, the largest 2.1 GiB, the 200 MB log, and 1 GiB to spare.
+    need=$((need + 2200000 + 204800 + 1048576))
     free=$(df -Pk "$dir" | awk 'NR == 2 { print $4 }')
     ((free >= need)) || die "not enough disk space in $dir: $((need / 1048576 + 1)) GiB needed," \
         "$((free / 1048576)) GiB free. Free some space or pass --dir."
@@ -277,6 +279,59 @@ print("\t".join([f"idle program, {seconds} s, {platform}", f"{share:.3f} % of a 
 EOF
 }
 
+# A run log of 200 MB in the code page of the program's logs, as a run of some 2,000,000
+# files writes it: an action line per file, made once and reused.
+make_large_log() {
+    local folder=$dir/window-log/Log
+    log_file=$folder/2026年12月14日09時30分.Txt
+    [[ -s $log_file ]] && return
+    echo "Writing a 200 MB run log"
+    mkdir -p "$folder"
+    python3 - "$log_file" <<'EOF'
+import sys
+line = "2026/12/14 上午 09:30:{:02d} 備份檔案 (成功)：/home/使用者/文件/專案/報告-{:07d}.txt\r\n"
+header = "################### - 開始時間：2026 年 12 月 14 日 - 上午 09 時 30 分 00 秒 - ###################\r\n"
+with open(sys.argv[1], "wb") as out:
+    out.write(header.encode("cp950"))
+    written, n = 0, 0
+    while written < 200 * 1000 * 1000:
+        chunk = "".join(line.format(i % 60, n + i) for i in range(10000)).encode("cp950")
+        out.write(chunk)
+        written += len(chunk)
+        n += 10000
+EOF
+}
+
+# N openings of the large log in the viewer; the longest wait of the event loop in each.
+case_log_view() {
+    local i line
+    echo
+    echo "== the log viewer opening a 200 MB run log"
+    make_large_log
+    cat "$log_file" >/dev/null
+    for ((i = 1; i <= runs; i++)); do
+        line=$(QT_QPA_PLATFORM=offscreen "$bin/log_view_probe" "$dir/window-log" "$log_file" \
+            2>"$results/probe.err") || die "the log viewer failed: $line $(cat "$results/probe.err")"
+        printf 'log\tviewer\t%s\n' "$line" >>"$results/runs.tsv"
+        python3 - "$line" "$i" <<'EOF'
+import json, sys
+r = json.loads(sys.argv[1])
+print(f"  opening {sys.argv[2]}: {r['load_seconds']:.3f} s to the last line,"
+      f" longest event-loop gap {r['longest_gap_ms']:.1f} ms")
+EOF
+    done
+    echo "log viewer: $(command_line QT_QPA_PLATFORM=offscreen "$bin/log_view_probe" "$dir/window-log" "$log_file")" >>"$results/commands.txt"
+    python3 - "$results/runs.tsv" >>"$results/report.tsv" <<'EOF'
+import json, statistics, sys
+runs = [json.loads(line.rstrip("\n").split("\t", 2)[2]) for line in open(sys.argv[1])
+        if line.startswith("log\tviewer\t")]
+gap = statistics.median(r["longest_gap_ms"] for r in runs)
+worst = max(r["longest_gap_ms"] for r in runs)
+print("\t".join(["event loop, longest wait, opening a 200 MB log", f"{gap:.1f} ms (worst {worst:.1f})",
+                 "-", "-", "< 100 ms", "pass" if gap < 100 else "FAIL"]))
+EOF
+}
+
 # --- the report ---------------------------------------------------------------------
 
 q() {
@@ -324,6 +379,7 @@ main() {
     run_case large 200 "200 files (2 GiB)"
     ((large_only)) || run_case small 100000 "100,000 files (1.6 GiB)"
     case_idle
+    case_log_view
     print_report
     if grep -q $'\tFAIL$' "$results/report.tsv"; then
         exit 1

@@ -12,7 +12,6 @@
 // the run reports (files copied and failed). Exit status 0 when the run ended without
 // a message box, 1 otherwise, 2 on bad usage. bench/window.sh runs it.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +22,7 @@
 #include <string>
 
 #include "app/services/app_services.h"
+#include "event_loop_gaps.h"
 #include "app/run_controller.h"
 #include "support/scripted_message_service.h"
 #include "jobs/job_file.h"
@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kProbeInterval = 10;  // ms
 // The window is shown this long before the click.
 constexpr int kSettle = 1000;  // ms
 // After the run's end the probe goes on this long, so a slow end of the run is seen too.
@@ -70,9 +69,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: window_probe APP_FOLDER SOURCE DESTINATION\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    tessivar::bench::UseOffscreenUnlessChosen();
     QApplication application(argc, argv);
     const std::string appFolder = argv[1];
 
@@ -109,30 +106,7 @@ int main(int argc, char* argv[]) {
     window.StartUp();
     window.show();
 
-    QElapsedTimer since;
-    qint64 lastTick = -1;
-    qint64 longestGap = 0;
-    qint64 longestGapEnd = 0;
-    long ticks = 0;
-    long slowGaps = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(kProbeInterval);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = since.nsecsElapsed();
-        if (lastTick >= 0) {
-            const qint64 gap = now - lastTick;
-            if (gap > longestGap) {
-                longestGap = gap;
-                longestGapEnd = now;
-            }
-            if (gap > 100'000'000) {
-                ++slowGaps;
-            }
-        }
-        lastTick = now;
-        ++ticks;
-    });
+    tessivar::bench::EventLoopGaps probe;
 
     qint64 runNanoseconds = -1;
     double cpuAtClick = 0;
@@ -141,7 +115,7 @@ int main(int argc, char* argv[]) {
     // Connected after the window's own handler, so the run's time includes its end.
     QObject::connect(&window.Runs(), &tessivar::app::RunController::RunFinished,
                      [&](bool wasStopped) {
-                         runNanoseconds = since.nsecsElapsed();
+                         runNanoseconds = probe.Elapsed();
                          runCpu = CpuSeconds() - cpuAtClick;
                          stopped = wasStopped;
                          QTimer::singleShot(kTail, &application, Leave);
@@ -156,14 +130,12 @@ int main(int argc, char* argv[]) {
     // Click once the window has been on the screen for a while (painted, its fonts loaded),
     // as a user would, with the probe already ticking.
     QTimer::singleShot(kSettle, [&] {
-        probe.start();
         cpuAtClick = CpuSeconds();
-        since.start();
-        lastTick = 0;
+        probe.Start();
         runAll->click();
     });
     QApplication::exec();
-    probe.stop();
+    probe.Stop();
 
     const tessivar::JobRecord& ran = window.Jobs().Jobs.front();
     std::printf(
@@ -171,8 +143,10 @@ int main(int argc, char* argv[]) {
         "\"longest_gap_end_s\": %.3f, \"ticks\": %ld, \"gaps_over_100ms\": %ld, "
         "\"files_copied\": %d, \"files_failed\": %d, \"log_rows\": %d, \"messages\": %zu, "
         "\"stopped\": %s}\n",
-        static_cast<double>(runNanoseconds) / 1e9, runCpu, static_cast<double>(longestGap) / 1e6,
-        static_cast<double>(longestGapEnd) / 1e9, ticks, slowGaps, ran.FilesCopied, ran.FilesFailed, window.LogRowCount(),
+        static_cast<double>(runNanoseconds) / 1e9, runCpu,
+        static_cast<double>(probe.LongestGap()) / 1e6,
+        static_cast<double>(probe.LongestGapEnd()) / 1e9, probe.Ticks(), probe.SlowGaps(),
+        ran.FilesCopied, ran.FilesFailed, window.LogRowCount(),
         messages.ShownMessages().size(), stopped ? "true" : "false");
     for (const auto& shown : messages.ShownMessages()) {
         std::fprintf(stderr, "window_probe: message box: %s\n", shown.text.toStdString().c_str());

@@ -425,6 +425,9 @@ void JobEditor::Apply() {
     fields.CompareSize = state_.CompareSize.Checked;
     fields.NewerOnly = state_.NewerOnly.Checked;
     fields.Recycle = state_.Recycle.Checked;
+    // No page of the editor shows them yet: the job keeps what the command line set.
+    fields.Versions = editJob_.Versions;
+    fields.Keep = editJob_.Keep;
     const auto sourceMissing = [this] {
         Beep();
         return services_.messages->QuestionWithoutIcon(services_.parent,

@@ -36,6 +36,7 @@ public:
     // A row at the end; the index is written by the next Save.
     void Add(const LogRow& row);
 
+    const std::string& AppFolder() const { return appFolder_; }
     std::size_t RowCount() const { return list_->Rows.size(); }
     const LogRow& Row(std::size_t row) const { return list_->Rows[row]; }
     const std::vector<LogRow>& Rows() const { return list_->Rows; }

@@ -5,14 +5,40 @@
 #include <utility>
 
 #include "app/log_list_model.h"
-#include "log/run_log_reader.h"
 #include "platform/text_file.h"
 
 namespace tessivar::app {
 
+namespace {
+
+QString ReadError(const std::string& path, int errorCode) {
+    return QStringLiteral("無法讀取紀錄檔 ") + QString::fromStdString(path) + QStringLiteral("：") +
+           QString::fromStdString(ErrorText(errorCode));
+}
+
+}  // namespace
+
 LogViewer::LogViewer(std::string appFolder) : appFolder_(std::move(appFolder)) {}
 
 bool LogViewer::Open(const std::string& file) {
+    const std::unique_ptr<RunLogChunks> chunks = Start(file);
+    if (!chunks) {
+        return false;
+    }
+    std::string piece;
+    while (chunks->Next(piece)) {
+        Append(QString::fromStdString(piece));
+    }
+    if (chunks->ErrorCode() != 0) {
+        ReadFailed(chunks->ErrorCode());
+        text_.clear();
+        path_.clear();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<RunLogChunks> LogViewer::Start(const std::string& file) {
     text_.clear();
     path_.clear();
     fileName_ = QFileInfo(QString::fromStdString(file)).fileName();
@@ -20,18 +46,20 @@ bool LogViewer::Open(const std::string& file) {
     if (!openable) {
         error_ =
             QStringLiteral("只能開啟備份紀錄資料夾中的紀錄檔：") + QString::fromStdString(file);
-        return false;
+        return nullptr;
     }
-    const RunLogText log = ReadRunLogText(*openable);
-    if (log.ErrorCode != 0) {
-        error_ = QStringLiteral("無法讀取紀錄檔 ") + QString::fromStdString(*openable) +
-                 QStringLiteral("：") + QString::fromStdString(ErrorText(log.ErrorCode));
-        return false;
+    auto chunks = std::make_unique<RunLogChunks>();
+    if (const int error = chunks->Open(*openable); error != 0) {
+        error_ = ReadError(*openable, error);
+        return nullptr;
     }
     error_.clear();
     path_ = *openable;
-    text_ = QString::fromStdString(log.Text);
-    return true;
+    return chunks;
+}
+
+void LogViewer::ReadFailed(int errorCode) {
+    error_ = ReadError(path_, errorCode);
 }
 
 int LogViewer::FindNext(const QString& what, int from) const {

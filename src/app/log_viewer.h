@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
+
+#include "log/run_log_reader.h"
 
 namespace tessivar::app {
 
@@ -15,6 +18,14 @@ public:
     // Reads the log file; false, with Error() saying why, when it does not lie in the Log
     // folder or cannot be read. The text stays empty then.
     bool Open(const std::string& file);
+    // Opens the log file for reading a piece at a time elsewhere: the text starts empty and
+    // grows with Append. Nothing (with Error() saying why) when it is refused as Open
+    // refuses it.
+    std::unique_ptr<RunLogChunks> Start(const std::string& file);
+    // The next piece of the text that Start began.
+    void Append(const QString& piece) { text_ += piece; }
+    // A read failed after the start (its errno): Error() says so.
+    void ReadFailed(int errorCode);
 
     const QString& Text() const { return text_; }
     // The file shown, links resolved; empty when none is.

@@ -315,13 +315,4 @@ void MainWindowController::SaveSession() {
     session_.SaveLogs();
 }
 
-void MainWindowController::StopAndWait() {
-    if (!runs_->Running()) {
-        return;
-    }
-    runs_->RequestStop();
-    runs_->Wait();
-    QCoreApplication::sendPostedEvents(runs_);
-}
-
 }  // namespace tessivar::app

@@ -129,8 +129,6 @@ public:
     // The folder of the disk the job at entry waits for; nullptr when it does not wait.
     const std::string* AwaitedDiskOf(std::size_t entry) const;
 
-    // The run stops and its results are kept (exit, the session's end).
-    void StopAndWait();
     // The job file and the log index written (exit, the session's end); a job file that
     // cannot be written is said.
     void SaveSession();

@@ -1,8 +1,11 @@
-// The rules of the options menu (toolbar button 8): three ticked options and the restore
+// The rules of the options menu (toolbar button 8): the ticked options and the restore
 // submenu. The widget menu only shows these ticks and forwards the clicks.
 #pragma once
 
+#include <QString>
 #include <array>
+#include <cstdint>
+#include <functional>
 
 #include "app/autostart_entry.h"
 #include "app/program_options.h"
@@ -14,6 +17,8 @@ inline constexpr const char* kOptionsMenuName = "mnuOptions";
 inline constexpr const char* kRestoreMenuCaption = "還原選項";
 inline constexpr const char* kRestoreMenuName = "mnuRestore";
 inline constexpr int kRestoreItemCount = 4;
+// A Log folder larger than this gets the offer to delete old logs automatically.
+inline constexpr std::uintmax_t kLogCleanupOfferBytes = std::uintmax_t{1} << 30;
 // Items mnuResAll(0) to mnuResAll(3); item i sets the restore mode numbered i.
 inline constexpr std::array<const char*, kRestoreItemCount> kRestoreCaptions = {
     "完整還原 -- 僅還原不比對",
@@ -30,7 +35,7 @@ public:
     // At start-up: sound and start hidden from the settings store; autostart from whether
     // its entry exists.
     void ReadOptions();
-    // At exit: the three ticks into the settings store (the only time it is written).
+    // At exit: the ticks into the settings store (and when an offer turns one on).
     bool StoreOptions() const;
 
     bool Ticked(ProgramOption option) const { return ticks_[option]; }
@@ -40,6 +45,14 @@ public:
     // The autostart tick again from the entry (it may have been removed by other means).
     void RefreshAutostart() { ticks_[ProgramOption::Autostart] = autostart_.Exists(); }
 
+    // At start-up, when the Log folder holds more than 1 GiB, the automatic deletion of old
+    // logs is off and has never been offered: asks (ask gets the question; true is Yes),
+    // notes that it was offered, and on Yes ticks it and stores the options at once. True
+    // when it was turned on.
+    bool OfferLogCleanup(std::uintmax_t logFolderBytes,
+                         const std::function<bool(const QString&)>& ask);
+    static QString LogCleanupQuestion();
+
     RestoreMode CurrentRestoreMode() const { return restoreMode_; }
     bool RestoreTicked(int index) const { return index == RestoreModeNumber(restoreMode_); }
     // A click on restore item index: ticks it alone and makes it the restore mode. False
@@ -47,6 +60,8 @@ public:
     bool ChooseRestore(int index);
 
 private:
+    bool ShouldOfferLogCleanup(std::uintmax_t logFolderBytes) const;
+
     SettingsStore store_;
     AutostartEntry autostart_;
     OptionValues ticks_;

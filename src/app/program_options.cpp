@@ -9,6 +9,7 @@ namespace {
 constexpr const char* kOrganisation = "Morvane";
 constexpr const char* kApplication = "Morvane";
 constexpr const char* kGroup = "Settings";
+constexpr const char* kLogCleanupOfferedKey = "AutoDeleteLogsOffered";
 
 }  // namespace
 
@@ -72,6 +73,25 @@ bool SettingsStore::Store(const OptionValues& values) const {
     settings.endGroup();
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+bool SettingsStore::LogCleanupOffered() const {
+    if (iniFile_.isEmpty()) {
+        return false;
+    }
+    QSettings settings(iniFile_, QSettings::IniFormat);
+    settings.beginGroup(QString::fromLatin1(kGroup));
+    return ParseBooleanText(settings.value(QString::fromLatin1(kLogCleanupOfferedKey)).toString())
+        .value_or(false);
+}
+
+void SettingsStore::NoteLogCleanupOffered() const {
+    if (iniFile_.isEmpty()) {
+        return;
+    }
+    QSettings settings(iniFile_, QSettings::IniFormat);
+    settings.beginGroup(QString::fromLatin1(kGroup));
+    settings.setValue(QString::fromLatin1(kLogCleanupOfferedKey), QStringLiteral("True"));
 }
 
 }  // namespace tessivar::app

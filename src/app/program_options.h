@@ -1,4 +1,4 @@
-// The three persistent program options: one table of keys, menu captions and defaults,
+// The persistent program options: one table of keys, menu captions and defaults,
 // and the per-user settings store that keeps them between runs.
 #pragma once
 
@@ -9,9 +9,12 @@
 namespace tessivar::app {
 
 // The options in the order of the options menu.
-enum class ProgramOption : int { Sound = 0, Autostart = 1, StartHidden = 2 };
+enum class ProgramOption : int { Sound = 0, Autostart = 1, StartHidden = 2, AutoDeleteLogs = 3 };
 
-inline constexpr int kProgramOptionCount = 3;
+inline constexpr int kProgramOptionCount = 4;
+
+// How old a run log is when AutoDeleteLogs removes it at start-up: the days of its caption.
+inline constexpr int kAutoDeleteLogDays = 90;
 
 struct ProgramOptionDef {
     ProgramOption Option;
@@ -25,6 +28,9 @@ inline constexpr std::array<ProgramOptionDef, kProgramOptionCount> kProgramOptio
     {ProgramOption::Sound, "Sound", "備份完成後播放背景音樂", true, "mnuSound"},
     {ProgramOption::Autostart, "Quillmere", "Windows 啟動後自動執行", false, "mnuQuillmere"},
     {ProgramOption::StartHidden, "StartMin", "程式啟動後隱藏至工作列", false, "mnuStartMin"},
+    // Off as the program has always kept every log; offered once when the logs grow large.
+    {ProgramOption::AutoDeleteLogs, "AutoDeleteLogs", "自動刪除 90 天前的備份紀錄", false,
+     "mnuAutoDeleteLogs"},
 }};
 
 // Row i of the table is option i.
@@ -67,8 +73,13 @@ public:
     // Each option from its key; the option's default when the key is missing or its text
     // has no boolean meaning.
     OptionValues Read() const;
-    // Writes all three keys; false when the file could not be written.
+    // Writes every option's key; false when the file could not be written.
     bool Store(const OptionValues& values) const;
+
+    // Whether the program has once offered to delete old logs automatically: it asks once
+    // only, whatever the answer. Noted at once, not at exit.
+    bool LogCleanupOffered() const;
+    void NoteLogCleanupOffered() const;
 
 private:
     QString iniFile_;

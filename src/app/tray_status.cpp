@@ -1,6 +1,7 @@
 #include "app/tray_status.h"
 
 #include "app/program_title.h"
+#include "engine/run_estimate.h"
 #include "engine/summary.h"
 #include "platform/date_text.h"
 
@@ -8,14 +9,13 @@ namespace tessivar::app {
 
 namespace {
 
-QString RunLine(const ProgressState& progress) {
-    const RunStats& stats = progress.Stats;
-    const std::int64_t done =
-        static_cast<std::int64_t>(stats.FilesCopied) + stats.FilesUnchanged + stats.FilesFailed;
+QString RunLine(const ProgressState& progress, DateTime now) {
     const char* doing = progress.Restore ? "正在還原：" : "正在備份：";
     return QString::fromUtf8(doing) + QString::fromStdString(progress.JobName) +
-           QStringLiteral("（已處理 ") + QString::fromStdString(GroupedNumber(done)) +
-           QStringLiteral(" 個檔案）");
+           QStringLiteral("（") +
+           QString::fromStdString(
+               RunEstimateText(EstimateRun(progress, now), progress.Stats.BytesCopied)) +
+           QStringLiteral("）");
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ QString TrayToolTip(const TrayFacts& facts) {
     const QString title = QString::fromUtf8(kProgramTitle);
     QString line;
     if (facts.Progress.Running) {
-        line = RunLine(facts.Progress);
+        line = RunLine(facts.Progress, facts.Now);
     } else if (facts.SchedulerPaused) {
         line = QString::fromUtf8(kTrayPaused);
     } else if (const JobRecord* next = facts.Jobs ? NextScheduledJob(*facts.Jobs) : nullptr) {

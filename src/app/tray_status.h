@@ -23,9 +23,12 @@ struct TrayFacts {
     ProgressState Progress;
     bool SchedulerPaused = false;
     const JobTable* Jobs = nullptr;
+    // For the run's time left.
+    DateTime Now;
 };
 
-// The program's title, then one line: the running job and how many of its files are done,
+// The program's title, then one line: the running job and how far it is (files done of the
+// expected, the share and the time left, or files and bytes so far where nothing is known),
 // else that the scheduler is paused, else the soonest next run ("下次備份：NAME，DATE"),
 // else nothing more.
 QString TrayToolTip(const TrayFacts& facts);

@@ -10,7 +10,7 @@ bool CommandWrites(const std::vector<std::string_view>& args) {
     }
     const std::string_view command = args[0];
     // A preview writes nothing.
-    if (command == "run" || command == "restore") {
+    if (command == "run" || command == "restore" || command == "prune") {
         return std::find(args.begin() + 1, args.end(), "--dry-run") == args.end();
     }
     return command == "add" || command == "set" || command == "remove" || command == "import";

@@ -136,6 +136,19 @@ std::optional<std::string> ApplyOptions(const JobOptions& o, const FilterSetTabl
         }
         fields.Recycle = *o.Trash;
     }
+    if (o.Versions) {
+        // Turned on for a job without rules: the rules the versions page suggests.
+        if (*o.Versions && !fields.Versions && !fields.Keep.Any()) {
+            fields.Keep = kDefaultKeepRules;
+        }
+        fields.Versions = *o.Versions;
+    }
+    const auto rules = fields.Keep.All();
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (o.Keep[i]) {
+            *rules[i] = *o.Keep[i];
+        }
+    }
     return std::nullopt;
 }
 
@@ -178,6 +191,9 @@ int ChangeJob(JobSession& session, int editIndex, JobRecord job, const JobOption
         case JobRefusal::SourceEmpty:
         case JobRefusal::DestinationEmpty:
         case JobRefusal::NoComparison:
+        case JobRefusal::VersionsNeedDateTokens:
+        case JobRefusal::VersionsNeedComparison:
+        case JobRefusal::KeepCountOutOfRange:
             return Refuse(JobRefusalMessage(refusal));
     }
     std::vector<JobRecord>& jobs = session.Jobs().Jobs;
@@ -327,6 +343,24 @@ std::string CompareText(int flags) {
     return text.empty() ? "未指定" : text;
 }
 
+// "最新 10 個、最近 14 天每天 1 個、..." in the order of the options; "全部保留" without rules.
+std::string KeepRulesText(const KeepRules& keep) {
+    constexpr std::pair<const char*, const char*> kWords[KeepRules::kCount] = {
+        {"最新 ", " 個"},          {"最近 ", " 天每天 1 個"},
+        {"最近 ", " 週每週 1 個"}, {"最近 ", " 個月每月 1 個"},
+        {"最近 ", " 年每年 1 個"}, {"剩餘空間少於 ", " GB 時先刪除最舊的版本"},
+    };
+    std::string text;
+    const auto rules = keep.All();
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (*rules[i]) {
+            text += (text.empty() ? "" : "、") + std::string(kWords[i].first) +
+                    std::to_string(**rules[i]) + kWords[i].second;
+        }
+    }
+    return text.empty() ? "全部保留" : text;
+}
+
 int Show(const std::string& appFolder, const std::vector<std::string_view>& args) {
     const bool json = args.size() == 2 && args[1] == "--json";
     if (args.empty() || args.size() > 2 || (args.size() == 2 && !json)) {
@@ -352,6 +386,8 @@ int Show(const std::string& appFolder, const std::vector<std::string_view>& args
     std::printf("備份方式：%s\n", ModeText(job).c_str());
     std::printf("比對方式：%s\n", CompareText(job.CompareFlags).c_str());
     std::printf("排除檔案類型：%s\n", YesNo(job.ExcludeFilter).c_str());
+    std::printf("保留備份版本：%s\n", YesNo(job.Versions).c_str());
+    std::printf("保留規則：%s\n", KeepRulesText(job.Keep).c_str());
     return kJobDone;
 }
 

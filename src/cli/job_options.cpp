@@ -111,6 +111,20 @@ std::optional<int> Weekdays(std::string_view text) {
     return bits;
 }
 
+// The keep options in the order of KeepRules::All().
+constexpr std::array<std::string_view, KeepRules::kCount> kKeepOptions = {
+    "--keep-last", "--keep-days", "--keep-weeks", "--keep-months", "--keep-years", "--keep-free-gb",
+};
+
+JobOptions::KeepOption* KeepOptionNamed(JobOptions& o, std::string_view option) {
+    for (std::size_t i = 0; i < kKeepOptions.size(); ++i) {
+        if (option == kKeepOptions[i]) {
+            return &o.Keep[i];
+        }
+    }
+    return nullptr;
+}
+
 std::string Absolute(std::string_view path, const std::string& workingFolder) {
     const std::string trimmed = TrimBlanks(path);
     // An empty text is refused by the editor's checks; an ftp address is no local path.
@@ -205,6 +219,20 @@ ParsedJobOptions ParseJobOptions(const std::vector<std::string_view>& args, bool
             }
         } else if (option == "--next") {
             o.Next = std::string(value);
+        } else if (option == "--versions") {
+            if (value != "on" && value != "off") {
+                return bad();
+            }
+            o.Versions = value == "on";
+        } else if (JobOptions::KeepOption* keep = KeepOptionNamed(o, option)) {
+            // The count's range is the job's rules' to check, with their message.
+            if (value == "none") {
+                *keep = std::optional<int>();
+            } else if (const std::optional<int> count = Number(value)) {
+                *keep = count;
+            } else {
+                return bad();
+            }
         } else {
             return fail("無法辨識的選項：" + std::string(option));
         }

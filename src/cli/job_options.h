@@ -2,6 +2,7 @@
 // it is (for `add`: as the job editor fills in a new job).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct JobOptions {
     std::optional<int> Skip;  // bits as ExcludedWeekdays
     // --next as given; a text that is no date is refused with the schedule page's message.
     std::optional<std::string> Next;
+    std::optional<bool> Versions;  // --versions on|off
+    // --keep-last, --keep-days, --keep-weeks, --keep-months, --keep-years, --keep-free-gb in
+    // the order of KeepRules::All(): a count, or empty ("none") to clear the rule.
+    using KeepOption = std::optional<std::optional<int>>;
+    std::array<KeepOption, KeepRules::kCount> Keep;
     bool Yes = false;  // the answer to the question about a missing source folder
 
     bool ChangesSchedule() const { return Every || Skip || Next; }

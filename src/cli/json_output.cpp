@@ -41,6 +41,14 @@ std::string_view RunStatusWord(const RunResult& result) {
 }
 
 std::string JobJson(const JobRecord& job, const std::string* waitingFor) {
+    JsonObject keep;
+    constexpr std::string_view kKeys[KeepRules::kCount] = {"last",   "days",  "weeks",
+                                                           "months", "years", "free_gb"};
+    const auto rules = job.Keep.All();
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        keep.NumberOrNull(kKeys[i], *rules[i]);
+    }
+    const std::string* stableId = job.StableId.empty() ? nullptr : &job.StableId;
     JsonObject interval;
     interval.Number("minutes", job.IntervalMinutes)
         .Number("hours", job.IntervalHours)
@@ -65,6 +73,9 @@ std::string JobJson(const JobRecord& job, const std::string* waitingFor) {
         .Time("next_run", job.NextRun)
         .Time("last_run", job.LastRun)
         .TextOrNull("waiting_for_disk", waitingFor)
+        .TextOrNull("job_id", stableId)
+        .Boolean("versions", job.Versions)
+        .Object("keep", keep)
         .Finish();
 }
 

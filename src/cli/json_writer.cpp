@@ -77,6 +77,11 @@ JsonObject& JsonObject::Number(std::string_view key, std::int64_t value) {
     return *this;
 }
 
+JsonObject& JsonObject::NumberOrNull(std::string_view key, const std::optional<int>& value) {
+    Key(key).text_ += value ? std::to_string(*value) : std::string("null");
+    return *this;
+}
+
 JsonObject& JsonObject::Boolean(std::string_view key, bool value) {
     Key(key).text_ += value ? "true" : "false";
     return *this;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ class JsonObject {
 public:
     JsonObject& Text(std::string_view key, std::string_view value);
     JsonObject& Number(std::string_view key, std::int64_t value);
+    // The number, or null when there is none.
+    JsonObject& NumberOrNull(std::string_view key, const std::optional<int>& value);
     JsonObject& Boolean(std::string_view key, bool value);
     // The text, or null when there is none.
     JsonObject& TextOrNull(std::string_view key, const std::string* value);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/backups_command.h"
 #include "cli/command_access.h"
 #include "cli/dry_run.h"
 #include "cli/due_jobs.h"
@@ -76,6 +77,10 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
         "  quillmere-cli verify 專案名稱 [--content] [--json]\n"
         "                                    比對備份與來源的檔案大小與時間（--content 另比對\n"
         "                                    檔案內容）\n"
+        "  quillmere-cli backups 專案名稱 [--json]\n"
+        "  quillmere-cli prune 專案名稱 [--dry-run] [--json]\n"
+        "                                    列出專案的備份版本（最新的在前）與單獨刪除各版本\n"
+        "                                    可釋放的容量\n"
         "  quillmere-cli expand 範本         以目前時間展開目標資料夾的日期標記\n"
         "  quillmere-cli log [專案名稱|紀錄檔]\n"
         "                                    以 UTF-8 顯示專案最近一次的備份紀錄（或指定的\n"
@@ -105,12 +110,18 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
         "  --every N(m|h|d|w|M)[,...]        每幾分鐘、小時、天、週或月備份一次（預設 10m）\n"
         "  --skip sun,mon,...|1-7|none       不備份的星期\n"
         "  --next 日期時間                   開始備份的日期與時間（2026-12-14T09:30）\n"
+        "  --versions on|off                 保留每一次備份的版本（未變更的檔案與前一版共用，\n"
+        "                                    不另佔空間；目標資料夾須含日期代碼）\n"
+        "  --keep-last N | --keep-days D | --keep-weeks W | --keep-months M | --keep-years Y\n"
+        "                                    保留規則（0 到 9999；none 取消該規則）\n"
+        "  --keep-free-gb G                  剩餘空間少於 G GB 時，先刪除最舊的版本\n"
         "  --yes                             來源資料夾不存在時仍然儲存\n"
         "選項：\n"
         "  --json                            以 JSON Lines 輸出，每個專案一行\n"
         "  --quiet-if-window-runs            放在指令之前：Tessivar 正在執行時不顯示訊息\n"
         "                                    （仍以結束代碼 3 結束）\n"
-        "list、show、export、log、verify、versions、run --dry-run 與 restore --dry-run\n"
+        "list、show、export、log、backups、verify、versions、prune --dry-run、run --dry-run 與\n"
+        "restore --dry-run "
         "只讀取資料，可與視窗程式同時使用。\n"
         "結束代碼：0 成功（verify：備份與來源相同），1 有檔案備份失敗（verify：有差異或\n"
         "無法讀取；其他指令：無法讀寫檔案），2 用法錯誤、找不到專案或設定不被接受，\n"
@@ -218,7 +229,7 @@ public:
           log_(session.AppFolder(), clock),
           stopOnSignal_(stop_),
           showProgress_(::isatty(STDERR_FILENO) != 0),
-          terminal_(progress_, showProgress_),
+          terminal_(progress_, showProgress_, clock),
           json_(json) {
         PrepareRunProcess();
     }
@@ -508,6 +519,19 @@ int Main(std::vector<std::string_view> args) {
         std::printf("%s\n", ExpandPathTemplate(args[1], clock).c_str());
         return kOk;
     }
+    // Listing a job's versions only reads too.
+    if (args[0] == "backups") {
+        const std::string appFolder = AppFolderOrReason();
+        if (appFolder.empty()) {
+            return kSomeFailed;
+        }
+        // Relative paths in jobs mean the same as in the window program.
+        if (::chdir(appFolder.c_str()) != 0) {
+            std::fprintf(stderr, "無法進入程式資料夾 %s\n", appFolder.c_str());
+            return kSomeFailed;
+        }
+        return ListBackups(appFolder, {args.begin() + 1, args.end()});
+    }
     // Printing a run log only reads, so it runs beside the window program without the lock.
     if (args[0] == "log") {
         const std::string appFolder = AppFolderOrReason();
@@ -524,7 +548,8 @@ int Main(std::vector<std::string_view> args) {
         args[0] == "versions" ? ParseVersionsArguments({args.begin() + 1, args.end()})
                               : std::nullopt;
     const bool jobCommand = IsJobCommand(args[0]) && args.size() >= 2;
-    if (!list && !run && !restore && !verify && !versions && !jobCommand) {
+    const bool prune = args[0] == "prune" && args.size() >= 2;
+    if (!list && !run && !restore && !verify && !versions && !jobCommand && !prune) {
         PrintUsage(stderr, {});
         return kBadUsage;
     }
@@ -566,6 +591,9 @@ int Main(std::vector<std::string_view> args) {
     }
     if (versions) {
         return Versions(appFolder, *versions);
+    }
+    if (prune) {
+        return PruneBackups(appFolder, {args.begin() + 1, args.end()});
     }
     if (restore) {
         const std::vector<std::string_view> rest(args.begin() + 1, args.end());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/run_estimate.h"
 #include "engine/summary.h"
 
 namespace tessivar::cli {
@@ -13,8 +14,9 @@ constexpr std::chrono::milliseconds kInterval{200};
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(const ProgressSnapshot& snapshot, bool enabled)
-    : snapshot_(snapshot) {
+TerminalProgress::TerminalProgress(const ProgressSnapshot& snapshot, bool enabled,
+                                   const Clock& clock)
+    : snapshot_(snapshot), clock_(clock) {
     if (enabled) {
         thread_ = std::thread([this] { Loop(); });
     }
@@ -60,13 +62,12 @@ void TerminalProgress::Draw() {
     }
     drawnVersion_ = state.Version;
     const RunStats& stats = state.Stats;
-    const std::int64_t done =
-        static_cast<std::int64_t>(stats.FilesCopied) + stats.FilesUnchanged + stats.FilesFailed;
     std::string line = "\r\033[K";
     if (jobCount_ > 1) {
         line += "[" + std::to_string(jobNumber_) + "/" + std::to_string(jobCount_) + "] ";
     }
-    line += state.JobName + "：已處理 " + GroupedNumber(done) + " 個檔案";
+    line +=
+        state.JobName + "：" + RunEstimateText(EstimateRun(state, clock_.Now()), stats.BytesCopied);
     if (stats.FilesFailed > 0) {
         line += "，失敗 " + GroupedNumber(stats.FilesFailed) + " 個";
     }

@@ -9,13 +9,14 @@
 #include <thread>
 
 #include "engine/progress_snapshot.h"
+#include "platform/clock.h"
 
 namespace tessivar::cli {
 
 class TerminalProgress {
 public:
-    // Shows nothing unless enabled (standard error is a terminal).
-    TerminalProgress(const ProgressSnapshot& snapshot, bool enabled);
+    // Shows nothing unless enabled (standard error is a terminal); clock: for the time left.
+    TerminalProgress(const ProgressSnapshot& snapshot, bool enabled, const Clock& clock);
     // Stops drawing and clears the line.
     ~TerminalProgress();
     TerminalProgress(const TerminalProgress&) = delete;
@@ -32,6 +33,7 @@ private:
     void Draw();
 
     const ProgressSnapshot& snapshot_;
+    const Clock& clock_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool finished_ = false;

@@ -47,6 +47,7 @@ struct BackupWalk::Frame {
     int Error = ENOENT;    // why it could not be made or opened
     std::string DestinationPath;
     SharedFd Source;  // a run: the source folder, whose attributes the copy takes at the end
+    SharedFd Base;    // a new version: the base version's folder here, when it has one
     std::string SourcePath;
     // A preview: the folder does not exist yet (a run would make it).
     bool Missing = false;
@@ -261,6 +262,15 @@ void BackupWalk::EnsureFolderTree(const FolderBatch& batch) {
     frame.Depth = batch.Depth;
     int fd = -ENOENT;
     bool made = false;
+    if (services_.Version != nullptr && !rules_.Preview) {
+        const int baseFd = batch.Depth == 0 ? OpenFolderPath(services_.Version->Base)
+                           : frames_.back().Base
+                               ? OpenFolderAt(frames_.back().Base->Get(), batch.Name.c_str())
+                               : -ENOENT;
+        if (baseFd >= 0) {
+            frame.Base = std::make_shared<const UniqueFd>(baseFd);
+        }
+    }
     if (batch.Depth == 0) {
         frame.DestinationPath = destinationRoot_;
         fd = OpenFolderPath(destinationRoot_);
@@ -452,8 +462,10 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
 
     EntryStat destination;
     bool haveDestination = false;
+    // A new version links what is unchanged against its base: only a regular file.
+    const bool linking = frame.Base && frame.Destination && entry.Stat.Kind == EntryKind::File;
     const bool needDestination =
-        rules_.CompareFlags != 0 || rules_.SetAsideReplaced || rules_.OnlyMissing;
+        rules_.CompareFlags != 0 || rules_.SetAsideReplaced || rules_.OnlyMissing || linking;
     if (needDestination && frame.Destination && !Holds(frame.WouldRemove, name)) {
         haveDestination = StatAt(frame.Destination->Get(), nameZ, destination) == 0;
     }
@@ -461,7 +473,13 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
         rules_.OnlyMissing ? (haveDestination ? CopyReason::None : CopyReason::New)
                            : ReasonToCopy(entry.Stat, haveDestination ? &destination : nullptr,
                                           rules_.CompareFlags);
+    if (linking && !haveDestination && LinkFromBase(frame, nameZ, entry.Stat)) {
+        return;
+    }
     if (reason == CopyReason::None) {
+        if (linking) {
+            CountIfShared(frame, nameZ, destination);
+        }
         reporter_.File(ItemOutcome::Unchanged, sourcePath_, destinationPath_);
         return;
     }
@@ -483,6 +501,65 @@ void BackupWalk::BackupOneFile(const FolderBatch& batch, const ListedEntry& entr
         copier_.CopyFileChunked(batch.Folder->Get(), nameZ, entry.Stat, frame.Destination, nameZ,
                                 replacing, sourcePath_, destinationPath_, *progress_);
     CountCopy(result, reason);
+    if (result.Failed && linking && !haveDestination && !destinationGone_) {
+        TakeStaleFromBase(frame, nameZ);
+    }
+}
+
+bool BackupWalk::LinkFromBase(const Frame& frame, const char* name, const EntryStat& source) {
+    EntryStat base;
+    if (StatAt(frame.Base->Get(), name, base) != 0 || base.Kind != EntryKind::File ||
+        ReasonToCopy(source, &base, services_.Version->CompareFlags) != CopyReason::None ||
+        LinkBaseFile(frame, name) != 0) {
+        return false;
+    }
+    ++stats_.FilesShared;
+    stats_.BytesShared += base.Size;
+    reporter_.File(ItemOutcome::Unchanged, sourcePath_, destinationPath_);
+    return true;
+}
+
+int BackupWalk::LinkBaseFile(const Frame& frame, const char* name) {
+    if (linksUnsupported_) {
+        return ENOTSUP;
+    }
+    int error = InjectedFault(services_.Faults, FaultPoint::Link, destinationPath_);
+    if (error == 0) {
+        error = LinkAt(frame.Base->Get(), name, frame.Destination->Get(), name);
+    }
+    if (error == 0) {
+        copier_.NoteWritten(frame.Destination, frame.DestinationPath);
+        return 0;
+    }
+    if (error == EMLINK) {
+        // That file has as many names as its file system allows; others may still link.
+        if (!linkLimitSaid_) {
+            linkLimitSaid_ = true;
+            reporter_.Note(walk_text::kLinkLimit, destinationPath_);
+        }
+    } else if (error == EXDEV || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP ||
+               error == ENOSYS) {
+        linksUnsupported_ = true;
+        reporter_.Note(walk_text::kLinksUnsupported, {});
+    }
+    return error;
+}
+
+void BackupWalk::CountIfShared(const Frame& frame, const char* name, const EntryStat& copy) {
+    EntryStat base;
+    if (StatAt(frame.Base->Get(), name, base) == 0 && base.Device == copy.Device &&
+        base.Inode == copy.Inode) {
+        ++stats_.FilesShared;
+        stats_.BytesShared += base.Size;
+    }
+}
+
+void BackupWalk::TakeStaleFromBase(const Frame& frame, const char* name) {
+    EntryStat base;
+    if (StatAt(frame.Base->Get(), name, base) == 0 && base.Kind == EntryKind::File &&
+        LinkBaseFile(frame, name) == 0) {
+        services_.Version->Stale.push_back(destinationPath_.substr(destinationRoot_.size()));
+    }
 }
 
 bool BackupWalk::SetAsideCurrent(const SharedFd& folder, const char* name) {

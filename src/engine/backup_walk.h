@@ -62,6 +62,16 @@ struct WalkRules {
     }
 };
 
+// A new version of a job that keeps versions: the earlier version whose unchanged files it
+// shares, and what the walk tells about them.
+struct VersionLinks {
+    std::string Base;      // the earlier version's folder, with a trailing "/"
+    int CompareFlags = 0;  // the comparison that finds a file unchanged against it
+    // Files that failed to copy and were taken from the base instead, relative to the
+    // version's folder (filled by the walk).
+    std::vector<std::string> Stale;
+};
+
 struct WalkServices {
     RunReporter& Reporter;
     const StopFlag& Stop;
@@ -79,6 +89,8 @@ struct WalkServices {
     const FaultPlan* Faults = nullptr;
     // Where mounted file systems and fstab are read; nullptr: the system's.
     const MountTables* Mounts = nullptr;
+    // A new version with an earlier one to share files with; nullptr otherwise.
+    VersionLinks* Version = nullptr;
 };
 
 class BackupWalk {
@@ -110,6 +122,15 @@ private:
     // it. False, with the file untouched and counted failed, when neither could be done.
     bool SetAsideCurrent(const SharedFd& folder, const char* name);
     void CountCopy(const CopyResult& result, CopyReason reason);
+    // A new version: the file becomes a second name of the base version's copy when the
+    // comparison finds that copy unchanged. False when it is not, or the link failed.
+    bool LinkFromBase(const Frame& frame, const char* name, const EntryStat& source);
+    // 0, or why the link failed; a file system that makes no links is told once.
+    int LinkBaseFile(const Frame& frame, const char* name);
+    // A resumed version's copy that is the base version's file counts as shared.
+    void CountIfShared(const Frame& frame, const char* name, const EntryStat& copy);
+    // After a failed copy: the base version's copy takes its place, marked stale.
+    void TakeStaleFromBase(const Frame& frame, const char* name);
     void ReportPlaced(std::vector<DeferredCopy> placed);
     void RefreshFreeSpace(bool force);
     // After a failure with this errno: whether the destination went away during the run
@@ -131,6 +152,8 @@ private:
     SyncDeletion sync_;
     FileCopier copier_;
     bool syncAllowed_ = true;
+    bool linksUnsupported_ = false;  // said once; no further link is tried
+    bool linkLimitSaid_ = false;
     std::string destinationRoot_;
     FolderIdentity destinationIdentity_;
     bool destinationGone_ = false;

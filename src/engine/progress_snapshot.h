@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/run_stats.h"
+#include "platform/date_time.h"
 
 namespace tessivar {
 
@@ -24,6 +25,10 @@ struct ProgressState {
     std::int64_t BytesDone = 0;
     std::int64_t TotalBytes = 0;
     std::string FreeSpaceCaption;
+    // For the estimate of how far the run is: the files of the job's previous complete run
+    // (0: none) and when this run began.
+    std::int64_t ExpectedFiles = 0;
+    DateTime Started;
     // Grows with every change, so that a reader can tell whether anything moved.
     std::uint64_t Version = 0;
 };

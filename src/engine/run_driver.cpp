@@ -5,8 +5,12 @@
 #include "engine/backup_location.h"
 #include "engine/item_restore.h"
 #include "engine/job_walk.h"
+#include "engine/run_estimate.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
+#include "engine/version_prune.h"
+#include "engine/version_run.h"
+#include "log/run_log_reader.h"
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
 #include "platform/path_template.h"
@@ -46,6 +50,8 @@ struct RunPlanned {
     std::string From;
     std::string To;
     std::function<void(const JobRecord& job, RunStats& stats, WalkServices services)> Walk;
+    // A backup of a job that keeps versions: the new version, made under a hidden name.
+    std::optional<VersionPlan> Version;
 };
 
 RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment& env,
@@ -66,17 +72,25 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
     ZeroJobCounters(job);
     RunReporter reporter(stats, &env.Log, env.Progress, env.Items, restore);
     if (env.Progress != nullptr) {
+        const std::int64_t expectedFiles =
+            PreviousRunFiles(RunsNewestFirst(env.AppFolder, job.Name));
         env.Progress->Update([&](ProgressState& state) {
             state = ProgressState{};
             state.Running = true;
             state.Restore = restore;
             state.JobName = job.Name;
+            state.ExpectedFiles = expectedFiles;
+            state.Started = env.RunClock.Now();
         });
     }
 
-    const RunPlanned planned = plan(job);
+    RunPlanned planned = plan(job);
     job.Source.WorkPath = planned.From;
     job.Destination.WorkPath = planned.To;
+    std::optional<VersionPlan>& version = planned.Version;
+    if (version) {
+        stats.FoldersTotal += version->FoldersMade;
+    }
     env.Log.Open();
 
     // The caption describes the volume the copies go to, from the start of the run on.
@@ -96,7 +110,26 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
                               freeSpacePath, destinationTotal,
                               restore ? std::string()
                                       : ExpandPathTemplate(job.Destination.Path, env.RunClock),
-                              env.Faults, env.Mounts});
+                              env.Faults, env.Mounts,
+                              version && !version->Links.Base.empty() ? &version->Links : nullptr});
+    std::vector<SummaryLine> versionLines;
+    if (version) {
+        const VersionOutcome outcome =
+            FinishVersion(*version, stats, env.Stop.load(), reporter.DestinationLost(),
+                          env.RunClock.Now(), reporter);
+        job.Destination.WorkPath = version->Folder;
+        versionLines = VersionSummaryLines(outcome, stats);
+        // The keep rules thin the versions out after a complete run only.
+        if (outcome.Named && stats.FilesFailed == 0 && job.Keep.Any()) {
+            const PruneOutcome pruned =
+                PruneVersions(job, false, WithoutTrailingSlash(version->Folder), &env.Log);
+            versionLines.push_back(
+                {"依保留規則刪除版本：",
+                 GroupedNumber(pruned.Removed) + " 個" +
+                     (pruned.Failed > 0 ? "，" + GroupedNumber(pruned.Failed) + " 個無法刪除"
+                                        : std::string())});
+        }
+    }
 
     CopyCounters(stats, job);
     job.RunCancelled = env.Stop.load();
@@ -107,8 +140,8 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
                 AdvanceNextRun(ScheduleOf(job), env.RunClock.Now())) {
             job.NextRun = *next;
         }
-        result.Row = WriteRunSummary(job, stats, env.Log, env.RunClock);
-        result.SummaryBlock = RunSummaryBlock(job, stats);
+        result.Row = WriteRunSummary(job, stats, env.Log, env.RunClock, versionLines);
+        result.SummaryBlock = RunSummaryBlock(job, stats, versionLines);
     } else {
         result.Row = WriteRestoreSummary(job, stats, env.Log, env.RunClock);
         result.SummaryBlock = RestoreSummaryBlock(job, stats);
@@ -130,10 +163,15 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
 
 RunResult RunJob(const JobRecord& job, const RunEnvironment& environment) {
     return Execute(job, RunKind::Backup, environment, [&environment](const JobRecord& job) {
-        return RunPlanned{job.Source.Path, BackupFolder(job, environment.RunClock),
+        const std::string backupFolder = BackupFolder(job, environment.RunClock);
+        std::optional<VersionPlan> version =
+            PrepareVersion(job, backupFolder, job.RunStart, environment.Mounts);
+        std::string into = version ? version->WalkInto : backupFolder;
+        return RunPlanned{job.Source.Path, std::move(into),
                           [](const JobRecord& job, RunStats& stats, WalkServices services) {
                               WalkJob(job, stats, std::move(services), WalkRules::ForBackup(job));
-                          }};
+                          },
+                          std::move(version)};
     });
 }
 
@@ -145,7 +183,8 @@ RunResult RestoreJob(const JobRecord& job, RestoreMode mode, const RunEnvironmen
         return RunPlanned{FindLatestBackup(job, environment.RunClock).Folder, job.Source.Path,
                           [mode](const JobRecord& job, RunStats& stats, WalkServices services) {
                               WalkJob(job, stats, std::move(services), WalkRules::ForRestore(mode));
-                          }};
+                          },
+                          std::nullopt};
     });
 }
 
@@ -156,7 +195,8 @@ RunResult RestoreItem(const JobRecord& job, const ItemRestoreRequest& request,
                           [](const JobRecord& job, RunStats& stats, WalkServices services) {
                               WalkItem(job, stats, std::move(services), false, job.Source.WorkPath,
                                        job.Destination.WorkPath);
-                          }};
+                          },
+                          std::nullopt};
     });
 }
 

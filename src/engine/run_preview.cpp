@@ -4,6 +4,7 @@
 #include "engine/job_walk.h"
 #include "engine/run_reporter.h"
 #include "engine/summary.h"
+#include "engine/version_run.h"
 #include "platform/path_template.h"
 
 namespace tessivar {
@@ -18,6 +19,14 @@ PreviewResult PreviewJob(const JobRecord& original, const PreviewEnvironment& en
     job.Source.WorkPath = job.Source.Path;
     job.Destination.WorkPath = BackupFolder(job, env.RunClock);
     result.BackupFolder = job.Destination.WorkPath;
+    // A new version starts empty and shares what is unchanged since the earlier one: what a
+    // run would copy is what differs from that version, and there is nothing to remove.
+    if (const std::optional<VersionPreview> version =
+            PreviewVersion(job, job.Destination.WorkPath)) {
+        job.Destination.WorkPath = version->Base;
+        job.CompareFlags = version->CompareFlags;
+        job.SyncMode = false;
+    }
 
     RunReporter reporter(result.Stats, nullptr, nullptr, env.Items, false);
     // Nothing is copied, so there is nothing to wait for before a second attempt.

@@ -214,6 +214,7 @@ void RunReporter::DestinationUnavailable(std::string_view path, std::string_view
              CopyReason::None, reason);
     }
     quietFailures_ = true;
+    destinationLost_ = true;
     Labels({}, {}, restore_ ? "還原目標 (錯誤)：" : "備份目標 (錯誤)：", path);
 }
 

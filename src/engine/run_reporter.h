@@ -40,6 +40,12 @@ inline constexpr std::string_view kKeptBeforeRestore = ": 保留還原前的檔�
 inline constexpr std::string_view kChangedWhileCopied = " (複製時檔案正在變更)";
 inline constexpr std::string_view kFlushFailed = ": 寫入磁碟 (失敗)：";
 inline constexpr std::string_view kFlushFailedTrailer = " 複製的檔案未能確實寫入磁碟，可能並不完整";
+// A new version copies the files it would have shared with the earlier one.
+inline constexpr std::string_view kLinksUnsupported =
+    ": 目的地不支援硬連結，未變更的檔案已改為複製";
+inline constexpr std::string_view kLinkLimit =
+    ": 檔案的硬連結數已達目的地檔案系統的上限，這類未變更的檔案已改為複製：";
+inline constexpr std::string_view kVersionNotNamed = ": 備份版本無法命名 (失敗)：";
 inline constexpr std::string_view kSubFoldersSkipped = ": 略過子目錄：";
 inline constexpr std::string_view kSubFoldersCount = " 個子目錄未備份";
 inline constexpr std::string_view kSubFoldersOff = " (未勾選「備份子目錄的所有檔案與目錄」)";
@@ -121,10 +127,16 @@ public:
     // A restore whose backup folder cannot be read from (missing, or on a disk that is not
     // plugged in): one failure and one line naming it; nothing is read or written.
     void BackupUnavailable(std::string_view path, std::string_view reason);
+    // A line of its own: the literal, the path (which may be empty) and what follows it.
+    void Note(std::string_view literal, std::string_view path, std::string_view trailing = {}) {
+        Log(literal, path, trailing);
+    }
     // A file a restore replaced, kept beside its restored version under this path.
     void KeptBeforeRestore(std::string_view keptPath);
     // The one line of a run that could not reach its folders; empty otherwise.
     const std::string& UnavailableLine() const { return unavailableLine_; }
+    // The destination could not take the run, before or during the walk.
+    bool DestinationLost() const { return destinationLost_; }
     // The sub-folders of the source that a job without sub-folders leaves out (their paths,
     // each ending in "/"): each is reported, and the log says once how many and why.
     void SubFoldersLeftOut(const std::vector<std::string>& paths);
@@ -160,6 +172,7 @@ private:
     ItemSink* unchangedSink_;  // the sink, when it takes Unchanged files
     bool restore_;
     bool quietFailures_ = false;
+    bool destinationLost_ = false;
     int beeps_ = 0;
     bool ftpRefused_ = false;
     std::string unavailableLine_;

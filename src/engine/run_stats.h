@@ -18,6 +18,10 @@ struct RunStats {
     std::int32_t FoldersRecycled = 0;
     std::int32_t FilesCopiedWithWarning = 0;
     std::int64_t BytesCopied = 0;
+    // A new version: files that are a second name of the earlier version's copy (counted
+    // in FilesUnchanged too), and their bytes (not in BytesCopied).
+    std::int32_t FilesShared = 0;
+    std::int64_t BytesShared = 0;
     // The run could not reach its folders (a backup that is missing or on a disk that is
     // not plugged in, a destination on an empty mount point): nothing was read or written.
     bool FoldersUnreachable = false;

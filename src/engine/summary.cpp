@@ -178,8 +178,9 @@ std::string SizeText(std::int64_t value, SizeTextMode mode) {
     return plain + " (" + scaled + ")";
 }
 
-std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats) {
-    return JoinSummaryLines({
+std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats,
+                            const std::vector<SummaryLine>& versionLines) {
+    std::vector<SummaryLine> lines = {
         {"備份專案名稱　　　：", job.Name},
         {"本次執行備份時間　：", LongDateTimeText(job.RunStart)},
         {"下次執行備份時間　：", LongDateTimeText(job.NextRun)},
@@ -196,7 +197,9 @@ std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats) {
         {"資源回收筒目錄總計：", GroupedNumber(stats.FoldersRecycled)},
         {"完成備份容量總計　：", SizeText(job.BytesCopied, SizeTextMode::Both)},
         {"執行備份所花費時間：", ElapsedText(job.RunStart, job.LastRun)},
-    });
+    };
+    lines.insert(lines.end(), versionLines.begin(), versionLines.end());
+    return JoinSummaryLines(lines);
 }
 
 std::string RestoreSummaryBlock(const JobRecord& job, const RunStats& stats) {
@@ -213,10 +216,10 @@ std::string RestoreSummaryBlock(const JobRecord& job, const RunStats& stats) {
     });
 }
 
-LogRow WriteRunSummary(const JobRecord& job, const RunStats& stats, RunLog& log,
-                       const Clock& clock) {
+LogRow WriteRunSummary(const JobRecord& job, const RunStats& stats, RunLog& log, const Clock& clock,
+                       const std::vector<SummaryLine>& versionLines) {
     return WriteSummary(job, BackupStatus(job), kTargetFolderLabel, BackupFolder(job, clock),
-                        RunSummaryBlock(job, stats), log);
+                        RunSummaryBlock(job, stats, versionLines), log);
 }
 
 LogRow WriteRestoreSummary(const JobRecord& job, const RunStats& stats, RunLog& log,

@@ -22,16 +22,17 @@ enum class SizeTextMode { Plain = 0, Scaled = 1, Both = 2 };
 // "1,536 bytes", "1.50 KB", "1,536 bytes (1.50 KB)".
 std::string SizeText(std::int64_t value, SizeTextMode mode);
 
-// The sixteen-line block of a backup and the nine-line block of a restore, lines joined by
-// CR LF, "&" doubled.
-std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats);
-std::string RestoreSummaryBlock(const JobRecord& job, const RunStats& stats);
-
 // One line of a summary block: its label and its value.
 struct SummaryLine {
     std::string_view Label;
     std::string Value;
 };
+
+// The sixteen-line block of a backup (and after them the lines of a job's version, when it
+// keeps versions) and the nine-line block of a restore, lines joined by CR LF, "&" doubled.
+std::string RunSummaryBlock(const JobRecord& job, const RunStats& stats,
+                            const std::vector<SummaryLine>& versionLines = {});
+std::string RestoreSummaryBlock(const JobRecord& job, const RunStats& stats);
 // The lines joined by CR LF, "&" doubled.
 std::string JoinSummaryLines(const std::vector<SummaryLine>& lines);
 // Writes a summary block into the log: empty line, separator, the source folder line, the
@@ -43,8 +44,8 @@ std::string ElapsedText(DateTime start, DateTime end);
 
 // Writes the summary into the log (empty line, separator, the two folder lines with the
 // destination expanded anew, the block, separator, empty line) and returns the log-list row.
-LogRow WriteRunSummary(const JobRecord& job, const RunStats& stats, RunLog& log,
-                       const Clock& clock);
+LogRow WriteRunSummary(const JobRecord& job, const RunStats& stats, RunLog& log, const Clock& clock,
+                       const std::vector<SummaryLine>& versionLines = {});
 LogRow WriteRestoreSummary(const JobRecord& job, const RunStats& stats, RunLog& log,
                            const Clock& clock);
 

@@ -1,5 +1,6 @@
 #include "jobs/job_file.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -16,7 +17,11 @@ namespace tessivar {
 namespace {
 
 constexpr std::size_t kRequiredFields = 14;  // indexes 0 to 13
-constexpr std::size_t kStoredFields = 17;    // indexes 0 to 16; later ones are ignored
+constexpr std::size_t kStoredFields = 17;    // indexes 0 to 16: what every reader knows
+// After them, only for a job that uses versions or keep rules: its stable id, versions
+// "1" or "0", and the six keep rules (last, days, weeks, months, years, free GB), each a
+// whole number or empty when not set. Readers that know only the 17 fields ignore these.
+constexpr std::size_t kVersionFieldsStart = 17;
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -47,6 +52,19 @@ std::int32_t ToInt32(std::string_view field) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size()) {
         return 0;
+    }
+    return value;
+}
+
+// A keep rule's field: a whole number 0 to 9999, or empty (anything else) for not set.
+std::optional<int> ToKeepCount(std::string_view field) {
+    const std::string trimmed = TrimBlanks(field);
+    int value = 0;
+    const auto [end, error] =
+        std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size() ||
+        value < 0 || value > kKeepCountMax) {
+        return std::nullopt;
     }
     return value;
 }
@@ -174,6 +192,16 @@ JobRecord RecordOf(const std::vector<std::string_view>& f) {
     if (f.size() > 16) {
         job.LastRun = ParseStoredDate(f[16]);
     }
+    if (f.size() > kVersionFieldsStart) {
+        job.StableId = f[kVersionFieldsStart];
+    }
+    if (f.size() > kVersionFieldsStart + 1) {
+        job.Versions = ToBool(f[kVersionFieldsStart + 1]);
+    }
+    const auto keep = job.Keep.All();
+    for (std::size_t i = 0; i < keep.size() && kVersionFieldsStart + 2 + i < f.size(); ++i) {
+        *keep[i] = ToKeepCount(f[kVersionFieldsStart + 2 + i]);
+    }
     return job;
 }
 
@@ -216,6 +244,13 @@ std::string FormatJobLine(const JobRecord& job) {
     for (const std::string& field : fields) {
         line += field;
         line += '\t';
+    }
+    if (!job.UsesVersionFields()) {
+        return line;
+    }
+    line += job.StableId + '\t' + flag(job.Versions) + '\t';
+    for (const std::optional<int>* rule : job.Keep.All()) {
+        line += (*rule ? std::to_string(**rule) : std::string()) + '\t';
     }
     return line;
 }

@@ -59,7 +59,8 @@ bool AskMissedRuns(JobTable& table, const std::vector<MissedRun>& missedRuns,
 // One line of the file, without its line end; empty for a comment, a short line and a
 // line whose fields hold a CR.
 std::optional<JobRecord> ParseJobLine(std::string_view line);
-// The 17 fields, each followed by a TAB.
+// The 17 fields, each followed by a TAB; then, for a job that uses versions or keep rules,
+// the fields that hold them.
 std::string FormatJobLine(const JobRecord& job);
 
 enum class JobFileSaveStatus { Saved, TextRefused, WriteFailed };

@@ -1,7 +1,9 @@
 // One backup job and the ordered table of all jobs.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,34 @@ struct JobEndpoint {
 // kept by the copies that runs take, never stored. A run's result finds its job by it,
 // whatever has happened to the table's order meanwhile.
 using JobId = std::uint64_t;
+
+// Which versions of a dated job are kept: the newest Last, the newest of each of the last
+// Days days, Weeks ISO weeks, Months months and Years years; and, while the destination has
+// less than FreeGb GB free, the oldest go first. A rule that is not set is empty; no rule
+// set keeps every version.
+inline constexpr int kKeepCountMax = 9999;  // each rule's count is 0 to this
+
+struct KeepRules {
+    std::optional<int> Last;
+    std::optional<int> Days;
+    std::optional<int> Weeks;
+    std::optional<int> Months;
+    std::optional<int> Years;
+    std::optional<int> FreeGb;
+
+    static constexpr std::size_t kCount = 6;
+    // The rules in the order they are stored and given: last, days, weeks, months, years,
+    // free GB.
+    std::array<std::optional<int>*, kCount> All() {
+        return {&Last, &Days, &Weeks, &Months, &Years, &FreeGb};
+    }
+    std::array<const std::optional<int>*, kCount> All() const {
+        return {&Last, &Days, &Weeks, &Months, &Years, &FreeGb};
+    }
+
+    bool Any() const { return Last || Days || Weeks || Months || Years || FreeGb; }
+    bool operator==(const KeepRules&) const = default;
+};
 
 struct JobRecord {
     JobId Id = 0;  // 0: not yet given
@@ -61,6 +91,15 @@ struct JobRecord {
     std::int32_t FilesCopiedWithWarning = 0;
     std::int64_t BytesCopied = 0;
     bool RecycleDeleted = false;
+    // Stored after the text's 17 fields, only for a job that uses them. The stable id names
+    // the job in the records of its versions, whatever it is called later; it is made when
+    // versions or keep rules are first set, and empty before.
+    std::string StableId;
+    bool Versions = false;  // every run a dated version sharing unchanged files
+    KeepRules Keep;
+
+    // Whether the job has anything to store after the text's 17 fields.
+    bool UsesVersionFields() const { return !StableId.empty() || Versions || Keep.Any(); }
 
     BackupMode Mode() const {
         if (SyncMode) {

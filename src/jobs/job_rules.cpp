@@ -1,8 +1,12 @@
 #include "jobs/job_rules.h"
 
+#include <cstdio>
+#include <random>
+
 #include "jobs/filter_set_lookup.h"
 #include "jobs/job_texts.h"
 #include "platform/cp950.h"
+#include "platform/dated_folders.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "platform/text_case.h"
@@ -30,6 +34,17 @@ std::string TypedTextRefusal(const char* fieldCaption, const std::string& text) 
         return field + "不可含有 Big5 (字碼頁 950) 無法儲存的字元「" + bad + "」。";
     }
     return std::string();
+}
+
+std::string NewStableJobId() {
+    std::random_device random;
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+        id += part;
+    }
+    return id;
 }
 
 std::string DefaultDestination(const std::string& homeFolder) {
@@ -68,6 +83,8 @@ JobFields FieldsOf(const JobRecord& job, const FilterSetTable& filterSets) {
     // "Newer files only" is a refinement of the time comparison: without it, it is cleared.
     fields.NewerOnly = fields.CompareTime && (job.CompareFlags & kCompareNewOnly) != 0;
     fields.Recycle = job.RecycleDeleted;
+    fields.Versions = job.Versions;
+    fields.Keep = job.Keep;
     return fields;
 }
 
@@ -81,6 +98,12 @@ const char* JobRefusalMessage(JobRefusal refusal) {
             return kDestinationEmpty;
         case JobRefusal::NoComparison:
             return kNoComparison;
+        case JobRefusal::VersionsNeedDateTokens:
+            return kVersionsNeedDateTokens;
+        case JobRefusal::VersionsNeedComparison:
+            return kVersionsNeedComparison;
+        case JobRefusal::KeepCountOutOfRange:
+            return kKeepCountOutOfRange;
         case JobRefusal::None:
         case JobRefusal::NameEmpty:
         case JobRefusal::SourceDeclined:
@@ -132,6 +155,22 @@ JobRefusal ApplyJobFields(const JobTable& table, int editIndex, const JobFields&
         if (result.CompareFlags == 0) {
             return JobRefusal::NoComparison;
         }
+    }
+    if ((fields.Versions || fields.Keep.Any()) && !HasDateFields(result.Destination.Path)) {
+        return JobRefusal::VersionsNeedDateTokens;
+    }
+    if (fields.Versions && fields.Mode == BackupMode::Full) {
+        return JobRefusal::VersionsNeedComparison;
+    }
+    for (const std::optional<int>* count : fields.Keep.All()) {
+        if (*count && (**count < 0 || **count > kKeepCountMax)) {
+            return JobRefusal::KeepCountOutOfRange;
+        }
+    }
+    result.Versions = fields.Versions;
+    result.Keep = fields.Keep;
+    if (result.StableId.empty() && (result.Versions || result.Keep.Any())) {
+        result.StableId = NewStableJobId();
     }
     result.SubFolders = fields.SubFolders;
     result.SyncMode = fields.Mode == BackupMode::Sync;

@@ -40,7 +40,16 @@ struct JobFields {
     bool CompareSize = false;
     bool NewerOnly = false;  // counts only with CompareTime
     bool Recycle = false;    // counts only for a sync
+    // The versions page: kept as they are by a page that does not show them.
+    bool Versions = false;
+    KeepRules Keep;
 };
+
+// The keep rules a job gets when versions are turned on and it has none.
+inline constexpr KeepRules kDefaultKeepRules{10, 14, 8, 12, 0, std::nullopt};
+
+// A new stable id: 32 hexadecimal digits from the system's random source.
+std::string NewStableJobId();
 
 // The job page's fields for a stored job, as the editor shows them when it opens the job.
 JobFields FieldsOf(const JobRecord& job, const FilterSetTable& filterSets);
@@ -53,6 +62,9 @@ enum class JobRefusal {
     SourceDeclined,  // the source folder does not exist and the user would not go on
     DestinationEmpty,
     NoComparison,
+    VersionsNeedDateTokens,  // versions or keep rules on a destination without a date token
+    VersionsNeedComparison,  // versions of a full backup
+    KeepCountOutOfRange,
 };
 
 // The message of a refusal; empty for NameEmpty (the editor only beeps) and for
@@ -61,7 +73,8 @@ const char* JobRefusalMessage(JobRefusal refusal);
 
 // Checks the fields in the editor's order and, when they pass, stores them into the job:
 // names and paths trimmed, the folders ending in "/", the comparisons of an incremental
-// job, the next run caught up to now. The job is that of table entry editIndex, or a new
+// job, the versions and keep rules (with a stable id once either is used), the next run
+// caught up to now. The job is that of table entry editIndex, or a new
 // one for -1; its name may equal no other job's in any letter case. When the source
 // folder does not exist, sourceMissing is asked whether to go on. On a refusal the job is
 // unchanged.

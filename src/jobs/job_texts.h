@@ -15,6 +15,15 @@ inline constexpr const char* kSourceEmpty = "請先輸入一個來源資料夾�
 inline constexpr const char* kNoComparison =
     "遞增備份請至少勾選「比對檔案時間與建立日期」或「比對檔案大小」其中一項！";
 
+// Versions and keep rules choose among dated folders: a destination without a date token has
+// only one.
+inline constexpr const char* kVersionsNeedDateTokens =
+    "保留備份版本與保留規則需要目標資料夾含有日期代碼，例如 <yyyy>-<mm>-<dd>-<hh>-<nn>！";
+// A full backup copies every file at every run: its versions would share nothing.
+inline constexpr const char* kVersionsNeedComparison =
+    "完整備份每次都複製所有的檔案，無法與前一版共用；保留備份版本請選擇遞增備份或同步備份！";
+inline constexpr const char* kKeepCountOutOfRange = "保留規則的數目須為 0 到 9999 的整數！";
+
 // The captions of the stored texts, as the refusal of a typed character names them.
 inline constexpr const char* kFieldName = "專案名稱";
 inline constexpr const char* kFieldSource = "來源資料夾";

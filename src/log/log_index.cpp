@@ -25,16 +25,6 @@ char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EndsWithTxt(std::string_view name) {
-    constexpr std::string_view kEnding = ".txt";
-    if (name.size() < kEnding.size()) {
-        return false;
-    }
-    const std::string_view tail = name.substr(name.size() - kEnding.size());
-    return std::equal(tail.begin(), tail.end(), kEnding.begin(),
-                      [](char a, char b) { return AsciiLower(a) == b; });
-}
-
 // Reads one field from pos and moves pos past the comma or line end that ends it.
 std::string ReadField(std::string_view text, std::size_t& pos) {
     while (pos < text.size() && IsBlank(text[pos])) {
@@ -84,6 +74,16 @@ std::string ReadField(std::string_view text, std::size_t& pos) {
 }
 
 }  // namespace
+
+bool EndsWithTxt(std::string_view name) {
+    constexpr std::string_view kEnding = ".txt";
+    if (name.size() < kEnding.size()) {
+        return false;
+    }
+    const std::string_view tail = name.substr(name.size() - kEnding.size());
+    return std::equal(tail.begin(), tail.end(), kEnding.begin(),
+                      [](char a, char b) { return AsciiLower(a) == b; });
+}
 
 std::string LogFolderPath(const std::string& appFolder) {
     std::string path = appFolder;

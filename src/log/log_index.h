@@ -64,6 +64,9 @@ void DeleteLogRows(LogList& list, const std::vector<std::size_t>& rows,
 // happens to an empty list.
 void ClearAllLogs(LogList& list, const std::string& appFolder);
 
+// A name ending in ".txt" in any letter case: the files "clear all" takes.
+bool EndsWithTxt(std::string_view name);
+
 // One line of the index (UTF-8, without the line end): the eight texts in double quotes,
 // separated by commas. Text code page 950 cannot hold is escaped as in the run log.
 std::string FormatLogIndexLine(const LogRow& row);

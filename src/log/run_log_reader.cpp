@@ -1,5 +1,6 @@
 #include "log/run_log_reader.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -10,6 +11,58 @@
 
 namespace tessivar {
 
+namespace {
+
+// Code page 950 text of whole lines as UTF-8 lines ending in LF.
+void AppendDecodedLines(std::string_view bytes, std::string& text) {
+    for (const std::string& line : SplitTextLines(DecodeCp950(bytes))) {
+        text += line;
+        text += '\n';
+    }
+}
+
+}  // namespace
+
+int RunLogChunks::Open(const std::string& path) {
+    file_.open(path, std::ios::binary);
+    if (!file_.is_open()) {
+        error_ = errno != 0 ? errno : EIO;
+        return error_;
+    }
+    return 0;
+}
+
+bool RunLogChunks::Next(std::string& text) {
+    text.clear();
+    while (text.empty() && !ended_) {
+        std::string bytes = std::move(carry_);
+        carry_.clear();
+        const std::size_t kept = bytes.size();
+        bytes.resize(kept + kChunkBytes);
+        file_.read(bytes.data() + kept, static_cast<std::streamsize>(kChunkBytes));
+        bytes.resize(kept + static_cast<std::size_t>(file_.gcount()));
+        if (file_.bad()) {
+            error_ = EIO;
+        }
+        if (!file_) {
+            ended_ = true;
+            AppendDecodedLines(bytes, text);
+            break;
+        }
+        // An LF is never the second byte of a character of code page 950, so the text up to
+        // the last one is whole lines.
+        const std::size_t lastLineEnd = bytes.rfind('\n');
+        if (lastLineEnd == std::string::npos) {
+            carry_ = std::move(bytes);
+            continue;
+        }
+        carry_.assign(bytes, lastLineEnd + 1);
+        bytes.resize(lastLineEnd + 1);
+        AppendDecodedLines(bytes, text);
+    }
+    return !text.empty();
+}
+
 RunLogText ReadRunLogText(const std::string& path) {
     RunLogText result;
     std::string bytes;
@@ -17,10 +70,7 @@ RunLogText ReadRunLogText(const std::string& path) {
     if (result.ErrorCode != 0) {
         return result;
     }
-    for (const std::string& line : SplitTextLines(DecodeCp950(bytes))) {
-        result.Text += line;
-        result.Text += '\n';
-    }
+    AppendDecodedLines(bytes, result.Text);
     return result;
 }
 

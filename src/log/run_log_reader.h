@@ -2,6 +2,8 @@
 // is shown or printed is UTF-8 with LF line ends.
 #pragma once
 
+#include <cstddef>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,26 @@ namespace tessivar {
 struct RunLogText {
     int ErrorCode = 0;  // errno of the failed open or read; 0 on success
     std::string Text;   // UTF-8, each line ending in LF
+};
+
+// A log file read a piece at a time, so that a long log can be shown while it is read:
+// each piece holds whole lines only (a line is never cut, nor a character of two bytes).
+class RunLogChunks {
+public:
+    static constexpr std::size_t kChunkBytes = 256 * 1024;
+
+    // Opens the file; 0 or the errno of the failed open.
+    int Open(const std::string& path);
+    // The next piece, UTF-8, each line ending in LF; false (and nothing) at the end of the
+    // file. ErrorCode() then tells whether a read failed.
+    bool Next(std::string& text);
+    int ErrorCode() const { return error_; }
+
+private:
+    std::ifstream file_;
+    std::string carry_;  // the start of a line whose end has not been read yet
+    int error_ = 0;
+    bool ended_ = false;
 };
 
 // The whole log file decoded from code page 950; a byte sequence that is not code page 950

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <string>
 
 #include "platform/date_time.h"
 
@@ -18,6 +19,11 @@ public:
 // The local wall-clock time of a moment given in seconds since 1970 UTC; the date 0 when
 // the system cannot convert it.
 DateTime LocalTimeFromUnix(std::time_t seconds);
+
+// A local wall-clock time with the zone's offset from UTC at that moment, in ISO 8601:
+// "2026-03-05T14:07:09+08:00". A time that falls twice (the hour the clocks go back) takes
+// the zone's own choice.
+std::string IsoTimeWithOffset(DateTime local);
 
 // Reads the machine's local time.
 class SystemClock final : public Clock {

@@ -1,6 +1,7 @@
 #include "platform/date_time.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -172,6 +173,28 @@ DateTime LocalTimeFromUnix(std::time_t seconds) {
     return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec)
         .value_or(DateTime());
+}
+
+std::string IsoTimeWithOffset(DateTime local) {
+    const CivilDateTime civil = local.ToCivil();
+    std::tm tm{};
+    tm.tm_year = civil.year - 1900;
+    tm.tm_mon = civil.month - 1;
+    tm.tm_mday = civil.day;
+    tm.tm_hour = civil.hour;
+    tm.tm_min = civil.minute;
+    tm.tm_sec = civil.second;
+    tm.tm_isdst = -1;
+    long offset = 0;
+    if (std::mktime(&tm) != static_cast<std::time_t>(-1)) {
+        offset = tm.tm_gmtoff;
+    }
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", civil.year,
+                  civil.month, civil.day, civil.hour, civil.minute, civil.second,
+                  offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return text;
 }
 
 DateTime SystemClock::Now() const {

@@ -26,6 +26,7 @@ enum class FaultPoint {
     List,           // listing a folder
     MakeFolder,     // making a destination folder
     Remove,         // a sync removing a destination entry
+    Link,           // a new version's second name for an earlier version's copy
 };
 
 class FaultPlan {

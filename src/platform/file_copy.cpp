@@ -20,8 +20,10 @@
 namespace tessivar {
 namespace {
 
-// Large chunks cost far less than 64 KiB calls; progress is still reported in blocks.
-constexpr std::int64_t kChunkSize = 16 * 1024 * 1024;
+// Large chunks cost far less than 64 KiB calls; progress is still reported in blocks. A
+// stop is looked at between chunks, so one chunk is the most a stop lets through: on a slow
+// stick or share a larger one would hold the stop up for seconds.
+constexpr std::int64_t kChunkSize = 1024 * 1024;
 constexpr std::size_t kFallbackBufferSize = 1024 * 1024;
 // Deferred renames are flushed in groups of this size.
 constexpr std::size_t kMaxPending = 1024;

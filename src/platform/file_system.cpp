@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -94,6 +95,12 @@ bool WaitSeconds(int seconds, const std::atomic<bool>& stop) {
         }
         std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, end - now));
     }
+}
+
+int RemoveTree(std::string_view path) {
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(std::string(path)), error);
+    return error.value();
 }
 
 }  // namespace tessivar

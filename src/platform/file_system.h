@@ -32,6 +32,10 @@ int DeleteFilePath(std::string_view path);
 // returns 0 and does nothing; a root returns -1 and touches nothing.
 int RemoveFolderPath(std::string_view path);
 
+// Removes a folder and everything below it, never following a symbolic link (a link is
+// removed itself). 0, or the errno of what could not be removed; a missing path is 0.
+int RemoveTree(std::string_view path);
+
 // True when the path is a folder. A final symbolic link IS followed here: a source folder
 // given as a link to a folder exists as a folder (the walk below it never follows links).
 // An ftp address counts as existing; refusing it is the input checks' task.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace tessivar {
@@ -56,6 +57,7 @@ EntryStat ToEntryStat(const struct stat& st) {
     out.Changed = st.st_ctim;
     out.Device = st.st_dev;
     out.Inode = st.st_ino;
+    out.Links = st.st_nlink;
     return out;
 }
 
@@ -149,6 +151,41 @@ bool RunningAsRoot() {
 
 int DeleteEntryAt(int folderFd, const char* name) {
     return ::unlinkat(folderFd, name, 0) == 0 ? 0 : errno;
+}
+
+int LinkAt(int fromFolder, const char* fromName, int toFolder, const char* toName) {
+    return ::linkat(fromFolder, fromName, toFolder, toName, 0) == 0 ? 0 : errno;
+}
+
+int RenameFolderNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the flag: rename() would replace an empty folder of that name.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        return EEXIST;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int FlushFolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+    const std::string parent = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+int RemoveEmptyFolder(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
 int RemoveFolderAt(int folderFd, const char* name) {

@@ -62,6 +62,7 @@ struct EntryStat {
     timespec Changed{};  // the inode's change time: any write or new time moves it
     dev_t Device = 0;
     ino_t Inode = 0;
+    nlink_t Links = 0;  // names the file has (hard links)
 };
 
 EntryStat ToEntryStat(const struct stat& st);
@@ -116,6 +117,17 @@ int SetFolderOwner(int folderFd, uid_t uid, gid_t gid);
 bool RunningAsRoot();
 // unlinkat of a file or link below the folder; 0 or errno.
 int DeleteEntryAt(int folderFd, const char* name);
+// A second name for a file: toFolder/toName becomes a hard link to fromFolder/fromName (never
+// following a symbolic link). 0, or the errno (EMLINK at the file system's link limit;
+// EXDEV, EPERM, ENOTSUP, EOPNOTSUPP or ENOSYS where it makes no links).
+int LinkAt(int fromFolder, const char* fromName, int toFolder, const char* toName);
+// Renames a folder unless the new name exists already (EEXIST, or ENOTEMPTY where the file
+// system cannot tell). 0, or the errno.
+int RenameFolderNoReplace(const std::string& from, const std::string& to);
+// Flushes the folder that holds the path (a rename in it reaches the disk). 0, or the errno.
+int FlushFolderOf(const std::string& path);
+// Removes an empty folder by path. 0, or the errno (ENOTEMPTY when it holds anything).
+int RemoveEmptyFolder(const std::string& path);
 // Removes an empty folder below the folder; 0 or errno.
 int RemoveFolderAt(int folderFd, const char* name);
 

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <utility>
@@ -55,6 +57,12 @@ FrmLogView::FrmLogView(std::string appFolder, QWidget* parent)
     logText_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Read-only, yet the keyboard can move through it and select.
     logText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A long log is large enough without a copy of every piece for undoing.
+    logText_->setUndoRedoEnabled(false);
+    loadState_ = new QLabel(this);
+    loadState_->setObjectName(QStringLiteral("lblLoadState"));
+    loadState_->setAccessibleName(QStringLiteral("讀取狀態"));
+    loadState_->setTextFormat(Qt::PlainText);
 
     auto* findRow = new QHBoxLayout;
     findRow->addWidget(findLabel);
@@ -63,7 +71,7 @@ FrmLogView::FrmLogView(std::string appFolder, QWidget* parent)
     findRow->addWidget(previous);
     findRow->addWidget(copy);
     auto* bottomRow = new QHBoxLayout;
-    bottomRow->addStretch();
+    bottomRow->addWidget(loadState_, 1);
     bottomRow->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(findRow);
@@ -79,15 +87,56 @@ FrmLogView::FrmLogView(std::string appFolder, QWidget* parent)
     resize(760, 520);
 }
 
-bool FrmLogView::Open(const std::string& file) {
-    if (!viewer_.Open(file)) {
+bool FrmLogView::Open(const std::string& file, std::optional<RunSectionKey> run) {
+    if (loader_ != nullptr) {
+        return false;  // a window shows one log
+    }
+    std::unique_ptr<RunLogChunks> chunks = viewer_.Start(file);
+    if (!chunks) {
         return false;
     }
     setWindowTitle(viewer_.FileName() + QStringLiteral(" - ") +
                    QString::fromUtf8(app::kProgramTitle));
     setAccessibleName(windowTitle());
-    logText_->setPlainText(viewer_.Text());
+    logText_->clear();
+    loadState_->setText(QStringLiteral("正在讀取紀錄..."));
+    loader_ = new app::LogLoader(this);
+    connect(loader_, &app::LogLoader::chunkRead, this, &FrmLogView::AppendPiece);
+    connect(loader_, &app::LogLoader::sectionFound, this, &FrmLogView::ShowLine);
+    connect(loader_, &app::LogLoader::finished, this, &FrmLogView::LoadEnded);
+    loader_->Start(std::move(chunks), std::move(run));
     return true;
+}
+
+bool FrmLogView::Loading() const {
+    return loader_ != nullptr && loader_->Loading();
+}
+
+void FrmLogView::AppendPiece(const QString& piece) {
+    viewer_.Append(piece);
+    // A cursor of its own: the reader's place and selection stay where they are.
+    QTextCursor end(logText_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(piece);
+}
+
+void FrmLogView::ShowLine(int line) {
+    const QTextBlock block = logText_->document()->findBlockByNumber(line);
+    if (!block.isValid()) {
+        return;
+    }
+    logText_->setTextCursor(QTextCursor(block));
+    // Without wrapping, the scroll bar counts lines: the run's first line goes to the top.
+    logText_->verticalScrollBar()->setValue(line);
+}
+
+void FrmLogView::LoadEnded(int errorCode) {
+    if (errorCode == 0) {
+        loadState_->clear();
+        return;
+    }
+    viewer_.ReadFailed(errorCode);
+    loadState_->setText(viewer_.Error());
 }
 
 void FrmLogView::FindNext() {

@@ -1,12 +1,17 @@
 // A run log in a window of its own: read-only, decoded, with find and copy. The rules live
-// in app::LogViewer; this class binds the controls to them.
+// in app::LogViewer; this class binds the controls to them. The log is read on a thread of
+// its own and shown as it comes, at the part of the run it was opened for.
 #pragma once
 
 #include <QDialog>
+#include <optional>
 #include <string>
 
+#include "app/log_loader.h"
 #include "app/log_viewer.h"
+#include "log/run_log_sections.h"
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -18,9 +23,12 @@ class FrmLogView : public QDialog {
 public:
     FrmLogView(std::string appFolder, QWidget* parent);
 
-    // Shows the file; false (and nothing shown) when the viewer refuses it.
-    bool Open(const std::string& file);
+    // Starts showing the file, at the part of the run of the key when it is given; false
+    // (and nothing shown) when the viewer refuses it. The text comes in as it is read.
+    bool Open(const std::string& file, std::optional<RunSectionKey> run = std::nullopt);
     const app::LogViewer& Viewer() const { return viewer_; }
+    // The log is still being read.
+    bool Loading() const;
 
     void FindNext();
     void FindPrevious();
@@ -28,8 +36,13 @@ public:
 
 private:
     void SelectMatch(int position);
+    void AppendPiece(const QString& piece);
+    void ShowLine(int line);
+    void LoadEnded(int errorCode);
 
     app::LogViewer viewer_;
+    app::LogLoader* loader_ = nullptr;
+    QLabel* loadState_ = nullptr;
     QLineEdit* findEdit_ = nullptr;
     QPlainTextEdit* logText_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -14,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <utility>
 
 #include "app/command_state.h"
@@ -31,6 +34,7 @@
 #include "engine/disk_wait.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
+#include "log/log_cleanup.h"
 #include "platform/app_folder.h"
 #include "platform/date_text.h"
 #include "platform/memory_trim.h"
@@ -170,7 +174,15 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
     }
     notifier_->SetActivated([this](const std::string& logFile) {
         if (const auto file = app::OpenableLogFile(logFile, services_.AppFolder)) {
-            ShowRunLog(*file);
+            // The notice is of the newest run that wrote the file: the last row naming it.
+            const std::vector<LogRow>& rows = logListView_->Model().Rows();
+            const auto row = std::find_if(rows.rbegin(), rows.rend(),
+                                          [&](const LogRow& r) { return r.LogFile == logFile; });
+            std::optional<RunSectionKey> run;
+            if (row != rows.rend()) {
+                run = SectionKeyOf(rows, static_cast<std::size_t>(rows.rend() - row - 1));
+            }
+            ShowRunLog(*file, std::move(run));
         }
     });
     // The session's end saves like the exit command, and the window then lets the session
@@ -366,7 +378,8 @@ void FrmMain::BuildLists() {
     jobListView_->SetEditorAvailable(true);
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(
-        logList_, services_.AppFolder, [this](const std::string& file) { ShowRunLog(file); },
+        logList_, services_.AppFolder,
+        [this](const std::string& file, const RunSectionKey& run) { ShowRunLog(file, run); },
         [this] { return !logList_->isHidden(); }, &controller_->Session().Logs());
     // A run writes its log and adds its row while it goes on: neither is removed under it.
     logListView_->SetRemovalRefused([this] { return RefusedWhileRunning(); });
@@ -426,10 +439,11 @@ void FrmMain::BuildProgressPanel() {
 void FrmMain::StartUp() {
     controller_->LoadJobs();
     EnableScheduler(true);
+    optionsMenu_->ReadOptions();  // the ticks of the options menu
     logListView_->Load();
+    RemoveOldLogs();
     ShowLastRunMarks();
     LoadFilterSets(filterSets_, services_.AppFolder);
-    optionsMenu_->ReadOptions();  // the ticks of the options menu
 
     statusStrip_->SetPanelText(StatusPanel::ComputerName, Text(ApiComputerName()));
     statusStrip_->SetPanelText(StatusPanel::UserName, Text(ApiUserName()));
@@ -439,6 +453,17 @@ void FrmMain::StartUp() {
     RefreshClock();
     clockTimer_->start();
     OptR();
+}
+
+void FrmMain::RemoveOldLogs() {
+    optionsMenu_->OfferLogCleanup(LogFolderBytes(services_.AppFolder), [this](const QString& text) {
+        // Yes deletes logs: No is the default.
+        return services_.messages->DiscardQuestion(this, text);
+    });
+    if (Options().Ticked(app::ProgramOption::AutoDeleteLogs)) {
+        logListView_->RemoveLogsBefore(std::filesystem::file_time_type::clock::now() -
+                                       std::chrono::days(app::kAutoDeleteLogDays));
+    }
 }
 
 void FrmMain::ShowAtStartUp() {
@@ -539,27 +564,51 @@ void FrmMain::Save() {
 }
 
 void FrmMain::ExitProgram() {
+    if (Runs().Running()) {
+        // The worker may sit in a write to a slow disk: the window never waits for it, it
+        // ends when the run's end arrives (OnRunEnded).
+        exitAfterRun_ = true;
+        RequestStopForExit();
+        return;
+    }
     PrepareExit();
     if (services_.quit) {
         services_.quit();
     }
 }
 
+void FrmMain::RequestStopForExit() {
+    Runs().RequestStop();
+    statusStrip_->SetPanelText(StatusPanel::JobStatus, QString::fromUtf8(kStoppingText));
+}
+
 void FrmMain::SaveForSessionEnd() {
+    if (Runs().Running()) {
+        RequestStopForExit();
+        QEventLoop loop;
+        QTimer::singleShot(kSessionEndWait, &loop, &QEventLoop::quit);
+        connect(controller_, &app::MainWindowController::runEnded, &loop, &QEventLoop::quit);
+        // Only the window thread delivers the run's end, so it cannot have come before.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     optionsMenu_->StoreOptions();
     Save();
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::Quit && !exiting_) {
+        if (Runs().Running()) {
+            // From the tray or the session: the quit comes again once the run has ended.
+            exitAfterRun_ = true;
+            RequestStopForExit();
+            return true;
+        }
         PrepareExit();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void FrmMain::PrepareExit() {
-    // From the tray or the session's end: the run stops, and its results are kept.
-    controller_->StopAndWait();
     exiting_ = true;
     optionsMenu_->StoreOptions();
     Save();
@@ -585,6 +634,7 @@ void FrmMain::RefreshTray() {
     facts.Progress.Running = Runs().Running();
     facts.SchedulerPaused = controller_->SchedulerPaused();
     facts.Jobs = &Jobs();
+    facts.Now = services_.clock->Now();
     trayIcon_->Show(facts, Commands());
 }
 

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "jobs/filter_sets.h"
 #include "jobs/job_record.h"
 #include "log/log_index.h"
+#include "log/run_log_sections.h"
 #include "ui/main_window_texts.h"
 
 class QLabel;
@@ -69,12 +71,19 @@ public:
     void ShowNewJobTable(int row = 1);
     // On: timJob ticks every 1000 ms, unless the user has paused it; off: it stops.
     void EnableScheduler(bool on);
-    // Saves the job file and ends the program.
+    // Saves the job file and ends the program. A run under way is asked to stop first; the
+    // window goes on answering ("正在停止..." in the status strip) until the run has ended
+    // and its results are kept, and ends then.
     void ExitProgram();
     // The session asks every program to save before a log-out. The log-out may still be
     // cancelled, so the program goes on as it was; only the session's quit that follows
-    // ends it.
+    // ends it. A run under way is asked to stop and gets kSessionEndWait to hand in its
+    // results, while the window keeps drawing; what has arrived by then is saved.
     void SaveForSessionEnd();
+    static constexpr std::chrono::milliseconds kSessionEndWait{2000};
+    // At start-up, when the options say so: the log's rows and files older than the
+    // option's days go; when the logs have grown large, the option is offered once.
+    void RemoveOldLogs();
     // Hands unused heap memory back to the system.
     void OptR();
     // Timer1: the date and time in status panel 4.
@@ -106,7 +115,7 @@ public:
     void OpenVersions(const std::string& path);
     // A run log in the program's own viewer (the files are code page 950, which the
     // desktop's text editors show garbled); a file outside the Log folder is refused.
-    void ShowRunLog(const std::string& file);
+    void ShowRunLog(const std::string& file, std::optional<RunSectionKey> run = std::nullopt);
     // Toolbar command 5: the file-type editor; the filter sets are reloaded afterwards.
     void EditFileTypes();
     // timJob: runs the jobs whose next run has come, in list order.
@@ -157,8 +166,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Stops a run, stores the options and saves; afterwards a close ends the window.
+    // Stores the options and saves; afterwards a close ends the window.
     void PrepareExit();
+    // Asks the run under way to stop, and says so in the status strip.
+    void RequestStopForExit();
     void BuildToolbar();
     // A toolbar glyph of the style that shows on the window's palette.
     void MakeToolbarIcons();
@@ -226,6 +237,8 @@ private:
     std::unique_ptr<app::CompletionSound> sound_;
     bool logPaneShown_ = false;
     bool exiting_ = false;
+    // The exit command came while a run was under way: the program ends with the run.
+    bool exitAfterRun_ = false;
     std::uint64_t shownProgress_ = 0;
     JobListView* jobListView_ = nullptr;
     LogListView* logListView_ = nullptr;

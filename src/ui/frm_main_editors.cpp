@@ -58,10 +58,10 @@ void FrmMain::EditFileTypes() {
     LoadFilterSets(filterSets_, services_.AppFolder);
 }
 
-void FrmMain::ShowRunLog(const std::string& file) {
+void FrmMain::ShowRunLog(const std::string& file, std::optional<RunSectionKey> run) {
     // Not modal: the window goes on while the log is read, and several logs may be open.
     auto* viewer = new FrmLogView(services_.AppFolder, this);
-    if (!viewer->Open(file)) {
+    if (!viewer->Open(file, std::move(run))) {
         services_.messages->Error(this, viewer->Viewer().Error());
         delete viewer;
         return;

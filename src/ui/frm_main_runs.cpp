@@ -22,6 +22,7 @@
 #include "app/services/completion_sound.h"
 #include "engine/progress_text.h"
 #include "engine/restore_check.h"
+#include "engine/run_estimate.h"
 #include "jobs/job_file.h"
 #include "jobs/job_list_text.h"
 #include "platform/date_text.h"
@@ -190,6 +191,10 @@ void FrmMain::OnRunEnded(app::RunState finished) {
         SaveLog();
     }
     OptR();
+    if (exitAfterRun_) {
+        // Once the controller has finished with the run's end.
+        QTimer::singleShot(0, this, &FrmMain::ExitProgram);
+    }
 }
 
 void FrmMain::ShowProgress() {
@@ -204,12 +209,25 @@ void FrmMain::ShowProgress() {
     bar->setMaximum(static_cast<int>(
         std::max<std::int64_t>(1, std::min<std::int64_t>(state.BlockMaximum, INT32_MAX))));
     bar->setValue(static_cast<int>(std::min<std::int64_t>(state.BlocksDone, bar->maximum())));
-    if (state.TotalBytes > 0) {
-        statusStrip_->SetPanelText(StatusPanel::JobStatus,
-                                   Text(CopyProgressText(state.BytesDone, state.TotalBytes)));
+    // How far the run is goes beside the text's own figures of the file being copied and
+    // of the free space.
+    const RunEstimate estimate = EstimateRun(state, services_.clock->Now());
+    const std::string figures = RunEstimateText(estimate, state.Stats.BytesCopied);
+    if (Runs().StopRequested()) {
+        statusStrip_->SetPanelText(StatusPanel::JobStatus, QString::fromUtf8(kStoppingText));
+    } else {
+        statusStrip_->SetPanelText(
+            StatusPanel::JobStatus,
+            Text(state.TotalBytes > 0
+                     ? CopyProgressText(state.BytesDone, state.TotalBytes) + "　" + figures
+                     : figures));
     }
     if (!state.FreeSpaceCaption.empty()) {
-        setWindowTitle(Text(state.FreeSpaceCaption));
+        std::string caption = state.FreeSpaceCaption;
+        if (estimate.Percent >= 0) {
+            caption += "　" + std::to_string(estimate.Percent) + "%";
+        }
+        setWindowTitle(Text(caption));
     }
 }
 

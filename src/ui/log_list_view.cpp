@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/last_run_mark.h"
+#include "log/log_cleanup.h"
 #include "ui/list_views.h"
 #include "ui/main_window_texts.h"
 #include "ui/program_glyphs.h"
@@ -137,11 +138,23 @@ void LogListView::DeleteSelected() {
         rows.push_back(static_cast<std::size_t>(list_->indexOfTopLevelItem(item)));
     }
     std::sort(rows.begin(), rows.end());
+    DeleteRows(rows);
+    emit captionChanged(app::LogPaneTitle(model_.RowCount()));
+}
+
+void LogListView::DeleteRows(const std::vector<std::size_t>& rows) {
+    if (rows.empty()) {
+        return;
+    }
     model_.DeleteRows(rows);
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         delete list_->takeTopLevelItem(static_cast<int>(*row));
     }
-    emit captionChanged(app::LogPaneTitle(model_.RowCount()));
+}
+
+void LogListView::RemoveLogsBefore(std::filesystem::file_time_type before) {
+    DeleteRows(RowsWithLogsBefore(model_.Rows(), model_.AppFolder(), before));
+    RemoveUnlistedLogsBefore(model_.Rows(), model_.AppFolder(), before);
 }
 
 void LogListView::ClearAll() {
@@ -165,7 +178,7 @@ void LogListView::OpenCurrent() {
         return;
     }
     if (const auto file = model_.OpenableLogFile(static_cast<std::size_t>(row))) {
-        openLog_(*file);
+        openLog_(*file, SectionKeyOf(model_.Rows(), static_cast<std::size_t>(row)));
     }
 }
 

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <QObject>
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/log_list_model.h"
+#include "log/run_log_sections.h"
 
 class QMenu;
 class QTreeWidget;
@@ -20,8 +24,8 @@ class LogListView final : public QObject {
     Q_OBJECT
 
 public:
-    // Shows a log file that lies in the Log folder.
-    using OpenLog = std::function<void(const std::string&)>;
+    // Shows a log file that lies in the Log folder, at the part of the row's run.
+    using OpenLog = std::function<void(const std::string&, const RunSectionKey&)>;
 
     // paneShown tells whether the window shows the log list in place of the job list.
     // rows: the list that the view shows and changes, kept by its owner; none: its own.
@@ -44,6 +48,12 @@ public:
 
     // DeleteSelectedLogs: the selected rows and their log files; the caption gets the count.
     void DeleteSelected();
+    // The rows (indexes in ascending order) and their log files, as a delete takes them;
+    // the caption stays.
+    void DeleteRows(const std::vector<std::size_t>& rows);
+    // The rows whose log was last written before `before`, with their files, and the old
+    // log files that no row names.
+    void RemoveLogsBefore(std::filesystem::file_time_type before);
     // ClearAllLogs: every row and every ".txt" file of the Log folder; the caption gets
     // 0, then the window goes back to the job list when the log list was shown.
     void ClearAll();

@@ -13,6 +13,8 @@ namespace tessivar::ui {
 // Status panel 1 while the job list is empty, and once it holds jobs.
 inline constexpr const char* kStatusNoJobs = "尚未建立備份工作 ...";
 inline constexpr const char* kStatusJobsReady = "備份工作已經就緒 ...";
+// While a run that was asked to stop is ending.
+inline constexpr const char* kStoppingText = "正在停止...";
 
 inline constexpr const char* JobStatusText(bool hasJobs) {
     return hasJobs ? kStatusJobsReady : kStatusNoJobs;

@@ -57,6 +57,13 @@ void OptionsMenu::ReadOptions() {
     ShowTicks();
 }
 
+void OptionsMenu::OfferLogCleanup(std::uintmax_t logFolderBytes,
+                                  const std::function<bool(const QString&)>& ask) {
+    if (rules_.OfferLogCleanup(logFolderBytes, ask)) {
+        ShowTicks();
+    }
+}
+
 void OptionsMenu::StoreOptions() const {
     rules_.StoreOptions();
 }

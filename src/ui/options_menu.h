@@ -1,9 +1,11 @@
-// The options menu of toolbar button 8: the three ticked options and the restore submenu.
+// The options menu of toolbar button 8: the the ticked options and the restore submenu.
 // Its rules live in app::OptionsMenuRules; this menu shows their ticks and forwards clicks.
 #pragma once
 
 #include <QMenu>
 #include <array>
+#include <cstdint>
+#include <functional>
 
 #include "app/options_menu_rules.h"
 
@@ -21,6 +23,9 @@ public:
 
     // At start-up: the ticks from the settings store and the autostart entry.
     void ReadOptions();
+    // At start-up: the offer to delete old logs automatically, once (see OptionsMenuRules).
+    void OfferLogCleanup(std::uintmax_t logFolderBytes,
+                         const std::function<bool(const QString&)>& ask);
     // At exit: the ticks into the settings store.
     void StoreOptions() const;
     // Opens the menu under the button that was clicked, without waiting for a choice.

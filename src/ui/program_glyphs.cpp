@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/readable_colours.h"
 
@@ -95,27 +96,19 @@ void Arrow(Pen& pen, const QColor& colour, QPointF from, QPointF to) {
     p.drawLine(to, to - direction * 6 - side * 5);
 }
 
+QPainterPath Closed(std::initializer_list<QPointF> corners) {
+    QPainterPath path;
+    path.addPolygon(QPolygonF(corners));
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath FolderShape() {
-    QPainterPath folder;
-    folder.moveTo(3, 8);
-    folder.lineTo(12, 8);
-    folder.lineTo(15, 11);
-    folder.lineTo(27, 11);
-    folder.lineTo(27, 26);
-    folder.lineTo(3, 26);
-    folder.closeSubpath();
-    return folder;
+    return Closed({{3, 8}, {12, 8}, {15, 11}, {27, 11}, {27, 26}, {3, 26}});
 }
 
 QPainterPath PageShape() {
-    QPainterPath page;
-    page.moveTo(7, 3);
-    page.lineTo(20, 3);
-    page.lineTo(26, 9);
-    page.lineTo(26, 29);
-    page.lineTo(7, 29);
-    page.closeSubpath();
-    return page;
+    return Closed({{7, 3}, {20, 3}, {26, 9}, {26, 29}, {7, 29}});
 }
 
 void Paint(Glyph glyph, QPainter& p, const Inks& inks) {

@@ -353,8 +353,104 @@ TEST_F(JobCommandsTest, SetChangesTheNamedFieldsAsTheEditorWouldAndRefusesWhatIt
          "用法：quillmere-cli set 專案名稱 選項...",
          "",
          {}},
+        {"versions on a destination without a date token",
+         {"set", "docs", "--versions", "on"},
+         2,
+         "保留備份版本與保留規則需要目標資料夾含有日期代碼，例如 <yyyy>-<mm>-<dd>-<hh>-<nn>！",
+         "",
+         {}},
+        {"a keep rule alone needs a date token too",
+         {"set", "docs", "--keep-days", "7"},
+         2,
+         "保留備份版本與保留規則需要目標資料夾含有日期代碼，例如 <yyyy>-<mm>-<dd>-<hh>-<nn>！",
+         "",
+         {}},
+        {"versions of a full backup, which shares nothing",
+         {"set", "docs", "--destination", "/b/<yyyy>/", "--versions", "on"},
+         2,
+         "完整備份每次都複製所有的檔案，無法與前一版共用；保留備份版本請選擇遞增備份或同步備份！",
+         "",
+         {}},
+        {"a count above 9999",
+         {"set", "docs", "--destination", "/b/<yyyy>/", "--keep-last", "10000"},
+         2,
+         "保留規則的數目須為 0 到 9999 的整數！",
+         "",
+         {}},
+        {"a negative count",
+         {"set", "docs", "--destination", "/b/<yyyy>/", "--keep-free-gb", "-1"},
+         2,
+         "保留規則的數目須為 0 到 9999 的整數！",
+         "",
+         {}},
+        {"a count that is no number",
+         {"set", "docs", "--keep-weeks", "2.5"},
+         2,
+         "選項 --keep-weeks 的值無法辨識：2.5",
+         "",
+         {}},
+        {"versions neither on nor off",
+         {"set", "docs", "--versions", "yes"},
+         2,
+         "選項 --versions 的值無法辨識：yes",
+         "",
+         {}},
     };
     RunCases(*this, cases);
+}
+
+// Versions and keep rules follow the text's 17 fields: a stable id made once, "1" or "0",
+// then the six rules (empty when not set). The id stays through a rename and a change of
+// the rules; a job that never used them keeps its 17 fields.
+TEST_F(JobCommandsTest, VersionsAndKeepRulesAreStoredAfterTheSeventeenFieldsWithAStableId) {
+    WriteJobFile(Line(kDocsLine));
+    ASSERT_EQ(Cli({"set", "docs", "--sub-folders"}).ExitCode, 0);
+    const std::string plain = JobFile();
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), '\t'), 17);
+
+    const CliResult on = Cli({"set", "docs", "--destination", "/b/<yyyy>-<mm>-<dd>/", "--mode",
+                              "sync", "--versions", "on"});
+    ASSERT_EQ(on.ExitCode, 0) << on.Stderr;
+    std::string line = DecodeCp950(JobFile());
+    // Turned on without rules: the suggested ones.
+    const std::string prefix = "1\tdocs\t1\t1\t" + source_ + "\t/b/<yyyy>-<mm>-<dd>/\t";
+    ASSERT_EQ(line.substr(0, prefix.size()), prefix);
+    const std::size_t seventeenth = [&] {
+        std::size_t at = 0;
+        for (int i = 0; i < 17; ++i) {
+            at = line.find('\t', at) + 1;
+        }
+        return at;
+    }();
+    const std::string id = line.substr(seventeenth, 32);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(line.substr(seventeenth + 32), "\t1\t10\t14\t8\t12\t0\t\t\r\n");
+    std::string json = JsonOf("docs");
+    for (const std::string& part : std::vector<std::string>{
+             "\"job_id\":\"" + id + "\"", std::string("\"versions\":true"),
+             std::string("\"keep\":{\"last\":10,\"days\":14,\"weeks\":8,\"months\":12,"
+                         "\"years\":0,\"free_gb\":null}")}) {
+        EXPECT_TRUE(Contains(json, part)) << part << " not in " << json;
+    }
+
+    ASSERT_EQ(Cli({"set", "docs", "--name", "文件", "--keep-last", "none", "--keep-free-gb", "5",
+                   "--versions", "off"})
+                  .ExitCode,
+              0);
+    line = DecodeCp950(JobFile());
+    EXPECT_EQ(line.substr(seventeenth + 2), id + "\t0\t\t14\t8\t12\t0\t5\t\r\n")
+        << "renamed, the job keeps its id";
+    json = JsonOf("文件");
+    EXPECT_TRUE(Contains(json, "\"versions\":false,\"keep\":{\"last\":null,\"days\":14")) << json;
+    // Turned on again with rules set: they stay.
+    ASSERT_EQ(Cli({"set", "文件", "--versions", "on"}).ExitCode, 0);
+    EXPECT_EQ(DecodeCp950(JobFile()).substr(seventeenth + 2), id + "\t1\t\t14\t8\t12\t0\t5\t\r\n");
+    const std::string shown = Cli({"show", "文件"}).Stdout;
+    EXPECT_TRUE(Contains(shown,
+                         "保留備份版本：是\n保留規則：最近 14 天每天 1 個、最近 8 週每週 1 "
+                         "個、最近 12 個月每月 1 個、最近 0 年每年 1 個、剩餘空間少於 5 GB "
+                         "時先刪除最舊的版本\n"))
+        << shown;
 }
 
 // Without --every and --next a new job runs every ten minutes from 01:00 today, caught up
@@ -419,7 +515,8 @@ TEST_F(JobCommandsTest, ShowPrintsEveryFieldAndTheListsJson) {
     for (const std::string& line : std::vector<std::string>{
              "專案名稱：docs", "來源資料夾：" + source_, "目標資料夾：/backup/",
              "下次備份時間：2030/1/7 上午 09:00:00", "備份時間間隔：每 2 小時備份一次",
-             "檔案類型：*.DOC", "備份方式：完整備份", "比對方式：未指定", "排除檔案類型：否"}) {
+             "檔案類型：*.DOC", "備份方式：完整備份", "比對方式：未指定", "排除檔案類型：否",
+             "保留備份版本：否", "保留規則：全部保留"}) {
         EXPECT_TRUE(Contains(text.Stdout, line + "\n")) << line << " not in\n" << text.Stdout;
     }
     const CliResult unknown = Cli({"show", "nosuch"});

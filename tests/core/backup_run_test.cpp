@@ -113,6 +113,43 @@ TEST_F(EngineTest, CopyProgressCountsWholeBlocks) {
     }
 }
 
+// A stop asked for while a file is copied ends the copy within one mebibyte more, however
+// slow the destination: the copy looks at the stop between chunks no larger than that.
+TEST_F(EngineTest, AStopEndsTheCopyWithinOneMebibyte) {
+    constexpr std::int64_t kMebibyte = 1024 * 1024;
+    struct StopAtFirstData final : CopyProgress {
+        explicit StopAtFirstData(StopFlag& flag) : stop(flag) {}
+        void OnCopyProgress(std::int64_t, std::int64_t, std::int64_t bytesDone,
+                            std::int64_t) override {
+            if (bytesDone > 0 && !stop.load()) {
+                stop.store(true);
+                stoppedAt = bytesDone;
+            }
+            lastBytes = bytesDone;
+        }
+        StopFlag& stop;
+        std::int64_t stoppedAt = -1;
+        std::int64_t lastBytes = 0;
+    };
+    WriteTree(source, {{"big", std::string(8 * kMebibyte, 'x')}});
+    std::filesystem::create_directories(destination);
+    const UniqueFd sourceFolder(OpenFolderPath(source));
+    const SharedFd destinationFolder =
+        std::make_shared<const UniqueFd>(OpenFolderPath(destination));
+    EntryStat stat;
+    ASSERT_EQ(StatAt(sourceFolder.Get(), "big", stat), 0);
+    StopAtFirstData progress(stop);
+    FileCopier copier(stop, retryWait);
+    const CopyResult result =
+        copier.CopyFileChunked(sourceFolder.Get(), "big", stat, destinationFolder, "big", false,
+                               source + "big", destination + "big", progress);
+    EXPECT_TRUE(result.Stopped);
+    ASSERT_GT(progress.stoppedAt, 0);
+    EXPECT_LE(progress.stoppedAt, kMebibyte);
+    EXPECT_LE(progress.lastBytes, progress.stoppedAt + kMebibyte);
+    EXPECT_FALSE(std::filesystem::exists(destination + "big"));
+}
+
 TEST_F(EngineTest, IncrementalRunReplacesOnlyWhatChanged) {
     WriteTree(source, {{"same.txt", "same"}, {"sub/changed.txt", "old"}, {"new/", ""}});
     AddJob("inc", kCompareTime);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "jobs/job_file.h"
+#include "jobs/job_file_transfer.h"
 #include "platform/cp950.h"
 #include "platform/date_text.h"
 #include "support/scripted_prompt.h"
@@ -553,6 +554,97 @@ TEST_F(JobFileTest, ALineWhoseFieldHoldsACrIsRefusedAndTheOthersLoad) {
               "備份設定檔第 6 行 (備份專案【f】) 的欄位含有換行字元 (CR)，"
               "這一行沒有載入，下次儲存設定時將不再保留。");
     EXPECT_FALSE(ParseJobLine("0\tb\rc" + tail));
+}
+
+}  // namespace
+}  // namespace tessivar
+
+namespace tessivar {
+namespace {
+
+// The fields after the text's 17: a line loads to these settings and is saved back byte for
+// byte, and a job that uses none of them keeps the 17 fields alone.
+TEST(JobLine, VersionFieldsFollowTheSeventeenAndSurviveALoadAndASave) {
+    const std::string head =
+        "0\t文件\t1\t0\t/home/u/文件/\t/b/<yyyy>/\t3\t*.*\t2030/1/7 上午 09:00:00\t0\t2\t0\t0\t0"
+        "\t0\t0\t上午 12:00:00\t";
+    struct Case {
+        const char* what;
+        std::string tail;       // after the 17 fields, as read
+        std::string savedTail;  // as written back
+        std::string id;
+        bool versions;
+        KeepRules keep;
+    };
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    const std::vector<Case> cases = {
+        {"none of them", "", "", "", false, {}},
+        {"versions with every rule",
+         id + "\t1\t10\t14\t8\t12\t0\t5\t",
+         id + "\t1\t10\t14\t8\t12\t0\t5\t",
+         id,
+         true,
+         {10, 14, 8, 12, 0, 5}},
+        {"keep rules without versions, some not set",
+         id + "\t0\t\t7\t\t\t2\t\t",
+         id + "\t0\t\t7\t\t\t2\t\t",
+         id,
+         false,
+         {std::nullopt, 7, std::nullopt, std::nullopt, 2, std::nullopt}},
+        {"counts that are no whole number 0 to 9999 are not set",
+         id + "\t1\t-1\t10000\tabc\t 3 \t\t\t",
+         id + "\t1\t\t\t\t3\t\t\t",
+         id,
+         true,
+         {std::nullopt, std::nullopt, std::nullopt, 3, std::nullopt, std::nullopt}},
+        {"a line cut short after the id, and fields no reader knows",
+         id + "\t1\t",
+         id + "\t1\t\t\t\t\t\t\t",
+         id,
+         true,
+         {}},
+        {"an id alone (rules cleared) keeps its place",
+         id + "\t0\t\t\t\t\t\t\tlater\tfields\t",
+         id + "\t0\t\t\t\t\t\t\t",
+         id,
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<JobRecord> job = ParseJobLine(head + c.tail);
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->StableId, c.id);
+        EXPECT_EQ(job->Versions, c.versions);
+        EXPECT_EQ(job->Keep, c.keep);
+        EXPECT_EQ(FormatJobLine(*job), head + c.savedTail);
+    }
+}
+
+// An export is the job file's format and an import takes its lines as they are: the
+// versions and keep rules come back with the job.
+TEST_F(JobFileTest, ExportAndImportCarryVersionsAndKeepRules) {
+    JobRecord versioned = SampleJob();
+    versioned.StableId = "00112233445566778899aabbccddeeff";
+    versioned.Versions = true;
+    versioned.Keep = KeepRules{3, std::nullopt, 2, std::nullopt, std::nullopt, 9};
+    JobRecord plain = SampleJob();
+    plain.Name = "plain";
+    table.Jobs = {versioned, plain};
+    const std::string exported = folder.Path() + "/export.Rtm";
+    ASSERT_TRUE(SaveJobsToFile(table, exported).Ok());
+
+    TempFolder other;
+    ASSERT_EQ(ImportJobFile(other.Path(), exported, clock).Status, ImportStatus::Done);
+    JobTable imported;
+    ASSERT_TRUE(LoadJobFile(imported, other.Path(), clock).Loaded);
+    ASSERT_EQ(imported.Jobs.size(), 2u);
+    EXPECT_EQ(imported.Jobs[0].StableId, versioned.StableId);
+    EXPECT_TRUE(imported.Jobs[0].Versions);
+    EXPECT_EQ(imported.Jobs[0].Keep, versioned.Keep);
+    EXPECT_FALSE(imported.Jobs[1].UsesVersionFields());
+    EXPECT_EQ(DecodeCp950(other.Read(kJobFileName)),
+              FormatJobLine(versioned) + "\r\n" + FormatJobLine(plain) + "\r\n");
 }
 
 }  // namespace

@@ -48,6 +48,39 @@ TEST(RunLogReaderTest, AMissingFileGivesItsError) {
     const RunLogText log = ReadRunLogText(folder.File("none.Txt"));
     EXPECT_EQ(log.ErrorCode, ENOENT);
     EXPECT_TRUE(log.Text.empty());
+    RunLogChunks chunks;
+    EXPECT_EQ(chunks.Open(folder.File("none.Txt")), ENOENT);
+}
+
+// Read in pieces, a log gives the same text as read whole, and every piece holds whole
+// lines: no piece boundary cuts a line or a character of two bytes, also where a line is
+// longer than a piece.
+TEST(RunLogReaderTest, PiecesHoldWholeLinesAndAddUpToTheWholeText) {
+    std::string utf8;
+    // Lines of an odd length, so that the pieces' ends fall at every offset of a line.
+    for (int line = 0; utf8.size() < 3 * RunLogChunks::kChunkBytes; ++line) {
+        utf8 += "許功蓋 " + std::to_string(line) + "\r\n";
+    }
+    utf8 += std::string(RunLogChunks::kChunkBytes + 7, 'x') + "許\r\n";
+    utf8 += "最後一行";
+    TempFolder folder;
+    folder.Write("run.Txt", Cp950(utf8));
+
+    RunLogChunks chunks;
+    ASSERT_EQ(chunks.Open(folder.File("run.Txt")), 0);
+    std::string joined;
+    std::string piece;
+    int pieces = 0;
+    while (chunks.Next(piece)) {
+        ++pieces;
+        ASSERT_FALSE(piece.empty());
+        EXPECT_EQ(piece.back(), '\n') << "piece " << pieces;
+        EXPECT_EQ(piece.find("\xEF\xBF\xBD"), std::string::npos) << "piece " << pieces;
+        joined += piece;
+    }
+    EXPECT_EQ(chunks.ErrorCode(), 0);
+    EXPECT_GE(pieces, 4);
+    EXPECT_EQ(joined, ReadRunLogText(folder.File("run.Txt")).Text);
 }
 
 LogRow RunOf(std::string job, std::string file) {

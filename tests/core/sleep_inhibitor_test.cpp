@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 
 #include "support/deadline.h"
 #include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace tessivar {
 namespace {
@@ -206,6 +210,27 @@ TEST(SleepInhibitorTest, WithoutLogindOrWithoutABusNothingIsHeldAndNothingFails)
         EXPECT_FALSE(inhibitor.Acquire("x")) << address;
         EXPECT_FALSE(inhibitor.Held());
     }
+}
+
+// A socket that takes the connection and never says a word: the handshake has no time-out
+// of its own, so without one of the program's the run would wait for ever.
+TEST(SleepInhibitorTest, ABusThatNeverAnswersIsGivenUp) {
+    testing::TempFolder folder;
+    const std::string path = folder.File("silent-bus");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    testing::ScopedEnvironment system("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+
+    SleepInhibitor inhibitor;
+    EXPECT_FALSE(inhibitor.Acquire("x"));
+    EXPECT_FALSE(inhibitor.Held());
+    ::close(listener);
 }
 
 }  // namespace

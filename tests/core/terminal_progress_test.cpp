@@ -50,14 +50,15 @@ private:
 
 // The line is drawn by its own thread while the run changes the snapshot and the command
 // moves on to its next job: it shows the job's place and count, and is cleared at the end.
-constexpr const char* kLastLine = "\r\033[K[2/3] 文件：已處理 2,000 個檔案";
+constexpr const char* kLastLine = "\r\033[K[2/3] 文件：已處理 2,000 個檔案，0 bytes";
 
 TEST(TerminalProgressTest, TheLineFollowsTheRunFromItsOwnThreadAndIsClearedAtTheEnd) {
     testing::TempFolder folder;
     CapturedStderr captured(folder.Path() + "/stderr");
     ProgressSnapshot snapshot;
     {
-        TerminalProgress progress(snapshot, true);
+        const ManualClock clock(DateTime::FromSeconds(1'000'000'000));
+        TerminalProgress progress(snapshot, true, clock);
         progress.SetJobPosition(2, 3);
         std::thread run([&] {
             for (int i = 1; i <= 2000; ++i) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "job_editor_fixture.h"
+#include "jobs/job_texts.h"
 #include "support/scripted_prompt.h"
 
 namespace tessivar::app {
@@ -825,6 +826,33 @@ TEST_F(JobEditorTest, TheDestinationHelpShowsTheTemplateExpandedNow) {
                         "輸出：/home/tester/Backup/2024-03-06-10-00/\n\n"),
               std::string::npos)
         << text;
+}
+
+// The editor has no page for versions yet: a job keeps what the command line set for them
+// through an edit, and a destination without date tokens is refused while they are on.
+TEST_F(JobEditorTest, AnEditKeepsTheVersionsAndKeepRulesTheCommandLineSet) {
+    JobRecord versioned = Job("文件");
+    versioned.Destination.Path = "/media/backup/<yyyy>-<mm>-<dd>/";
+    versioned.CompareFlags = kCompareTime | kCompareSize;
+    versioned.StableId = "00112233445566778899aabbccddeeff";
+    versioned.Versions = true;
+    versioned.Keep = KeepRules{10, 14, 8, 12, 0, std::nullopt};
+    JobEditor& editor = Open({versioned}, 0);
+    editor.EditSelected();
+    editor.SetText(TypedField::Name, "文件二");
+    editor.Apply();
+    ASSERT_TRUE(messages_.ShownMessages().empty());
+    const JobRecord& applied = editor.Table().Jobs[0];
+    EXPECT_EQ(applied.Name, "文件二");
+    EXPECT_EQ(applied.StableId, versioned.StableId);
+    EXPECT_TRUE(applied.Versions);
+    EXPECT_EQ(applied.Keep, versioned.Keep);
+
+    editor.EditSelected();
+    editor.SetText(TypedField::Destination, "/media/backup/");
+    editor.Apply();
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{kVersionsNeedDateTokens});
+    EXPECT_EQ(editor.Table().Jobs[0].Destination.Path, versioned.Destination.Path);
 }
 
 }  // namespace

@@ -77,11 +77,12 @@ protected:
                                        QRegularExpression::CaseInsensitiveOption));
     }
     // The files of the run-log viewers the window has opened, which are closed here; each
-    // must show its file decoded.
+    // must show its file decoded once it has been read.
     std::vector<std::string> TakeViewers() {
         std::vector<std::string> files;
         for (FrmLogView* viewer : window_->findChildren<FrmLogView*>()) {
             EXPECT_TRUE(viewer->isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([viewer] { return !viewer->Loading(); }));
             EXPECT_EQ(viewer->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText(),
                       QStringLiteral("備份專案名稱：文件\n完成\n"));
             files.push_back(viewer->Viewer().Path());

@@ -7,14 +7,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/log_loader.h"
 #include "app/log_viewer.h"
+#include "log/run_log_reader.h"
+#include "log/run_log_sections.h"
 #include "platform/cp950.h"
+#include "platform/date_text.h"
 #include "ui/frm_log_view.h"
 
 namespace tessivar::app {
@@ -88,6 +94,7 @@ TEST_F(LogViewerTest, TheWindowFindsAndCopies) {
     ui::FrmLogView window(Folder(), nullptr);
     ASSERT_TRUE(window.Open(log));
     window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.Loading(); }));
     auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("a.Txt")));
@@ -115,6 +122,124 @@ TEST_F(LogViewerTest, TheWindowFindsAndCopies) {
     text->setTextCursor(cursor);
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnCopy")), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("第一行 copy\n第二行 "));
+}
+
+// A long log shared by three runs of one minute: the window is filled piece by piece
+// while the reader goes on, and shows the part of the run it was opened for.
+TEST_F(LogViewerTest, TheWindowShowsALongLogAsItIsReadAtTheRunsPart) {
+    const auto part = [](const std::string& job, int second, int actionLines) {
+        const std::string stamp =
+            "2024 年 03 月 06 日 - 上午 10 時 00 分 " + std::to_string(10 + second) + " 秒";
+        std::string text =
+            "################### - 開始時間：" + stamp + " - ###################\r\n";
+        for (int line = 0; line < actionLines; ++line) {
+            text += "2024/3/6 上午 10:00:10 備份檔案 (成功)：/home/使用者/文件/" +
+                    std::to_string(line) + ".txt\r\n";
+        }
+        text += "備份專案名稱　　　：" + job + "\r\n";
+        text += "本次執行備份時間　：" +
+                LongDateTimeText(
+                    *ParseGeneralDate("2024/3/6 上午 10:00:" + std::to_string(10 + second))) +
+                "\r\n";
+        text += "################### - 完成時間：" + stamp + " - ###################\r\n";
+        return text;
+    };
+    // Each run writes well over one piece of the reader.
+    const int actions = static_cast<int>(RunLogChunks::kChunkBytes / 40);
+    const std::string file =
+        Write(LogFolder() + "/2024年03月06日10時00分.Txt",
+              part("a", 0, actions) + part("b", 5, actions) + part("a", 20, actions));
+    const auto row = [&](const std::string& job, int second) {
+        return LogRow{job, "備份完成", "1",
+                      "0", "0",        "2024/3/6 上午 10:00:" + std::to_string(10 + second),
+                      "",  file};
+    };
+    const std::vector<LogRow> rows = {row("a", 0), row("b", 5), row("a", 20)};
+    const int partLines = actions + 4;
+    const QString whole = QString::fromStdString(ReadRunLogText(file).Text);
+
+    for (std::size_t opened = 0; opened < rows.size(); ++opened) {
+        SCOPED_TRACE(opened);
+        ui::FrmLogView window(Folder(), nullptr);
+        window.show();
+        auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
+        ASSERT_TRUE(window.Open(file, SectionKeyOf(rows, opened)));
+        // Nothing is read on the window's thread.
+        EXPECT_TRUE(window.Loading());
+        EXPECT_TRUE(text->toPlainText().isEmpty());
+
+        // The first piece shows while the rest is still being read.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text->blockCount() > 1; }));
+        EXPECT_TRUE(window.Loading());
+        EXPECT_LT(text->toPlainText().size(), whole.size());
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Loading(); }));
+        EXPECT_EQ(text->toPlainText(), whole);
+        EXPECT_EQ(window.Viewer().Text(), whole);
+        const int first = static_cast<int>(opened) * partLines;
+        EXPECT_EQ(text->textCursor().blockNumber(), first);
+        EXPECT_EQ(text->verticalScrollBar()->value(), first);
+        EXPECT_TRUE(text->textCursor().block().text().contains(QStringLiteral("開始時間")));
+    }
+}
+
+// The loader hands the window bounded pieces of whole lines, however short the lines, in
+// order, and tells the run's first line only once the window holds it.
+TEST_F(LogViewerTest, TheLoaderHandsOverBoundedPiecesAndTellsTheRunsLineOnceItIsThere) {
+    // A restore's part well inside the first piece read, after many short lines.
+    constexpr int kPartLine = 5000;
+    const int lines = 3 * static_cast<int>(RunLogChunks::kChunkBytes / 4);
+    std::string utf8;
+    for (int line = 0; line < lines; ++line) {
+        switch (line - kPartLine) {
+            case 0:
+                utf8 += "################### - 開始時間：x - ###################\r\n";
+                break;
+            case 1:
+                utf8 += "還原專案名稱　　　：a\r\n";
+                break;
+            case 2:
+                utf8 += "################### - 完成時間：x - ###################\r\n";
+                break;
+            default:
+                utf8 += "許\r\n";
+        }
+    }
+    const std::string file = Write(LogFolder() + "/short.Txt", utf8);
+    LogViewer viewer(Folder());
+    std::unique_ptr<RunLogChunks> chunks = viewer.Start(file);
+    ASSERT_NE(chunks, nullptr);
+
+    LogLoader loader;
+    QString shown;
+    int pieces = 0;
+    int mostLines = 0;
+    std::optional<int> toldAt;
+    int linesWhenTold = -1;
+    bool finished = false;
+    QObject::connect(&loader, &LogLoader::chunkRead, [&](const QString& piece) {
+        ++pieces;
+        mostLines = std::max(mostLines, static_cast<int>(piece.count(QLatin1Char('\n'))));
+        EXPECT_TRUE(piece.endsWith(QLatin1Char('\n')));
+        shown += piece;
+    });
+    QObject::connect(&loader, &LogLoader::sectionFound, [&](int line) {
+        toldAt = line;
+        linesWhenTold = static_cast<int>(shown.count(QLatin1Char('\n')));
+    });
+    QObject::connect(&loader, &LogLoader::finished, [&](int error) {
+        EXPECT_EQ(error, 0);
+        finished = true;
+    });
+    loader.Start(std::move(chunks),
+                 SectionKeyOf({LogRow{"a", "還原完成", "", "", "", "", "", file}}, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }));
+    EXPECT_FALSE(loader.Loading());
+    EXPECT_EQ(shown, QString::fromStdString(ReadRunLogText(file).Text));
+    EXPECT_GT(pieces, 3);
+    EXPECT_LE(mostLines, 2000);
+    EXPECT_EQ(toldAt, kPartLine);
+    EXPECT_GT(linesWhenTold, kPartLine);
 }
 
 }  // namespace

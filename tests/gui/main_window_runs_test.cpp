@@ -552,6 +552,7 @@ TEST_F(MainWindowRunsTest, ARunThatFailedFilesIsNotifiedAndOpensItsLog) {
     const QList<FrmLogView*> viewers = window.findChildren<FrmLogView*>();
     ASSERT_EQ(viewers.size(), 1);
     EXPECT_EQ(viewers[0]->Viewer().Path(), std::filesystem::canonical(notice.LogFile).string());
+    ASSERT_TRUE(QTest::qWaitFor([&viewers] { return !viewers[0]->Loading(); }));
     EXPECT_TRUE(viewers[0]->Viewer().Text().contains(QStringLiteral("gone")));
     EXPECT_TRUE(opened_.isEmpty());
 
@@ -726,11 +727,96 @@ TEST_F(MainWindowRunsTest, TheTrayMenusExitStopsTheRunSavesAndQuits) {
     auto* exit = window.findChild<QAction*>(QStringLiteral("mnuTrayExit"));
     ASSERT_NE(exit, nullptr);
     exit->trigger();
-    EXPECT_EQ(quits_, 1);
+    // The window does not wait for the worker: it ends when the run's end has arrived.
+    EXPECT_EQ(quits_, 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quits_ == 1; }));
     EXPECT_FALSE(window.Runs().Running());
     const std::vector<JobRecord> saved = JobsInFile();
     EXPECT_EQ(saved[0].LastRun, clock_.Now());  // a's result reached the job file
     EXPECT_EQ(Index().size(), 2u);              // and both rows the index
+}
+
+// A destination whose writes hang (a slow stick, a share that stopped answering): the exit
+// command never waits for the worker on the window's thread. The window goes on answering
+// and says it is stopping; once the write in hand returns, the stop is seen, the run's
+// result is kept and the program ends.
+TEST_F(MainWindowRunsTest, ExitWhileAWriteHangsKeepsTheWindowAnsweringAndEndsWithTheRun) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9))});
+    const std::string big = Folder() + "/src-a/big.bin";
+    std::ofstream(big, std::ios::binary) << std::string(4 * 1024 * 1024, 'x');
+    std::atomic<int> writes{0};
+    std::atomic<bool> released{false};
+    faults_.OnReach(FaultPoint::Write, Backup("a") + "/big.bin", [&] {
+        if (writes.fetch_add(1) == 0) {
+            testing::WaitUntil([&] { return released.load(); });
+        }
+    });
+    FrmMain& window = Start();
+    Click(1);
+    ASSERT_TRUE(testing::WaitUntil([&] { return writes.load() == 1; }));
+
+    // During a run the tray's exit is the exit command (the toolbar offers only the stop).
+    window.findChild<QAction*>(QStringLiteral("mnuTrayExit"))->trigger();
+    EXPECT_EQ(quits_, 0);
+    EXPECT_TRUE(window.Runs().Running());
+    auto* status = window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text().trimmed(), QStringLiteral("正在停止..."));
+    // The window's thread is free: what is queued to it runs while the write still hangs.
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&answered] { answered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered; }));
+    EXPECT_EQ(quits_, 0);
+    EXPECT_EQ(writes.load(), 1);
+
+    released = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quits_ == 1; }));
+    EXPECT_FALSE(window.Runs().Running());
+    EXPECT_EQ(writes.load(), 1) << "no chunk was written after the stop was seen";
+    EXPECT_FALSE(std::filesystem::exists(Backup("a") + "/big.bin"));
+    const std::vector<LogRow> index = Index();
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].Status, "備份中斷");
+}
+
+// A log-out while a write hangs: the session's save comes back with what has arrived, while
+// the worker still hangs, and the window keeps drawing while it waits for the run's end.
+TEST_F(MainWindowRunsTest, ALogOutWhileAWriteHangsSavesWhatItHasWithoutTheRun) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
+    const std::string big = Folder() + "/src-b/big.bin";
+    std::ofstream(big, std::ios::binary) << std::string(2 * 1024 * 1024, 'x');
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+    faults_.OnReach(FaultPoint::Write, Backup("b") + "/big.bin", [&] {
+        reached = true;
+        testing::WaitUntil([&] { return released.load(); });
+    });
+    FrmMain& window = Start();
+    Click(1);
+    ASSERT_TRUE(testing::WaitUntil([&] { return reached.load(); }));
+    // a's result has reached the window (its row is listed). The files go, so that what the
+    // save writes is seen.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return List("lstLog")->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(std::filesystem::remove(Folder() + "/Backup.rtm"));
+    ASSERT_TRUE(std::filesystem::remove(LogIndexPath(Folder())));
+    bool drawn = false;
+    QTimer::singleShot(0, &window, [&drawn] { drawn = true; });
+
+    window.SaveForSessionEnd();
+    EXPECT_TRUE(drawn) << "the window's events went on during the wait";
+    EXPECT_TRUE(window.Runs().Running()) << "the save did not wait for the worker";
+    EXPECT_TRUE(window.Runs().StopRequested());
+    const std::vector<JobRecord> saved = JobsInFile();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].LastRun, clock_.Now());  // a's result is saved
+    const std::vector<LogRow> index = Index();
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].JobName, "a");
+    EXPECT_EQ(quits_, 0);  // a log-out may still be cancelled
+
+    released = true;
+    WaitForTheRunToEnd();
+    EXPECT_EQ(Index().back().Status, "備份中斷");
 }
 
 // The tray's run item starts every job as button 1 does; while the run goes on the tip
@@ -750,7 +836,7 @@ TEST_F(MainWindowRunsTest, TheTrayStartsTheRunAndItsTipFollowsIt) {
     EXPECT_FALSE(runAll->isEnabled());
     EXPECT_FALSE(pause->isEnabled());
     window.RefreshClock();  // the tip follows the run once a second
-    EXPECT_TRUE(tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案）")))
+    EXPECT_TRUE(tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案，0 bytes）")))
         << tray->toolTip().toStdString();
     // A run item chosen from a menu opened before the run started does not stop it.
     runAll->setEnabled(true);

@@ -92,8 +92,9 @@ TEST_F(OptionsMenuTest, ButtonEightPopsUpTheOptionsInTheirOrder) {
         captions << item->text();
         EXPECT_TRUE(item->isCheckable() || item->menu() != nullptr) << item->text().toStdString();
     }
-    EXPECT_EQ(captions, (QStringList{"備份完成後播放背景音樂", "Windows 啟動後自動執行",
-                                     "程式啟動後隱藏至工作列", "還原選項"}));
+    EXPECT_EQ(captions,
+              (QStringList{"備份完成後播放背景音樂", "Windows 啟動後自動執行",
+                           "程式啟動後隱藏至工作列", "自動刪除 90 天前的備份紀錄", "還原選項"}));
     auto* restore = Find<QMenu>(QStringLiteral("mnuRestore"));
     QStringList restoreCaptions;
     for (const QAction* item : restore->actions()) {
@@ -136,17 +137,22 @@ TEST_F(OptionsMenuTest, StartUpTicksTheMenuAndExitStoresTheTicks) {
         EXPECT_EQ(OptionTicks(), c.ticks);
         EXPECT_EQ(RestoreTicks(), (std::array<bool, 3>{true, false, false}));
 
-        // Sound and start hidden change only in the menu until the exit stores them.
+        // Sound, start hidden and the deletion of old logs change only in the menu until the
+        // exit stores them.
         const QByteArray before = Ini();
+        EXPECT_FALSE(Item("mnuAutoDeleteLogs")->isChecked());
         Item("mnuSound")->trigger();
         Item("mnuStartMin")->trigger();
+        Item("mnuAutoDeleteLogs")->trigger();
+        EXPECT_TRUE(Item("mnuAutoDeleteLogs")->isChecked());
         EXPECT_EQ(OptionTicks(), (Ticks{!c.ticks[0], c.ticks[1], !c.ticks[2]}));
         EXPECT_EQ(Ini(), before);
 
         QTest::mouseClick(Find<QToolButton>(QStringLiteral("btnTool12")), Qt::LeftButton);
         const auto text = [](bool on) { return on ? QByteArray("True") : QByteArray("False"); };
-        EXPECT_EQ(Ini(), "[Settings]\nQuillmere=" + text(c.ticks[1]) + "\nSound=" +
-                             text(!c.ticks[0]) + "\nStartMin=" + text(!c.ticks[2]) + "\n");
+        EXPECT_EQ(Ini(), "[Settings]\nAutoDeleteLogs=True\nQuillmere=" + text(c.ticks[1]) +
+                             "\nSound=" + text(!c.ticks[0]) + "\nStartMin=" + text(!c.ticks[2]) +
+                             "\n");
     }
 }
 

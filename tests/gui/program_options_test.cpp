@@ -14,11 +14,12 @@
 namespace tessivar::app {
 namespace {
 
-using Values = std::array<bool, kProgramOptionCount>;  // Sound, Autostart, StartHidden
+// Sound, Autostart, StartHidden, AutoDeleteLogs
+using Values = std::array<bool, kProgramOptionCount>;
 
 Values AsArray(const OptionValues& values) {
     return {values[ProgramOption::Sound], values[ProgramOption::Autostart],
-            values[ProgramOption::StartHidden]};
+            values[ProgramOption::StartHidden], values[ProgramOption::AutoDeleteLogs]};
 }
 
 // A temporary folder that is also the session's configuration folder.
@@ -54,14 +55,18 @@ TEST_F(ProgramOptionsTest, ReadsEachKeyOrItsDefault) {
         Values expected;
     };
     const Case cases[] = {
-        {nullptr, {true, false, false}},
-        {"[Settings]\nSound=False\nQuillmere=True\nStartMin=True\n", {false, true, true}},
-        {"[Settings]\nSound=false\nQuillmere=TRUE\nStartMin= True \n", {false, true, true}},
-        {"[Settings]\nSound=0\nQuillmere=-1\nStartMin=2\n", {false, true, true}},
+        {nullptr, {true, false, false, false}},
+        {"[Settings]\nSound=False\nQuillmere=True\nStartMin=True\nAutoDeleteLogs=True\n",
+         {false, true, true, true}},
+        {"[Settings]\nSound=false\nQuillmere=TRUE\nStartMin= True \n", {false, true, true, false}},
+        {"[Settings]\nSound=0\nQuillmere=-1\nStartMin=2\nAutoDeleteLogs=1\n",
+         {false, true, true, true}},
         // Texts without a boolean meaning, and keys outside the group, give the defaults.
-        {"[Settings]\nSound=yes\nQuillmere=\nStartMin=on\n", {true, false, false}},
-        {"[General]\nSound=False\nStartMin=True\n", {true, false, false}},
-        {"[Settings]\nStartMin=True\n", {true, false, true}},
+        {"[Settings]\nSound=yes\nQuillmere=\nStartMin=on\nAutoDeleteLogs=always\n",
+         {true, false, false, false}},
+        {"[General]\nSound=False\nStartMin=True\nAutoDeleteLogs=True\n",
+         {true, false, false, false}},
+        {"[Settings]\nStartMin=True\n", {true, false, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini != nullptr ? c.ini : "no file");
@@ -74,17 +79,19 @@ TEST_F(ProgramOptionsTest, ReadsEachKeyOrItsDefault) {
 }
 
 TEST_F(ProgramOptionsTest, StoresTheTicksAsTrueAndFalseTextsInTheSettingsGroup) {
-    const Values stores[] = {{false, true, true}, {true, false, false}};
+    const Values stores[] = {{false, true, true, false}, {true, false, false, true}};
     for (const Values& stored : stores) {
         OptionValues values;
         values[ProgramOption::Sound] = stored[0];
         values[ProgramOption::Autostart] = stored[1];
         values[ProgramOption::StartHidden] = stored[2];
+        values[ProgramOption::AutoDeleteLogs] = stored[3];
         const SettingsStore store(IniFile());
         ASSERT_TRUE(store.Store(values));
 
         const auto text = [](bool on) { return on ? "True" : "False"; };
-        const QByteArray expected = QByteArray("[Settings]\nQuillmere=") + text(stored[1]) +
+        const QByteArray expected = QByteArray("[Settings]\nAutoDeleteLogs=") + text(stored[3]) +
+                                    "\nQuillmere=" + text(stored[1]) +
                                     "\nSound=" + text(stored[0]) + "\nStartMin=" + text(stored[2]) +
                                     "\n";
         EXPECT_EQ(ReadFile(IniFile()), expected);

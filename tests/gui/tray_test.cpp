@@ -46,6 +46,11 @@ TEST(TrayToolTip, SaysTheRunTheScheduleOrThePause) {
     backup.Stats.FilesFailed = 4;
     ProgressState restore = backup;
     restore.Restore = true;
+    // Ten seconds into a run whose job had 5,000 files the last time it went through.
+    const DateTime now = DateTime::FromSeconds(4'000'000'000);
+    ProgressState estimated = backup;
+    estimated.ExpectedFiles = 5000;
+    estimated.Started = now.PlusSeconds(-10);
 
     const struct {
         const char* what;
@@ -55,8 +60,10 @@ TEST(TrayToolTip, SaysTheRunTheScheduleOrThePause) {
         const char* line;  // after the title; empty: the title alone
     } cases[] = {
         {"a backup, even while paused", backup, true, &jobs,
-         "正在備份：文件（已處理 1,234 個檔案）"},
-        {"a restore", restore, false, &jobs, "正在還原：文件（已處理 1,234 個檔案）"},
+         "正在備份：文件（已處理 1,234 個檔案，0 bytes）"},
+        {"a restore", restore, false, &jobs, "正在還原：文件（已處理 1,234 個檔案，0 bytes）"},
+        {"a run with a previous one", estimated, false, &jobs,
+         "正在備份：文件（已處理 1,234 / 5,000 個檔案 (24%)，剩餘約 30 秒）"},
         {"paused", {}, true, &jobs, "時間排程已暫停。"},
         {"the soonest live job", {}, false, &jobs, "下次備份：相片，2024/3/6 下午 09:00:00"},
         {"a tie goes to the first", {}, false, &tie, "下次備份：甲，2024/3/8 上午 09:00:00"},
@@ -64,7 +71,7 @@ TEST(TrayToolTip, SaysTheRunTheScheduleOrThePause) {
         {"no jobs", {}, false, nullptr, ""},
     };
     for (const auto& c : cases) {
-        const app::TrayFacts facts{c.progress, c.paused, c.jobs};
+        const app::TrayFacts facts{c.progress, c.paused, c.jobs, now};
         const QString line = QString::fromUtf8(c.line);
         EXPECT_EQ(app::TrayToolTip(facts), line.isEmpty() ? kTitle : kTitle + '\n' + line)
             << c.what;

@@ -40,6 +40,7 @@ protected:
         services.trayAvailable = [] { return false; };
         services.promptTick = std::chrono::milliseconds(2);
         services.quit = [] {};
+        services.settingsFile = settingsFile_;
         services.openUrl = [this](const QUrl& url) {
             opened_.push_back(url);
             return true;
@@ -87,6 +88,8 @@ protected:
     ManualClock clock_{*DateTime::FromCivil(2024, 3, 6, 10, 0, 0)};
     app::ScriptedMessageService messages_;
     std::vector<QUrl> opened_;
+    // The settings store; empty: one that keeps nothing.
+    QString settingsFile_;
     std::unique_ptr<FrmMain> window_;
 };
 
