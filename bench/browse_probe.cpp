@@ -9,20 +9,19 @@
 // longest gap between ticks and the number of gaps over 100 ms. Exit status 0 when the
 // folder was shown whole, 1 otherwise, 2 on bad usage. bench/browse.sh runs it.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "event_loop_gaps.h"
 #include "platform/clock.h"
 #include "ui/frm_browse.h"
 
 namespace {
 
-constexpr int kProbeInterval = 10;  // ms
-constexpr int kLimit = 120'000;     // ms: a listing that takes longer is given up
+constexpr int kLimit = 120'000;  // ms: a listing that takes longer is given up
 
 QTreeWidgetItem* TopRow(QTreeWidget* tree, const QString& name) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -40,9 +39,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: browse_probe BACKUP-ROOT FOLDER\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    tessivar::bench::UseOffscreenUnlessChosen();
     QApplication application(argc, argv);
     const std::string root = argv[1];
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -58,18 +55,8 @@ int main(int argc, char* argv[]) {
                                    std::move(services));
     auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("tvwBackup"));
 
-    QElapsedTimer sinceOpen;
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    int over = 0;
+    tessivar::bench::EventLoopGaps probe;
     bool opened = false;
-    QTimer probe;
-    probe.setInterval(kProbeInterval);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 gap = sinceTick.restart();
-        longest = std::max(longest, gap);
-        over += gap > 100 ? 1 : 0;
-    });
     QObject::connect(&dialog, &tessivar::ui::FrmBrowse::folderShown, [&](const QString& shown) {
         if (!opened) {
             QTreeWidgetItem* row = TopRow(tree, folder);
@@ -78,21 +65,21 @@ int main(int argc, char* argv[]) {
                 return;
             }
             opened = true;
-            sinceOpen.start();
-            sinceTick.start();
-            probe.start();
+            probe.Start();
             row->setExpanded(true);
         } else if (shown == folder) {
+            probe.Stop();
             QCoreApplication::exit(0);
         }
     });
     QTimer::singleShot(kLimit, [] { QCoreApplication::exit(1); });
     dialog.show();
     const int status = QApplication::exec();
-    const qint64 elapsed = opened ? sinceOpen.elapsed() : 0;
+    const qint64 elapsed = opened ? probe.Elapsed() / 1'000'000 : 0;
     QTreeWidgetItem* row = TopRow(tree, folder);
     const int rows = row != nullptr ? row->childCount() : 0;
-    std::printf("{\"rows\":%d,\"shown_ms\":%lld,\"longest_gap_ms\":%lld,\"gaps_over_100ms\":%d}\n",
-                rows, static_cast<long long>(elapsed), static_cast<long long>(longest), over);
+    std::printf("{\"rows\":%d,\"shown_ms\":%lld,\"longest_gap_ms\":%lld,\"gaps_over_100ms\":%ld}\n",
+                rows, static_cast<long long>(elapsed),
+                static_cast<long long>(probe.LongestGap() / 1'000'000), probe.SlowGaps());
     return status;
 }

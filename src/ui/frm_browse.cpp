@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/backup_facts.h"
 #include "app/compute_while_drawing.h"
 #include "app/file_dialog_service.h"
 #include "app/item_restore_preview.h"
@@ -116,6 +117,17 @@ FrmBrowse::FrmBrowse(const JobRecord& job, std::vector<JobBackup> backups, Brows
         itemLabel_->setText(Text(rules_.EmptyText()));
     }
     RefreshActions();
+    // Each backup's status and size, from its version record, as soon as they are read.
+    work_->Run([backups = backups_] { return app::ReadBackupFacts(backups); },
+               [this](std::vector<app::BackupFacts> facts) {
+                   for (std::size_t i = 0; i < facts.size(); ++i) {
+                       if (QTreeWidgetItem* row = backupList_->topLevelItem(static_cast<int>(i))) {
+                           row->setText(2, Text(facts[i].Status));
+                           row->setText(3, Text(facts[i].Size));
+                       }
+                   }
+                   emit backupFactsShown();
+               });
 }
 
 FrmBrowse::~FrmBrowse() {
@@ -126,7 +138,8 @@ FrmBrowse::~FrmBrowse() {
 
 void FrmBrowse::BuildControls() {
     backupList_ = MakeList(this, QStringLiteral("lstBackups"), QStringLiteral("備份"),
-                           {QStringLiteral("時間"), QStringLiteral("名稱")});
+                           {QStringLiteral("時間"), QStringLiteral("名稱"), QStringLiteral("狀態"),
+                            QStringLiteral("大小")});
     tree_ = MakeList(this, QStringLiteral("tvwBackup"), QStringLiteral("備份的內容"),
                      {QStringLiteral("名稱"), QStringLiteral("大小"), QStringLiteral("修改時間")},
                      true);

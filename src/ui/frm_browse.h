@@ -1,9 +1,9 @@
-// The dialog frmBrowse, "瀏覽備份與還原": a job's backups, newest first; the tree of the
-// selected backup, each folder read only when it is opened and off the window's thread;
-// a search by name in that backup or in all; the switch that shows only what the source
-// no longer holds; the selected item's versions; and its three restores. The rules live
-// in BrowseRules; this class binds them to the controls and hands the chosen restore to
-// the window, which runs it.
+// The dialog frmBrowse, "瀏覽備份與還原": a job's backups, newest first, with the status and
+// size their version records give; the tree of the selected backup, each folder read only
+// when it is opened and off the window's thread; a search by name in that backup or in
+// all; the switch that shows only what the source no longer holds; the selected item's
+// versions; and its three restores. The rules live in BrowseRules; this class binds them
+// to the controls and hands the chosen restore to the window, which runs it.
 #pragma once
 
 #include <QDialog>
@@ -66,6 +66,8 @@ signals:
     // A folder's listing arrived and is shown whole (the root's: folder is empty).
     void folderShown(const QString& folder);
     void versionsShown();
+    // The backups' status and size (where a version record gives them) are shown.
+    void backupFactsShown();
     void searchShown();
 
 private:

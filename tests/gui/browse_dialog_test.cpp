@@ -16,6 +16,8 @@
 #include "access_keys.h"
 #include "app/main_window_controller.h"
 #include "app/run_controller.h"
+#include "engine/summary.h"
+#include "engine/version_record.h"
 #include "log/log_index.h"
 #include "platform/date_text.h"
 #include "popup_script.h"
@@ -172,6 +174,40 @@ TEST_F(BrowseDialogTest, BackupsTreeAndVersionsFollowTheSelection) {
     EXPECT_EQ(Row(tree, "sub")->childCount(), 0);
     EXPECT_EQ(versions->topLevelItemCount(), 0);
     EXPECT_FALSE(Control<QPushButton>(*dialog, "btnRestoreBeside")->isEnabled());
+}
+
+// A backup's status and size come from its version record; one without a record says
+// nothing of them.
+TEST_F(BrowseDialogTest, TheBackupsListShowsWhatTheirRecordsSay) {
+    struct Case {
+        std::optional<VersionStatus> Status;  // none: no record
+        const char* Shown;
+    };
+    const Case cases[] = {{VersionStatus::Complete, "完整"},
+                          {VersionStatus::Failed, "有失敗"},
+                          {VersionStatus::Incomplete, "未完成"},
+                          {std::nullopt, ""}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const JobBackup& backup = backups[i % backups.size()];
+        std::filesystem::remove(VersionRecordPath(backup.Folder));
+        if (cases[i].Status) {
+            VersionRecord record;
+            record.Status = *cases[i].Status;
+            record.BytesCopied = 1024;
+            record.BytesShared = 2048;
+            ASSERT_EQ(WriteVersionRecord(backup.Folder, record), 0);
+        }
+        auto dialog = std::make_unique<FrmBrowse>(job, backups, BrowseServices{});
+        QSignalSpy facts(dialog.get(), &FrmBrowse::backupFactsShown);
+        ASSERT_TRUE(facts.wait(5000));
+        const QTreeWidgetItem* row = Control<QTreeWidget>(*dialog, "lstBackups")
+                                         ->topLevelItem(static_cast<int>(i % backups.size()));
+        EXPECT_EQ(row->text(2), QString::fromUtf8(cases[i].Shown));
+        EXPECT_EQ(row->text(3), cases[i].Status
+                                    ? QString::fromStdString(SizeText(3072, SizeTextMode::Scaled))
+                                    : QString());
+    }
 }
 
 TEST_F(BrowseDialogTest, OnlyMissingHidesTheFilesTheSourceStillHolds) {
