@@ -190,7 +190,7 @@ std::string IsoTimeWithOffset(DateTime local) {
         offset = tm.tm_gmtoff;
     }
     const long minutes = (offset < 0 ? -offset : offset) / 60;
-    char text[40];
+    char text[128];  // room for any value the directives can take, as the compiler checks
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", civil.year,
                   civil.month, civil.day, civil.hour, civil.minute, civil.second,
                   offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
