@@ -79,6 +79,7 @@ TEST_F(FrmSetTest, EveryControlHasItsNameAndAnAccessibleName) {
         "CmdSave",       "FamTime1",  "Label21",      "LblTime",      "ComTime",
         "cboMins",       "cboHours",  "cboDays",      "cboWeeks",     "cboMonths",
         "Label5",        "Label6",    "DatePicker",   "TimePicker",   "Frame1",
+        "IE4",           "Image1(3)", "chkVersions",  "FraKeep",
     };
     for (int i = 0; i < 3; ++i) {
         names << QStringLiteral("Image1(%1)").arg(i) << QStringLiteral("OptType(%1)").arg(i);
@@ -91,6 +92,9 @@ TEST_F(FrmSetTest, EveryControlHasItsNameAndAnAccessibleName) {
     }
     for (int i = 1; i <= 5; ++i) {
         names << QStringLiteral("Lb%1").arg(i);
+    }
+    for (int i = 0; i < app::kKeepFieldCount; ++i) {
+        names << QStringLiteral("txtKeep(%1)").arg(i);
     }
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -390,8 +394,9 @@ TEST_F(FrmSetTest, TheHelpButtonsShowTheirTexts) {
     }
     Click("btnEdit");
     for (int i = 0; i < app::kHelpCount; ++i) {
-        // Help 0 lies on the schedule page, help 1 on the list page, the others on the job's.
-        const int page = i == 0 ? 2 : i == 1 ? 0 : 1;
+        // Help 0 lies on the schedule page, help 1 on the list page, 10 and 11 on the
+        // versions page, the others on the job's.
+        const int page = i == 0 ? 2 : i == 1 ? 0 : i >= 10 ? 3 : 1;
         Click(QStringLiteral("Image1(%1)").arg(page).toUtf8().constData());
         auto* help = Find<QPushButton>(QStringLiteral("CmdHelp(%1)").arg(i));
         ASSERT_TRUE(help->isEnabled() && help->isVisible()) << i;
