@@ -531,5 +531,41 @@ TEST_F(FrmSetEditTest, ClosingWithoutChangesWritesNothing) {
     EXPECT_EQ(JobFileBytes(), before);
 }
 
+TEST_F(FrmSetEditTest, TheVersionsPageReachesTheSavedJob) {
+    JobRecord job = Job("甲");
+    job.CompareFlags = kCompareTime;
+    WriteJobFile({job});
+    const bool written = Edit(0, 0, [this](FrmSet& dialog) {
+        const auto find = [&dialog](const char* name) {
+            return dialog.findChild<QWidget*>(QString::fromUtf8(name));
+        };
+        const auto keep = [&dialog](int field) {
+            return dialog.findChild<QLineEdit*>(QStringLiteral("txtKeep(%1)").arg(field));
+        };
+        ClickIn(dialog, "Image1(3)");
+        EXPECT_TRUE(find("IE4")->isVisible());
+        ASSERT_TRUE(find("chkVersions")->isEnabled());
+        ClickIn(dialog, "chkVersions");
+        EXPECT_EQ(keep(0)->text(), QStringLiteral("10"));
+        EXPECT_EQ(keep(4)->text(), QStringLiteral("0"));
+        // The fields take digits only.
+        keep(5)->setFocus();
+        QTest::keyClicks(keep(5), QStringLiteral("5x0"));
+        EXPECT_EQ(keep(5)->text(), QStringLiteral("50"));
+        messages_.QueueAnswer(true);
+        ClickIn(dialog, "btnSaveJob");
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{app::kAppendDateTokensQuestion});
+        // The page goes with the job page.
+        EXPECT_FALSE(find("chkVersions")->isEnabled());
+        EXPECT_FALSE(keep(0)->isEnabled());
+        ClickIn(dialog, "btnSave");
+    });
+    EXPECT_TRUE(written);
+    const JobRecord saved = TableInFile().Jobs.at(0);
+    EXPECT_EQ(saved.Destination.Path, "/media/backup/<yyyy>-<mm>-<dd>-<hh>-<nn>/");
+    EXPECT_TRUE(saved.Versions);
+    EXPECT_EQ(saved.Keep, (KeepRules{10, 14, 8, 12, 0, 50}));
+}
+
 }  // namespace
 }  // namespace tessivar::ui
