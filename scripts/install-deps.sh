@@ -11,7 +11,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei
     # the window driven through the accessibility bus (tests/smoke/window_run.sh)
-    dbus-daemon at-spi2-core python3-pyatspi
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
     # backups onto FAT32, NTFS and an rclone mount, each in FUSE (tests/torture), and the
     # benchmarks that compare with rsync there
     fuse3 fusefat dosfstools ntfs-3g rclone rsync hyperfine

@@ -1,5 +1,5 @@
-// The job editor's three pages, shown one at a time and chosen by the icons down its left
-// edge (Image1(0) .. Image1(2), top to bottom).
+// The job editor's four pages, shown one at a time and chosen by the icons down its left
+// edge (Image1(0) .. Image1(3), top to bottom).
 #pragma once
 
 #include <array>
@@ -7,13 +7,13 @@
 
 namespace tessivar::app {
 
-enum class EditorPage { List = 0, Job = 1, Schedule = 2 };
+enum class EditorPage { List = 0, Job = 1, Schedule = 2, Versions = 3 };
 
 // Top to bottom.
-inline constexpr std::array<EditorPage, 3> kEditorPages = {EditorPage::List, EditorPage::Job,
-                                                           EditorPage::Schedule};
+inline constexpr std::array<EditorPage, 4> kEditorPages = {
+    EditorPage::List, EditorPage::Job, EditorPage::Schedule, EditorPage::Versions};
 
-// The page's place from the top, 0 to 2: its icon's number and its panel's index.
+// The page's place from the top, 0 to 3: its icon's number and its panel's index.
 constexpr int PageNumber(EditorPage page) {
     return static_cast<int>(page);
 }
@@ -37,6 +37,8 @@ constexpr const char* PageCaption(EditorPage page) {
             return "備份項目";
         case EditorPage::Schedule:
             return "備份時間";
+        case EditorPage::Versions:
+            return "備份版本";
     }
     return "";
 }

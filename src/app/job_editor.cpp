@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/disk_wait.h"
@@ -157,6 +158,7 @@ void JobEditor::EnableMain(bool enabled) {
 void JobEditor::EnableJobPage(bool enabled) {
     state_.JobPageEnabled = enabled;
     schedule_.EnableGroup(enabled);
+    versions_.EnableGroup(enabled);
     state_.ApplyEnabled = enabled;
     state_.CloseJobEnabled = enabled;
     state_.JobButtonsDefault = enabled;
@@ -239,6 +241,7 @@ void JobEditor::ShowJob(const JobRecord& job) {
     }
     state_.Recycle.Enabled = job.SyncMode;
     state_.Recycle.Checked = job.RecycleDeleted;
+    versions_.Load(job);
 
     state_.CompareSize.Checked = (job.CompareFlags & kCompareSize) != 0;
     state_.NewerOnly.Checked = (job.CompareFlags & kCompareNewOnly) != 0;
@@ -425,16 +428,32 @@ void JobEditor::Apply() {
     fields.CompareSize = state_.CompareSize.Checked;
     fields.NewerOnly = state_.NewerOnly.Checked;
     fields.Recycle = state_.Recycle.Checked;
-    // No page of the editor shows them yet: the job keeps what the command line set.
-    fields.Versions = editJob_.Versions;
-    fields.Keep = editJob_.Keep;
-    const auto sourceMissing = [this] {
-        Beep();
-        return services_.messages->QuestionWithoutIcon(services_.parent,
-                                                       QString::fromUtf8(kSourceNotFound));
+    fields.Versions = versions_.State().Versions;
+    fields.Keep = versions_.Rules();
+    // Asked once: the checks run again after date tokens were added to the destination.
+    std::optional<bool> goOnWithoutSource;
+    const auto sourceMissing = [this, &goOnWithoutSource] {
+        if (!goOnWithoutSource) {
+            Beep();
+            goOnWithoutSource = services_.messages->QuestionWithoutIcon(
+                services_.parent, QString::fromUtf8(kSourceNotFound));
+        }
+        return *goOnWithoutSource;
     };
-    const JobRefusal refusal = ApplyJobFields(table_, editJob_.TableIndex, fields, sourceMissing,
-                                              services_.clock->Now(), editJob_);
+    JobRefusal refusal = ApplyJobFields(table_, editJob_.TableIndex, fields, sourceMissing,
+                                        services_.clock->Now(), editJob_);
+    if (refusal == JobRefusal::VersionsNeedDateTokens) {
+        // Versions are told apart by the date in the destination's name: offer one.
+        Beep();
+        if (!services_.messages->Question(services_.parent,
+                                          QString::fromUtf8(kAppendDateTokensQuestion))) {
+            return;
+        }
+        fields.Destination = AddBackslash(TrimBlanks(fields.Destination)) + kVersionDateTokens;
+        state_.Destination = fields.Destination;
+        refusal = ApplyJobFields(table_, editJob_.TableIndex, fields, sourceMissing,
+                                 services_.clock->Now(), editJob_);
+    }
     if (refusal != JobRefusal::None) {
         // A declined question has beeped already.
         if (refusal != JobRefusal::SourceDeclined) {
@@ -568,6 +587,20 @@ bool JobEditor::SaveAndClose() {
     }
     fileWritten_ = true;
     return true;
+}
+
+void JobEditor::ClickVersions(bool checked) {
+    versions_.ClickVersions(checked);
+    SetJobChanged(true);
+}
+
+void JobEditor::SetKeepText(int field, const std::string& text) {
+    if (field < 0 || field >= kKeepFieldCount ||
+        versions_.State().Keep[static_cast<std::size_t>(field)] == text) {
+        return;
+    }
+    versions_.SetKeepText(field, text);
+    SetJobChanged(true);
 }
 
 void JobEditor::PressSetTime() {

@@ -14,6 +14,7 @@
 #include "app/filter_set_list.h"
 #include "app/job_editor_texts.h"
 #include "app/schedule_page.h"
+#include "app/versions_page.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_record.h"
 #include "jobs/job_rules.h"
@@ -58,8 +59,8 @@ struct JobEditorState {
     bool ChangesPending = false;
 
     // The job page and the job mode's buttons.
-    bool JobPageEnabled = false;   // the job page's group, the schedule page's included
-    bool ApplyEnabled = false;     // btnSaveJob
+    bool JobPageEnabled = false;  // the job page's group, the schedule and versions pages' included
+    bool ApplyEnabled = false;    // btnSaveJob
     bool CloseJobEnabled = false;  // btnCancelJob
     // Enter and Esc: btnSaveJob and btnCancelJob when true, else btnSave and btnCancel.
     bool JobButtonsDefault = false;
@@ -91,6 +92,7 @@ public:
     const JobRecord& Editing() const { return editJob_; }
     SchedulePage& Schedule() { return schedule_; }
     const SchedulePage& Schedule() const { return schedule_; }
+    const VersionsPage& Versions() const { return versions_; }
     // True once leaving with "儲 存 變 更" wrote the job file.
     bool FileWritten() const { return fileWritten_; }
 
@@ -144,6 +146,10 @@ public:
     // to close without writing anything.
     bool Escape();
 
+    // The versions page: its box and its keep-rule fields (KeepField).
+    void ClickVersions(bool checked);
+    void SetKeepText(int field, const std::string& text);
+
     // The schedule page's two buttons.
     void PressSetTime();
     void PressSaveTime();
@@ -172,6 +178,7 @@ private:
     JobRecord editJob_;
     JobEditorState state_;
     SchedulePage schedule_;
+    VersionsPage versions_;
     bool fileWritten_ = false;
     // The job on the job page was changed since it was opened ("套　用" is enabled also
     // for a job just opened, so its state does not tell).

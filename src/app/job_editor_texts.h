@@ -70,9 +70,33 @@ inline constexpr std::array<const char*, 5> kCountLabels = {
     "我要在每　　　　　個月內備份一次",
 };
 
-inline constexpr int kHelpCount = 10;
+// The versions page.
+inline constexpr const char* kVersionsCaption =
+    "保留每一次備份的版本（未變更的檔案與前一版共用，不另佔空間）";
+// The keep-rule fields, each with its sentence around it: before and after the count.
+inline constexpr std::array<std::array<const char*, 2>, 6> kKeepSentences = {{
+    {"保留最新的", "個版本"},
+    {"保留最近", "天內每天最新的一個版本"},
+    {"保留最近", "週內每週最新的一個版本"},
+    {"保留最近", "個月內每月最新的一個版本"},
+    {"保留最近", "年內每年最新的一個版本"},
+    {"剩餘空間少於", "GB 時，先刪除最舊的版本"},
+}};
+// What the user hears for each field.
+inline constexpr std::array<const char*, 6> kKeepFieldNames = {
+    "保留最新的版本數",   "保留每天版本的天數", "保留每週版本的週數",
+    "保留每月版本的月數", "保留每年版本的年數", "剩餘空間下限 (GB)",
+};
+// Offered when a job keeps versions in a destination without a date: these go at its end.
+inline constexpr const char* kVersionDateTokens = "<yyyy>-<mm>-<dd>-<hh>-<nn>";
+inline constexpr const char* kAppendDateTokensQuestion =
+    "保留備份版本與保留規則需要目標資料夾含有日期代碼，每一次備份才會存入自己的資料夾。\n\n"
+    "要在目標資料夾後面加上 <yyyy>-<mm>-<dd>-<hh>-<nn> 嗎？";
 
-// The text of help button i (0 to 9), lines separated by "\n". Button 4 shows the
+// Help 10 and 11 lie on the versions page.
+inline constexpr int kHelpCount = 12;
+
+// The text of help button i (0 to 11), lines separated by "\n". Button 4 shows the
 // destination template expanded at the clock's time, under the home folder.
 std::string HelpText(int i, const std::string& homeFolder, const Clock& clock);
 

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -156,7 +157,7 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
     strip->setObjectName(QStringLiteral("picPages"));
     auto* stripLayout = new QVBoxLayout(strip);
     auto* pageGroup = new QButtonGroup(this);
-    const Glyph icons[] = {Glyph::List, Glyph::Folder, Glyph::Scheduler};
+    const Glyph icons[] = {Glyph::List, Glyph::Folder, Glyph::Scheduler, Glyph::Restore};
     for (const app::EditorPage editorPage : app::kEditorPages) {
         const int page = app::PageNumber(editorPage);
         auto* button = Named(new QToolButton(strip), QStringLiteral("Image1(%1)").arg(page),
@@ -193,6 +194,7 @@ FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
     pages_->addWidget(BuildListPage());
     pages_->addWidget(BuildJobPage());
     pages_->addWidget(BuildSchedulePage());
+    pages_->addWidget(BuildVersionsPage());
     contentLayout->addWidget(pages_);
 
     auto* buttonSlots = new QHBoxLayout;
@@ -609,6 +611,60 @@ QWidget* FrmSet::BuildSchedulePage() {
     return page;
 }
 
+QWidget* FrmSet::BuildVersionsPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("IE4"));
+    const auto group = [this](QWidget* widget) {
+        versionsPageGroup_.push_back(widget);
+        return widget;
+    };
+    auto* layout = new QVBoxLayout(page);
+
+    versionsBox_ = Named(new QCheckBox(Text(app::kVersionsCaption), page),
+                         QStringLiteral("chkVersions"), Text(app::kVersionsCaption));
+    auto* boxRow = new QHBoxLayout;
+    boxRow->addWidget(group(versionsBox_));
+    boxRow->addStretch();
+    boxRow->addWidget(group(HelpButton(10, "保留備份版本說明", page)));
+    layout->addLayout(boxRow);
+    connect(versionsBox_, &QAbstractButton::toggled, this,
+            [this](bool checked) { Do([&] { rules_.ClickVersions(checked); }); });
+
+    auto* keepGroup =
+        Named(new QGroupBox(QStringLiteral("保留規則 ( 空白表示不使用該規則 )"), page),
+              QStringLiteral("FraKeep"), QStringLiteral("保留規則"));
+    group(keepGroup);
+    auto* grid = new QGridLayout(keepGroup);
+    // Digits only; a count beyond the range is refused when the job is applied.
+    const QRegularExpression digits(QStringLiteral("[0-9]{0,5}"));
+    for (int field = 0; field < app::kKeepFieldCount; ++field) {
+        const auto index = static_cast<std::size_t>(field);
+        auto* edit = Named(new QLineEdit(keepGroup), QStringLiteral("txtKeep(%1)").arg(field),
+                           Text(app::kKeepFieldNames[index]));
+        edit->setValidator(new QRegularExpressionValidator(digits, edit));
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+        QLabel* before = Caption(app::kKeepSentences[index][0],
+                                 QStringLiteral("lblKeep(%1)").arg(field), keepGroup);
+        before->setBuddy(edit);
+        QLabel* after = Caption(app::kKeepSentences[index][1],
+                                QStringLiteral("lblKeepUnit(%1)").arg(field), keepGroup);
+        grid->addWidget(before, field, 0);
+        grid->addWidget(edit, field, 1);
+        grid->addWidget(after, field, 2);
+        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+            if (!refreshing_) {
+                Do([&] { rules_.SetKeepText(field, text.toStdString()); });
+            }
+        });
+        keepEdits_[index] = edit;
+    }
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(group(HelpButton(11, "保留規則說明", keepGroup)), 0, 4);
+    layout->addWidget(keepGroup);
+    layout->addStretch();
+    return page;
+}
+
 template <typename Action>
 void FrmSet::Do(Action action) {
     if (refreshing_) {
@@ -644,6 +700,7 @@ void FrmSet::Refresh() {
     RefreshListPage();
     RefreshJobPage();
     RefreshSchedulePage();
+    RefreshVersionsPage();
     refreshing_ = false;
 }
 
@@ -751,6 +808,17 @@ void FrmSet::RefreshSchedulePage() {
     }
     if (timePicker_.Control() != nullptr && timePicker_.Value() != civil(page.Time)) {
         timePicker_.SetValue(civil(page.Time));
+    }
+}
+
+void FrmSet::RefreshVersionsPage() {
+    const app::VersionsPageState& page = rules_.Versions().State();
+    for (QWidget* widget : versionsPageGroup_) {
+        widget->setEnabled(page.ControlsEnabled);
+    }
+    versionsBox_->setChecked(page.Versions);
+    for (std::size_t field = 0; field < keepEdits_.size(); ++field) {
+        SetLineText(keepEdits_[field], page.Keep[field]);
     }
 }
 

@@ -1,6 +1,6 @@
-// FrmSet, the job editor: a modal dialog with three pages (the job list, one job, its
-// schedule). The rules live in app::JobEditor; this class builds the controls, forwards
-// the user's actions to the rules and shows their state.
+// FrmSet, the job editor: a modal dialog with four pages (the job list, one job, its
+// schedule, its versions). The rules live in app::JobEditor; this class builds the controls,
+// forwards the user's actions to the rules and shows their state.
 #pragma once
 
 #include "ui/browse_for_folder.h"
@@ -71,12 +71,14 @@ private:
     QWidget* BuildListPage();
     QWidget* BuildJobPage();
     QWidget* BuildSchedulePage();
+    QWidget* BuildVersionsPage();
     QPushButton* HelpButton(int i, const char* about, QWidget* parent);
     // The rules changed: every control shows their state.
     void Refresh();
     void RefreshListPage();
     void RefreshJobPage();
     void RefreshSchedulePage();
+    void RefreshVersionsPage();
     // Runs a user action on the rules, then shows the result.
     template <typename Action>
     void Do(Action action);
@@ -92,7 +94,7 @@ private:
     bool refreshing_ = false;
     bool finishing_ = false;
 
-    std::array<QToolButton*, 3> pageButtons_{};
+    std::array<QToolButton*, app::kEditorPages.size()> pageButtons_{};
     QStackedWidget* pages_ = nullptr;
     QPushButton* btnSave_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
@@ -134,6 +136,10 @@ private:
     std::vector<QWidget*> schedulePageGroup_;
     ClsDate datePicker_;
     ClsDate timePicker_;
+
+    QCheckBox* versionsBox_ = nullptr;
+    std::array<QLineEdit*, app::kKeepFieldCount> keepEdits_{};
+    std::vector<QWidget*> versionsPageGroup_;
 };
 
 }  // namespace tessivar::ui

@@ -26,12 +26,14 @@ const std::map<QString, int>& HelpOfControl() {
         {QStringLiteral("btnBrowseSrc"), 3},  {QStringLiteral("txtDest"), 4},
         {QStringLiteral("btnBrowseDest"), 4}, {QStringLiteral("cboFF"), 6},
         {QStringLiteral("chkExc"), 7},        {QStringLiteral("chkSubDirs"), 8},
-        {QStringLiteral("PicBackupType"), 9},
+        {QStringLiteral("PicBackupType"), 9}, {QStringLiteral("chkVersions"), 10},
+        {QStringLiteral("FraKeep"), 11},
     };
     return help;
 }
 
-// Each page's help where no row's help fits: the list's, the backup mode's, the schedule's.
+// Each page's help where no row's help fits: the list's, the backup mode's, the schedule's,
+// the versions'.
 int PageHelp(app::EditorPage page) {
     switch (page) {
         case app::EditorPage::List:
@@ -40,6 +42,8 @@ int PageHelp(app::EditorPage page) {
             return 9;
         case app::EditorPage::Schedule:
             return 0;
+        case app::EditorPage::Versions:
+            return 10;
     }
     return 0;
 }
@@ -79,6 +83,7 @@ void FrmSet::SetUpKeyboard() {
                             {"Image1(0)", '1'},
                             {"Image1(1)", '2'},
                             {"Image1(2)", '3'},
+                            {"Image1(3)", '4'},
                             {"btnCancel", 'Z'},
                             {"btnCancelJob", 'C'},
                             {"btnSaveJob", 'A'},
@@ -126,6 +131,14 @@ void FrmSet::SetUpKeyboard() {
                             {"chkDOW(5)", 'R'},
                             {"chkDOW(6)", 'F'},
                             {"chkDOW(7)", 'T'},
+                            // The versions page: the box, then the rules top down.
+                            {"chkVersions", 'V'},
+                            {"lblKeep(0)", 'N'},
+                            {"lblKeep(1)", 'D'},
+                            {"lblKeep(2)", 'W'},
+                            {"lblKeep(3)", 'M'},
+                            {"lblKeep(4)", 'Y'},
+                            {"lblKeep(5)", 'G'},
                         });
     // The sentences grew by their keys: none is cut short.
     for (QLabel* sentence : countLabels_) {
@@ -135,6 +148,7 @@ void FrmSet::SetUpKeyboard() {
                             "Image1(0)",
                             "Image1(1)",
                             "Image1(2)",
+                            "Image1(3)",
                             // The list page.
                             "lstJobs",
                             "btnUp",
@@ -188,6 +202,16 @@ void FrmSet::SetUpKeyboard() {
                             "chkDOW(5)",
                             "chkDOW(6)",
                             "chkDOW(7)",
+                            // The versions page.
+                            "chkVersions",
+                            "CmdHelp(10)",
+                            "txtKeep(0)",
+                            "txtKeep(1)",
+                            "txtKeep(2)",
+                            "txtKeep(3)",
+                            "txtKeep(4)",
+                            "txtKeep(5)",
+                            "CmdHelp(11)",
                             // The two button slots.
                             "btnSave",
                             "btnCancelJob",

@@ -67,6 +67,7 @@ TEST_F(FrmSetKeyboardTest, EveryPageButtonAndCaptionHasItsOwnAccessKey) {
         {"the list", [] {}},
         {"a job", [this] { Click("btnEdit"); }},
         {"its schedule", [this] { Click("Image1(2)"); }},
+        {"its versions", [this] { Click("Image1(3)"); }},
     };
     for (const auto& state : states) {
         SCOPED_TRACE(state.State);
@@ -111,6 +112,22 @@ TEST_F(FrmSetKeyboardTest, AccessKeysActAndLeadToTheirFields) {
         Press(count.key);
         EXPECT_EQ(FocusName(), QString::fromUtf8(count.focused));
     }
+    Press(Qt::Key_4);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE4")->isVisible(); }));
+    const struct {
+        Qt::Key key;
+        const char* focused;
+    } rules[] = {
+        {Qt::Key_N, "txtKeep(0)"}, {Qt::Key_D, "txtKeep(1)"}, {Qt::Key_W, "txtKeep(2)"},
+        {Qt::Key_M, "txtKeep(3)"}, {Qt::Key_Y, "txtKeep(4)"}, {Qt::Key_G, "txtKeep(5)"},
+    };
+    for (const auto& rule : rules) {
+        Press(rule.key);
+        EXPECT_EQ(FocusName(), QString::fromUtf8(rule.focused));
+    }
+    Press(Qt::Key_V);
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return Find<QAbstractButton>("chkVersions")->isChecked(); }));
     Press(Qt::Key_C);  // the job's 關　閉
     EXPECT_TRUE(QTest::qWaitFor([this] { return Find("IE1")->isVisible(); }));
 }
@@ -143,6 +160,18 @@ TEST_F(FrmSetKeyboardTest, F1IsTheHelpOfTheFocusedRow) {
         Press(Qt::Key_F1, Qt::NoModifier);
         EXPECT_EQ(lastMessage(), expected);
     }
+    // On the versions page: the box's help and the keep rules' help.
+    Click("Image1(3)");
+    for (const auto& [focused, button] :
+         {std::pair{"chkVersions", "CmdHelp(10)"}, std::pair{"txtKeep(4)", "CmdHelp(11)"}}) {
+        SCOPED_TRACE(focused);
+        const QString expected = helpOf(button);
+        ASSERT_FALSE(expected.isEmpty());
+        messages_ = {};
+        Find(focused)->setFocus();
+        Press(Qt::Key_F1, Qt::NoModifier);
+        EXPECT_EQ(lastMessage(), expected);
+    }
 }
 
 // Where no row's help fits, F1 shows the help of the page in view.
@@ -161,6 +190,7 @@ TEST_F(FrmSetKeyboardTest, F1ElsewhereIsTheHelpOfThePageInView) {
              Click("Image1(2)");
          },
          "btnSched", "CmdHelp(0)"},
+        {"the versions", [this] { Click("Image1(3)"); }, "Image1(3)", "CmdHelp(10)"},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.Page);

@@ -79,6 +79,7 @@ TEST_F(FrmSetTest, EveryControlHasItsNameAndAnAccessibleName) {
         "CmdSave",       "FamTime1",  "Label21",      "LblTime",      "ComTime",
         "cboMins",       "cboHours",  "cboDays",      "cboWeeks",     "cboMonths",
         "Label5",        "Label6",    "DatePicker",   "TimePicker",   "Frame1",
+        "IE4",           "Image1(3)", "chkVersions",  "FraKeep",
     };
     for (int i = 0; i < 3; ++i) {
         names << QStringLiteral("Image1(%1)").arg(i) << QStringLiteral("OptType(%1)").arg(i);
@@ -91,6 +92,9 @@ TEST_F(FrmSetTest, EveryControlHasItsNameAndAnAccessibleName) {
     }
     for (int i = 1; i <= 5; ++i) {
         names << QStringLiteral("Lb%1").arg(i);
+    }
+    for (int i = 0; i < app::kKeepFieldCount; ++i) {
+        names << QStringLiteral("txtKeep(%1)").arg(i);
     }
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -390,8 +394,9 @@ TEST_F(FrmSetTest, TheHelpButtonsShowTheirTexts) {
     }
     Click("btnEdit");
     for (int i = 0; i < app::kHelpCount; ++i) {
-        // Help 0 lies on the schedule page, help 1 on the list page, the others on the job's.
-        const int page = i == 0 ? 2 : i == 1 ? 0 : 1;
+        // Help 0 lies on the schedule page, help 1 on the list page, 10 and 11 on the
+        // versions page, the others on the job's.
+        const int page = i == 0 ? 2 : i == 1 ? 0 : i >= 10 ? 3 : 1;
         Click(QStringLiteral("Image1(%1)").arg(page).toUtf8().constData());
         auto* help = Find<QPushButton>(QStringLiteral("CmdHelp(%1)").arg(i));
         ASSERT_TRUE(help->isEnabled() && help->isVisible()) << i;
@@ -524,6 +529,42 @@ TEST_F(FrmSetEditTest, ClosingWithoutChangesWritesNothing) {
     const std::string before = WriteJobFile({Job("甲")});
     EXPECT_FALSE(Edit(-1, -1, [](FrmSet& dialog) { ClickIn(dialog, "btnSave"); }));
     EXPECT_EQ(JobFileBytes(), before);
+}
+
+TEST_F(FrmSetEditTest, TheVersionsPageReachesTheSavedJob) {
+    JobRecord job = Job("甲");
+    job.CompareFlags = kCompareTime;
+    WriteJobFile({job});
+    const bool written = Edit(0, 0, [this](FrmSet& dialog) {
+        const auto find = [&dialog](const char* name) {
+            return dialog.findChild<QWidget*>(QString::fromUtf8(name));
+        };
+        const auto keep = [&dialog](int field) {
+            return dialog.findChild<QLineEdit*>(QStringLiteral("txtKeep(%1)").arg(field));
+        };
+        ClickIn(dialog, "Image1(3)");
+        EXPECT_TRUE(find("IE4")->isVisible());
+        ASSERT_TRUE(find("chkVersions")->isEnabled());
+        ClickIn(dialog, "chkVersions");
+        EXPECT_EQ(keep(0)->text(), QStringLiteral("10"));
+        EXPECT_EQ(keep(4)->text(), QStringLiteral("0"));
+        // The fields take digits only.
+        keep(5)->setFocus();
+        QTest::keyClicks(keep(5), QStringLiteral("5x0"));
+        EXPECT_EQ(keep(5)->text(), QStringLiteral("50"));
+        messages_.QueueAnswer(true);
+        ClickIn(dialog, "btnSaveJob");
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{app::kAppendDateTokensQuestion});
+        // The page goes with the job page.
+        EXPECT_FALSE(find("chkVersions")->isEnabled());
+        EXPECT_FALSE(keep(0)->isEnabled());
+        ClickIn(dialog, "btnSave");
+    });
+    EXPECT_TRUE(written);
+    const JobRecord saved = TableInFile().Jobs.at(0);
+    EXPECT_EQ(saved.Destination.Path, "/media/backup/<yyyy>-<mm>-<dd>-<hh>-<nn>/");
+    EXPECT_TRUE(saved.Versions);
+    EXPECT_EQ(saved.Keep, (KeepRules{10, 14, 8, 12, 0, 50}));
 }
 
 }  // namespace

@@ -90,12 +90,16 @@ protected:
         return bytes;
     }
     std::string JobFileBytes() const { return app_.Read(kJobFileName); }
-    std::vector<std::string> NamesInFile() const {
+    // The jobs as the job file holds them now.
+    JobTable TableInFile() const {
         JobTable table;
         ManualClock earlier(At(2000, 1, 1));
         LoadJobFile(table, AppFolder(), earlier);
+        return table;
+    }
+    std::vector<std::string> NamesInFile() const {
         std::vector<std::string> names;
-        for (const JobRecord& job : table.Jobs) {
+        for (const JobRecord& job : TableInFile().Jobs) {
             names.push_back(job.Name);
         }
         return names;

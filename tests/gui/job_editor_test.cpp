@@ -850,8 +850,9 @@ TEST_F(JobEditorTest, AnEditKeepsTheVersionsAndKeepRulesTheCommandLineSet) {
 
     editor.EditSelected();
     editor.SetText(TypedField::Destination, "/media/backup/");
+    messages_.QueueAnswer(false);
     editor.Apply();
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{kVersionsNeedDateTokens});
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{kAppendDateTokensQuestion});
     EXPECT_EQ(editor.Table().Jobs[0].Destination.Path, versioned.Destination.Path);
 }
 

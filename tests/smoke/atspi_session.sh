@@ -40,10 +40,14 @@ use_private_folders() {
     export QT_QPA_PLATFORM=xcb
     # Qt speaks to the accessibility bus only when asked to.
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    export TESSIVAR_ATSPI_TIMEOUT=20
+    export TESSIVAR_ATSPI_TIMEOUT=60
     export XDG_CONFIG_HOME=$folder/config XDG_RUNTIME_DIR=$folder/runtime
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
+    # The accessibility bus up before the program asks for it: on a loaded machine its
+    # start can outlast the program's own wait, which then never joins the bus.
+    dbus-send --session --print-reply --reply-timeout=60000 --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null || fail "the accessibility bus did not start"
 }
 
 # Whether the program ($program) still runs.
