@@ -16,7 +16,8 @@
 #include "app/main_window_controller.h"
 #include "app/run_controller.h"
 #include "app/services/app_services.h"
-#include "sample_jobs.h"
+#include "support/manual_clock.h"
+#include "support/sample_jobs.h"
 #include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 

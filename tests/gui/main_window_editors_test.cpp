@@ -26,8 +26,9 @@
 #include "jobs/job_file.h"
 #include "platform/fault_plan.h"
 #include "prompt_script.h"
-#include "sample_jobs.h"
 #include "support/deadline.h"
+#include "support/manual_clock.h"
+#include "support/sample_jobs.h"
 #include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 

@@ -38,8 +38,9 @@
 #include "platform/fault_plan.h"
 #include "popup_script.h"
 #include "prompt_script.h"
-#include "sample_jobs.h"
 #include "support/deadline.h"
+#include "support/manual_clock.h"
+#include "support/sample_jobs.h"
 #include "support/scripted_file_dialog_service.h"
 #include "support/scripted_message_service.h"
 #include "support/tree.h"
@@ -836,7 +837,8 @@ TEST_F(MainWindowRunsTest, TheTrayStartsTheRunAndItsTipFollowsIt) {
     EXPECT_FALSE(runAll->isEnabled());
     EXPECT_FALSE(pause->isEnabled());
     window.RefreshClock();  // the tip follows the run once a second
-    EXPECT_TRUE(tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案，0 bytes）")))
+    EXPECT_TRUE(
+        tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案，0 bytes）")))
         << tray->toolTip().toStdString();
     // A run item chosen from a menu opened before the run started does not stop it.
     runAll->setEnabled(true);

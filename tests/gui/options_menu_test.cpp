@@ -12,6 +12,7 @@
 
 #include "app/autostart_entry.h"
 #include "app/services/app_services.h"
+#include "support/manual_clock.h"
 #include "support/scoped_environment.h"
 #include "support/scripted_message_service.h"
 #include "ui/frm_main.h"

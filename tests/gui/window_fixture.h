@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/services/app_services.h"
-#include "platform/clock.h"
+#include "support/manual_clock.h"
 #include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 
