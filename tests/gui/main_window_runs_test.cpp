@@ -72,7 +72,16 @@ protected:
     void WriteJobs(const std::vector<JobRecord>& jobs) { WriteSampleJobs(Folder(), jobs); }
     std::string Backup(const std::string& name) const { return Folder() + "/out/src-" + name; }
 
-    void Arrange(app::AppServices& services) override { services.notifier = &notifier_; }
+    void Arrange(app::AppServices& services) override {
+        services.notifier = &notifier_;
+        services.trayAvailable = [this] { return trayAvailable_; };
+        services.quit = [this] {
+            ++quits_;
+            if (onQuit_) {
+                onQuit_();
+            }
+        };
+    }
     void BeforeStartUp(FrmMain& window) override {
         window.Runs().SetTestHooks(&faults_, [this] {
             // A source that would not open: hold the run here until the test stops it.
@@ -133,6 +142,9 @@ protected:
     FaultPlan faults_;
     std::atomic<bool> waiting_{false};
     RecordingNotifier notifier_;
+    bool trayAvailable_ = false;
+    // What the application's quit does besides being counted.
+    std::function<void()> onQuit_;
 };
 
 TEST_F(MainWindowRunsTest, RunAllBacksUpEveryJobAndRecordsIt) {
@@ -654,20 +666,10 @@ TEST_F(MainWindowRunsTest, EmptyJobListOffersNoRun) {
 // The application's quit closes every window first and gives up when one refuses: after
 // the exit command the main window must let itself be closed.
 TEST_F(MainWindowRunsTest, ExitLetsTheWindowCloseSoTheEventLoopEnds) {
-    app::AppServices services;
-    services.AppFolder = Folder();
-    services.clock = &clock_;
-    services.messages = &messages_;
-    services.trayAvailable = [] { return true; };
-    services.playSound = [] {};
+    trayAvailable_ = true;
     bool closed = false;
-    services.quit = [this, &closed] {
-        ++quits_;
-        closed = window_->close();
-    };
-    window_ = std::make_unique<FrmMain>(std::move(services));
-    window_->StartUp();
-    window_->show();
+    onQuit_ = [this, &closed] { closed = window_->close(); };
+    Start();
     EXPECT_FALSE(window_->close());  // closing alone only hides
     window_->show();
     Click(12);
