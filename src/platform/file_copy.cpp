@@ -189,7 +189,9 @@ FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder
     // Copies mostly go to the folder of the previous one: ask for its device once.
     if (destinationFolder != lastFolder_) {
         struct stat st;
-        lastDevice_ = ::fstat(destinationFolder->Get(), &st) == 0 ? st.st_dev : 0;
+        const bool known = ::fstat(destinationFolder->Get(), &st) == 0;
+        lastDevice_ = known ? st.st_dev : 0;
+        lastFolderGivesItsGroup_ = !known || (st.st_mode & S_ISGID) != 0;
         lastFolder_ = destinationFolder;
     }
     const dev_t device = lastDevice_;
@@ -464,10 +466,10 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
             InjectedFault(faults_, FaultPoint::SetAttributes, destinationPath))) {
         result.NotKept |= kNotKeptExtendedAttributes;
     }
-    // A file made in our own folder already belongs to us; elsewhere a set-group-id folder
-    // may have given it another group.
+    // A new file belongs to us, unless a set-group-id folder gave it the folder's group.
+    const bool madeInOurFolder = isUnnamed ? !lastFolderGivesItsGroup_ : temp.InStaging;
     const bool ownerIsOurs =
-        temp.InStaging && !isUnnamed && source.Uid == effectiveUid_ && source.Gid == effectiveGid_;
+        madeInOurFolder && source.Uid == effectiveUid_ && source.Gid == effectiveGid_;
     if (runningAsRoot_ && !ownerIsOurs && ::fchown(output.Get(), source.Uid, source.Gid) != 0 &&
         !HoldsNoPermissions(errno)) {
         result.NotKept |= kNotKeptOwner;

@@ -178,6 +178,8 @@ private:
     std::vector<Staging> stagings_;
     SharedFd lastFolder_;
     dev_t lastDevice_ = 0;
+    // The previous folder is set-group-id (or unknown): what is made there may not get our group.
+    bool lastFolderGivesItsGroup_ = true;
     std::uint64_t tempCounter_ = 0;
     std::vector<Pending> pending_;
     std::vector<Written> written_;

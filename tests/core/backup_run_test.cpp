@@ -452,6 +452,35 @@ TEST_F(EngineTest, TwoJobsInTheSameMinuteShareOneLogFile) {
     EXPECT_LT(log.find("備份專案名稱　　　：first"), log.find("備份專案名稱　　　：second"));
 }
 
+// Run as root, a copy keeps its source's owner and group, also in a set-group-id folder,
+// which gives what is made in it the folder's group.
+TEST_F(EngineTest, AsRootACopyKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    WriteTree(source, {{"root's", "r"}, {"nobody's", "n"}});
+    ASSERT_EQ(::chown((source + "root's").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown((source + "nobody's").c_str(), 65534, 65534), 0);
+    // The backup folder is made set-group-id with nobody's group, and keeps it, as the source
+    // folder has the same.
+    std::filesystem::create_directories(destination);
+    for (const std::string& folder : {destination, source}) {
+        ASSERT_EQ(::chown(folder.c_str(), 0, 65534), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+    }
+    AddJob("owners");
+    Run();
+    ASSERT_EQ(table.Jobs[0].FilesCopied, 2);
+    const auto owner = [&](const char* name) {
+        struct stat st {};
+        EXPECT_EQ(::lstat((DestinationRoot() + "/" + name).c_str(), &st), 0);
+        return std::pair<uid_t, gid_t>(st.st_uid, st.st_gid);
+    };
+    ASSERT_EQ(owner(".").second, 65534u);
+    EXPECT_EQ(owner("root's"), (std::pair<uid_t, gid_t>(0, 0)));
+    EXPECT_EQ(owner("nobody's"), (std::pair<uid_t, gid_t>(65534, 65534)));
+}
+
 // The cases below need a user whom permissions stop; CI runs as root, so the run happens in
 // a child process that becomes "nobody".
 class UnprivilegedEngineTest : public EngineTest {
