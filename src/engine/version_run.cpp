@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dated_folders.h"
 #include "platform/file_system.h"
+#include "platform/folder_rename.h"
 #include "platform/folder_scan.h"
 #include "platform/path_rules.h"
 #include "platform/text_file.h"
@@ -73,6 +74,36 @@ std::string NewestCompleteVersion(const JobRecord& job, const std::string& folde
     return {};
 }
 
+// A new version's base: the newest complete earlier version, whose unchanged files it shares.
+void ChooseBase(const JobRecord& job, VersionPlan& plan) {
+    const int flags = LinkCompareFlags(job);
+    plan.Record.Base = NewestCompleteVersion(job, plan.Folder);
+    if (!plan.Record.Base.empty() && flags != 0) {
+        plan.Links.Base = AddBackslash(plan.Record.Base);
+        plan.Links.CompareFlags = flags;
+    }
+}
+
+// A new version made under its dated name. Its record, saying building, is written before
+// the walk makes the folder, so that a kill never leaves a dated folder without it.
+VersionPlan BuildUnderItsName(const JobRecord& job, VersionPlan plan) {
+    plan.BuiltUnderItsName = true;
+    plan.WalkInto = plan.Folder;
+    ChooseBase(job, plan);
+    WriteVersionRecord(plan.Folder, plan.Record);
+    return plan;
+}
+
+// The job's unfinished version made under its dated name, if it has one.
+std::optional<UnfinishedVersion> UnfinishedUnderItsName(const JobRecord& job) {
+    for (UnfinishedVersion& unfinished : UnfinishedVersions(job)) {
+        if (unfinished.InPlace()) {
+            return std::move(unfinished);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<VersionPreview> PreviewVersion(const JobRecord& job,
@@ -103,28 +134,72 @@ std::optional<VersionPlan> PrepareVersion(const JobRecord& job, const std::strin
     plan.Record.JobId = job.StableId;
     plan.Record.Started = IsoTimeWithOffset(start);
     if (FolderExists(plan.Folder)) {
+        const std::optional<VersionRecord> old = ReadVersionRecord(plan.Folder);
+        if (old && old->JobId == job.StableId && old->Status == VersionStatus::Building) {
+            // This period's new version, made under its name and not finished: carry on.
+            plan.Record.Started = old->Started;
+            return BuildUnderItsName(job, std::move(plan));
+        }
         plan.InPlace = true;
         plan.WalkInto = plan.Folder;
-        if (const std::optional<VersionRecord> old = ReadVersionRecord(plan.Folder)) {
+        if (old) {
             plan.Foreign = old->JobId != job.StableId;
             plan.Record.Base = plan.Foreign ? std::string() : old->Base;
         }
         return plan;
     }
-    plan.WalkInto = VersionBuildingPath(plan.Folder);
-    plan.FoldersMade = MakeParentLevels(plan.Folder);
-    const int flags = LinkCompareFlags(job);
-    plan.Record.Base = NewestCompleteVersion(job, plan.Folder);
-    if (!plan.Record.Base.empty() && flags != 0) {
-        plan.Links.Base = AddBackslash(plan.Record.Base);
-        plan.Links.CompareFlags = flags;
+    // An unfinished version made under its dated name lies where folders cannot be renamed:
+    // the run carries on with it there, and the version keeps the name it was begun under.
+    if (const std::optional<UnfinishedVersion> unfinished = UnfinishedUnderItsName(job)) {
+        plan.Folder = unfinished->Folder;
+        if (const std::optional<VersionRecord> old = ReadVersionRecord(plan.Folder)) {
+            plan.Record.Started = old->Started;
+        }
+        return BuildUnderItsName(job, std::move(plan));
     }
+    plan.FoldersMade = MakeParentLevels(plan.Folder);
+    const std::string parent = ParentOf(plan.Folder);
+    if (!FolderRenameKeepsContent(parent, plan.Folder.substr(parent.size()),
+                                  mounts != nullptr ? *mounts : MountTables{})) {
+        return BuildUnderItsName(job, std::move(plan));
+    }
+    plan.WalkInto = VersionBuildingPath(plan.Folder);
+    ChooseBase(job, plan);
     // The record says whose hidden folder this is, so that the next run can carry on: it
     // is written before an unfinished folder moves in, so a kill never orphans one.
     WriteVersionRecord(plan.Folder, plan.Record);
     ResumeUnfinished(job, plan);
     return plan;
 }
+
+namespace {
+
+// A version made under its dated name is whole once its record says so; until then (a stop,
+// a lost destination, a record that could not be written) it stays building, for the next
+// run to carry on with.
+VersionOutcome FinishUnderItsName(VersionPlan& plan, RunStats& stats, bool finished,
+                                  RunReporter& reporter) {
+    VersionOutcome outcome;
+    outcome.Folder = plan.Folder;
+    outcome.Base = plan.Record.Base;
+    if (!finished) {
+        return outcome;
+    }
+    plan.Record.Status = stats.FilesFailed > 0 ? VersionStatus::Failed : VersionStatus::Complete;
+    if (const int error = WriteVersionRecord(plan.Folder, plan.Record); error != 0) {
+        plan.Record.Status = VersionStatus::Building;
+        ++stats.FilesFailed;
+        reporter.Note(walk_text::kVersionNotRecorded, plan.Folder,
+                      " " + std::to_string(error) + " ( " + ErrorText(error) + " )");
+        reporter.StatsChanged();
+        return outcome;
+    }
+    FlushFolderOf(plan.Folder);
+    outcome.Named = true;
+    return outcome;
+}
+
+}  // namespace
 
 VersionOutcome FinishVersion(VersionPlan& plan, RunStats& stats, bool stopped, bool destinationLost,
                              DateTime end, RunReporter& reporter) {
@@ -142,6 +217,9 @@ VersionOutcome FinishVersion(VersionPlan& plan, RunStats& stats, bool stopped, b
     r.BytesShared = stats.BytesShared;
     r.Stale = plan.Links.Stale;
     const bool finished = !stopped && !destinationLost;
+    if (plan.BuiltUnderItsName) {
+        return FinishUnderItsName(plan, stats, finished, reporter);
+    }
     if (plan.InPlace) {
         outcome.Named = true;
         r.Status = !finished               ? VersionStatus::Incomplete

@@ -260,12 +260,6 @@ TEST_P(RemovableDestinationTest, SparseAndTaggedFilesCopyOrSayWhatWasNotKept) {
 // whole tree, and the summary adds up.
 TEST_P(RemovableDestinationTest, AVersionedJobMakesWholeVersionsWhereLinksCannotBeMade) {
     const FileSystemKind& kind = GetParam();
-    // fusefat renames no folder (ENOSYS), so a new version keeps its hidden name there and
-    // the run counts that failure; the kernel's FAT driver, which users mount, renames
-    // folders. On the cloud mount a version's unchanged files are not yet found unchanged.
-    if (std::string_view(kind.Name) != "ntfs") {
-        GTEST_SKIP() << kind.Name << ": versions are not yet made whole on this file system";
-    }
     if (const std::string why = disk_->Format(16); !why.empty()) {
         GTEST_SKIP() << "cannot make the disk: " << why;
     }
