@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/folder_rename.h"
 #include "support/deadline.h"
 #include "support/file_nature.h"
 #include "torture/fuse_disk.h"
@@ -298,6 +299,31 @@ TEST_P(RemovableDestinationTest, AVersionedJobMakesWholeVersionsWhereLinksCannot
     EXPECT_TRUE(TreeDifferences(source_, versions[1]).empty())
         << ::testing::PrintToString(TreeDifferences(source_, versions[1]));
     EXPECT_TRUE(TemporaryLeftovers(mountPoint_).empty());
+    // Both are listed as complete versions, and nothing else is.
+    const CliResult listed = RunCli(app_, {"backups", "v", "--json"});
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Stderr;
+    EXPECT_EQ(CountOf(listed.Stdout, "\"status\":\"complete\""), 2) << listed.Stdout;
+    EXPECT_EQ(CountOf(listed.Stdout, "\"folder\":"), 2) << listed.Stdout;
+}
+
+// Where a renamed folder loses what it held, a trial finds out, also on a disk whose type
+// the mount table does not tell.
+TEST_P(RemovableDestinationTest, ARenameTrialFindsTheDisksThatLoseARenamedFoldersContent) {
+    if (const std::string why = disk_->Format(16); !why.empty()) {
+        GTEST_SKIP() << "cannot make the disk: " << why;
+    }
+    if (const std::string why = disk_->Mount(); !why.empty()) {
+        GTEST_SKIP() << "FUSE mounts do not work here: " << why;
+    }
+    MountTables unknown;
+    unknown.Mounted = scratch_.Path() + "/no-mounts";
+    WriteFileBytes(unknown.Mounted, "");
+    const bool keeps = std::string_view(GetParam().Name) == "ntfs";
+    for (const MountTables& tables : {unknown, MountTables{}}) {
+        SCOPED_TRACE(tables.Mounted);
+        EXPECT_EQ(FolderRenameKeepsContent(mountPoint_, "src", tables), keeps);
+        EXPECT_TRUE(fs::is_empty(mountPoint_)) << "the trial left something";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
