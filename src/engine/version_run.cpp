@@ -172,35 +172,6 @@ std::optional<VersionPlan> PrepareVersion(const JobRecord& job, const std::strin
     return plan;
 }
 
-namespace {
-
-// A version made under its dated name is whole once its record says so; until then (a stop,
-// a lost destination, a record that could not be written) it stays building, for the next
-// run to carry on with.
-VersionOutcome FinishUnderItsName(VersionPlan& plan, RunStats& stats, bool finished,
-                                  RunReporter& reporter) {
-    VersionOutcome outcome;
-    outcome.Folder = plan.Folder;
-    outcome.Base = plan.Record.Base;
-    if (!finished) {
-        return outcome;
-    }
-    plan.Record.Status = stats.FilesFailed > 0 ? VersionStatus::Failed : VersionStatus::Complete;
-    if (const int error = WriteVersionRecord(plan.Folder, plan.Record); error != 0) {
-        plan.Record.Status = VersionStatus::Building;
-        ++stats.FilesFailed;
-        reporter.Note(walk_text::kVersionNotRecorded, plan.Folder,
-                      " " + std::to_string(error) + " ( " + ErrorText(error) + " )");
-        reporter.StatsChanged();
-        return outcome;
-    }
-    FlushFolderOf(plan.Folder);
-    outcome.Named = true;
-    return outcome;
-}
-
-}  // namespace
-
 VersionOutcome FinishVersion(VersionPlan& plan, RunStats& stats, bool stopped, bool destinationLost,
                              DateTime end, RunReporter& reporter) {
     VersionOutcome outcome;
@@ -217,9 +188,6 @@ VersionOutcome FinishVersion(VersionPlan& plan, RunStats& stats, bool stopped, b
     r.BytesShared = stats.BytesShared;
     r.Stale = plan.Links.Stale;
     const bool finished = !stopped && !destinationLost;
-    if (plan.BuiltUnderItsName) {
-        return FinishUnderItsName(plan, stats, finished, reporter);
-    }
     if (plan.InPlace) {
         outcome.Named = true;
         r.Status = !finished               ? VersionStatus::Incomplete
@@ -231,23 +199,25 @@ VersionOutcome FinishVersion(VersionPlan& plan, RunStats& stats, bool stopped, b
         return outcome;
     }
     if (!finished) {
-        // Still hidden: the record keeps saying building, for the next run.
+        // Still hidden, or under its name behind its record: the record keeps saying
+        // building, for the next run.
         return outcome;
     }
     r.Status = stats.FilesFailed > 0 ? VersionStatus::Failed : VersionStatus::Complete;
     // The record first: a run killed before the rename leaves a hidden folder that the
-    // next run carries on with, never a dated folder without its record.
+    // next run carries on with, never a dated folder without its record. A version made
+    // under its name is whole once its record says so.
     int error = WriteVersionRecord(plan.Folder, r);
-    if (error == 0) {
+    std::string_view failure = walk_text::kVersionNotRecorded;
+    if (error == 0 && !plan.BuiltUnderItsName) {
+        failure = walk_text::kVersionNotNamed;
         error = RenameFolderNoReplace(plan.WalkInto, plan.Folder);
-        if (error != 0) {
-            r.Status = VersionStatus::Building;
-            WriteVersionRecord(plan.Folder, r);
-        }
     }
     if (error != 0) {
+        r.Status = VersionStatus::Building;
+        WriteVersionRecord(plan.Folder, r);
         ++stats.FilesFailed;
-        reporter.Note(walk_text::kVersionNotNamed, plan.Folder,
+        reporter.Note(failure, plan.Folder,
                       " " + std::to_string(error) + " ( " + ErrorText(error) + " )");
         reporter.StatsChanged();
         return outcome;

@@ -66,6 +66,21 @@ protected:
         SetModified(source + name, seconds);
     }
 
+    // Six new source files, and a run at 10:MM stopped after its second file.
+    void StopAfterTwoOfSixNewFilesAt(int minute) {
+        for (int i = 0; i < 6; ++i) {
+            Edit("new" + std::to_string(i) + ".txt", "new " + std::to_string(i), 1700000000 + i);
+        }
+        int files = 0;
+        observer.onFile = [&] {
+            if (++files == 2) {
+                stop = true;
+            }
+        };
+        RunAt(minute);
+        observer.onFile = nullptr;
+    }
+
     std::vector<std::string> ListedFolders() const {
         std::vector<std::string> folders;
         for (const ListedVersion& version : ListVersions(table.Jobs[0])) {
@@ -222,17 +237,7 @@ TEST_F(VersionsTest, ASecondRunInTheSamePeriodNeverChangesAFileOfThePreviousVers
 TEST_F(VersionsTest, AStoppedVersionIsNeverListedAndTheNextRunFinishesIt) {
     WriteTree(source, first_);
     RunAt(0);
-    for (int i = 0; i < 6; ++i) {
-        Edit("new" + std::to_string(i) + ".txt", "new " + std::to_string(i), 1700000000 + i);
-    }
-    int files = 0;
-    observer.onFile = [&] {
-        if (++files == 2) {
-            stop = true;
-        }
-    };
-    RunAt(1);
-    observer.onFile = nullptr;
+    StopAfterTwoOfSixNewFilesAt(1);
     EXPECT_TRUE(table.Jobs[0].RunCancelled);
     const int copiedBeforeStop = stats.FilesCopied;
     EXPECT_GT(copiedBeforeStop, 0);
@@ -336,17 +341,7 @@ TEST_F(VersionsTest, WhereFoldersCannotBeRenamedAVersionIsMadeUnderItsNameBehind
         WriteTree(source, first_);
         RunAt(0);
         EXPECT_EQ(ReadVersionRecord(Version(0))->Status, VersionStatus::Complete);
-        for (int i = 0; i < 6; ++i) {
-            Edit("new" + std::to_string(i) + ".txt", "new " + std::to_string(i), 1700000000 + i);
-        }
-        int files = 0;
-        observer.onFile = [&] {
-            if (++files == 2) {
-                stop = true;
-            }
-        };
-        RunAt(1);
-        observer.onFile = nullptr;
+        StopAfterTwoOfSixNewFilesAt(1);
         const int copiedBeforeStop = stats.FilesCopied;
         EXPECT_GT(copiedBeforeStop, 0);
         EXPECT_FALSE(fs::exists(VersionBuildingPath(Version(1))));
