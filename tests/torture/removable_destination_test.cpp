@@ -304,6 +304,28 @@ TEST_P(RemovableDestinationTest, AVersionedJobMakesWholeVersionsWhereLinksCannot
     EXPECT_EQ(listed.ExitCode, 0) << listed.Stderr;
     EXPECT_EQ(CountOf(listed.Stdout, "\"status\":\"complete\""), 2) << listed.Stdout;
     EXPECT_EQ(CountOf(listed.Stdout, "\"folder\":"), 2) << listed.Stdout;
+
+    // Keeping only the newest, a third version's run removes the two before it, and leaves
+    // nothing of them that looks like a version or a removal still to finish.
+    const CliResult kept = RunCli(app_, {"set", "v", "--keep-last", "1"});
+    ASSERT_EQ(kept.ExitCode, 0) << kept.Stderr;
+    std::this_thread::sleep_for(1100ms);
+    const CliResult third = Run("v");
+    EXPECT_EQ(third.ExitCode, 0) << third.Stdout << lastLog_;
+    EXPECT_EQ(CountOf(lastLog_, "（沒有規則保留）"), 2) << lastLog_;
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mountPoint_ + "/Backup")) {
+        for (const fs::directory_entry& inside : fs::directory_iterator(entry.path())) {
+            left.push_back(inside.path().string());
+        }
+    }
+    ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(fs::path(left[0]).filename(), ".src.quillmere-version");
+    EXPECT_EQ(fs::path(left[1]).filename(), "src");
+    EXPECT_TRUE(TreeDifferences(source_, left[1]).empty());
+    const CliResult listedAfter = RunCli(app_, {"backups", "v", "--json"});
+    EXPECT_EQ(CountOf(listedAfter.Stdout, "\"status\":\"complete\""), 1) << listedAfter.Stdout;
 }
 
 // Where a renamed folder loses what it held, a trial finds out, also on a disk whose type
