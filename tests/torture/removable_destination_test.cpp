@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/folder_rename.h"
 #include "support/deadline.h"
 #include "support/file_nature.h"
 #include "torture/disk_watchdog.h"
@@ -298,12 +299,6 @@ TEST_P(RemovableDestinationTest, SparseAndTaggedFilesCopyOrSayWhatWasNotKept) {
 // whole tree, and the summary adds up.
 TEST_P(RemovableDestinationTest, AVersionedJobMakesWholeVersionsWhereLinksCannotBeMade) {
     const FileSystemKind& kind = GetParam();
-    // fusefat renames no folder (ENOSYS), so a new version keeps its hidden name there and
-    // the run counts that failure; the kernel's FAT driver, which users mount, renames
-    // folders. On the cloud mount a version's unchanged files are not yet found unchanged.
-    if (std::string_view(kind.Name) != "ntfs") {
-        GTEST_SKIP() << kind.Name << ": versions are not yet made whole on this file system";
-    }
     if (const std::string why = disk_->Format(16); !why.empty()) {
         GTEST_SKIP() << "cannot make the disk: " << why;
     }
@@ -344,6 +339,53 @@ TEST_P(RemovableDestinationTest, AVersionedJobMakesWholeVersionsWhereLinksCannot
     EXPECT_TRUE(TreeDifferences(source_, versions[1]).empty())
         << ::testing::PrintToString(TreeDifferences(source_, versions[1]));
     EXPECT_TRUE(TemporaryLeftovers(mountPoint_).empty());
+    // Both are listed as complete versions, and nothing else is.
+    const CliResult listed = RunCli(app_, {"backups", "v", "--json"});
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Stderr;
+    EXPECT_EQ(CountOf(listed.Stdout, "\"status\":\"complete\""), 2) << listed.Stdout;
+    EXPECT_EQ(CountOf(listed.Stdout, "\"folder\":"), 2) << listed.Stdout;
+
+    // Keeping only the newest, a third version's run removes the two before it, and leaves
+    // nothing of them that looks like a version or a removal still to finish.
+    const CliResult kept = RunCli(app_, {"set", "v", "--keep-last", "1"});
+    ASSERT_EQ(kept.ExitCode, 0) << kept.Stderr;
+    std::this_thread::sleep_for(1100ms);
+    const CliResult third = Run("v");
+    EXPECT_EQ(third.ExitCode, 0) << third.Stdout << lastLog_;
+    EXPECT_EQ(CountOf(lastLog_, "（沒有規則保留）"), 2) << lastLog_;
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mountPoint_ + "/Backup")) {
+        for (const fs::directory_entry& inside : fs::directory_iterator(entry.path())) {
+            left.push_back(inside.path().string());
+        }
+    }
+    ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(fs::path(left[0]).filename(), ".src.quillmere-version");
+    EXPECT_EQ(fs::path(left[1]).filename(), "src");
+    EXPECT_TRUE(TreeDifferences(source_, left[1]).empty());
+    const CliResult listedAfter = RunCli(app_, {"backups", "v", "--json"});
+    EXPECT_EQ(CountOf(listedAfter.Stdout, "\"status\":\"complete\""), 1) << listedAfter.Stdout;
+}
+
+// Where a renamed folder loses what it held, a trial finds out, also on a disk whose type
+// the mount table does not tell.
+TEST_P(RemovableDestinationTest, ARenameTrialFindsTheDisksThatLoseARenamedFoldersContent) {
+    if (const std::string why = disk_->Format(16); !why.empty()) {
+        GTEST_SKIP() << "cannot make the disk: " << why;
+    }
+    if (const std::string why = disk_->Mount(); !why.empty()) {
+        GTEST_SKIP() << "FUSE mounts do not work here: " << why;
+    }
+    MountTables unknown;
+    unknown.Mounted = scratch_.Path() + "/no-mounts";
+    WriteFileBytes(unknown.Mounted, "");
+    const bool keeps = std::string_view(GetParam().Name) == "ntfs";
+    for (const MountTables& tables : {unknown, MountTables{}}) {
+        SCOPED_TRACE(tables.Mounted);
+        EXPECT_EQ(FolderRenameKeepsContent(mountPoint_, "src", tables), keeps);
+        EXPECT_TRUE(fs::is_empty(mountPoint_)) << "the trial left something";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
