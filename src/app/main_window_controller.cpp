@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kSchedulerInterval = 1000;
 
-QString MessageText(const std::string& utf8) {
-    QString message = QString::fromStdString(utf8);
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return message;
-}
-
 }  // namespace
 
 MainWindowController::MainWindowController(ControllerServices services, QObject* parent)
@@ -30,8 +24,7 @@ MainWindowController::MainWindowController(ControllerServices services, QObject*
     messages_ = std::make_unique<CountedMessageService>(*services_.messages, dialogs_);
     if (services_.fileDialogs != nullptr) {
         fileDialogs_ = std::make_unique<CountedFileDialogService>(*services_.fileDialogs, dialogs_);
-        transfer_ = std::make_unique<JobFileTransfer>(services_.AppFolder, *services_.clock,
-                                                      *messages_, *fileDialogs_);
+        transfer_ = std::make_unique<JobFileTransfer>(session_, *messages_, *fileDialogs_);
     }
     session_.SetMountTables(services_.mounts);
     runs_ = new RunController(services_.AppFolder, *services_.clock, this);
@@ -61,9 +54,7 @@ MainWindowController::MainWindowController(ControllerServices services, QObject*
 MainWindowController::~MainWindowController() = default;
 
 void MainWindowController::ShowError(const std::string& utf8) {
-    if (!utf8.empty()) {
-        messages_->Error(services_.dialogParent, MessageText(utf8));
-    }
+    ShowCoreError(*messages_, services_.dialogParent, utf8);
 }
 
 std::unique_ptr<MissedRunPrompt> MainWindowController::MakePrompt() const {
@@ -88,8 +79,7 @@ bool MainWindowController::LoadJobs(int row) {
 }
 
 TransferOutcome MainWindowController::ExportJobs() {
-    return transfer_ ? transfer_->Export(services_.dialogParent, session_.Jobs())
-                     : TransferOutcome::Cancelled;
+    return transfer_ ? transfer_->Export(services_.dialogParent) : TransferOutcome::Cancelled;
 }
 
 TransferOutcome MainWindowController::ImportJobs() {
@@ -98,10 +88,9 @@ TransferOutcome MainWindowController::ImportJobs() {
     }
     // The imported jobs are other jobs: a result of the run under way finds none of them.
     const std::unique_ptr<MissedRunPrompt> prompt = MakePrompt();
-    return transfer_->Import(
-        services_.dialogParent,
-        ImportTarget{session_.Jobs(), *prompt, [this] { emit jobsReplaced(1); },
-                     [this](bool on) { EnableScheduler(on); }, services_.mounts});
+    return transfer_->Import(services_.dialogParent,
+                             ImportTarget{*prompt, [this] { emit jobsReplaced(1); },
+                                          [this](bool on) { EnableScheduler(on); }});
 }
 
 bool MainWindowController::Running() const {
@@ -123,7 +112,6 @@ bool MainWindowController::StartRun(RunState state, RunKind kind,
         return false;
     }
     runState_ = state;
-    itemRestore_ = item.has_value();
     heldErrors_.clear();
     emit runStarted(state);
     return true;
@@ -187,6 +175,16 @@ void MainWindowController::ToggleScheduler() {
     emit schedulerPausedChanged(schedulerPaused_);
 }
 
+bool MainWindowController::BeginJobEdit() {
+    if (RefusedWhileRunning()) {
+        return false;
+    }
+    EnableScheduler(false);
+    // The editor reads the job file: it finds the table as it is now.
+    ShowError(session_.SaveJobs().Message);
+    return true;
+}
+
 void MainWindowController::JobsEdited(int row) {
     // A job that fell due while the editor was open is asked about like one missed while
     // the program was off: the user may rather have it run later.
@@ -232,7 +230,7 @@ void MainWindowController::SchedulerTick() {
 }
 
 DueJobGroups MainWindowController::SortDue() const {
-    return SortDueJobs(session_.Jobs(), *services_.clock, services_.mounts);
+    return session_.DueJobs();
 }
 
 int MainWindowController::NextInterval(std::size_t looked) const {
@@ -273,15 +271,11 @@ void MainWindowController::OnJobStarted(JobId id) {
 
 void MainWindowController::OnJobFinished(const RunResult& result) {
     const AppliedResult applied = session_.Apply(result);
-    // The one item restored is something the user looks for in the log list at once.
-    const std::string logIndexFailure =
-        itemRestore_ && result.Ran ? SaveLogReportingFailure(session_.Logs(), services_.AppFolder)
-                                   : applied.LogIndexFailure;
-    for (const std::string* failure : {&applied.Saved.Message, &logIndexFailure}) {
+    for (const std::string* failure : {&applied.Saved.Message, &applied.LogIndexFailure}) {
         if (failure->empty()) {
             continue;
         }
-        const QString message = MessageText(*failure);
+        const QString message = CoreMessageText(*failure);
         if (std::find(heldErrors_.begin(), heldErrors_.end(), message) == heldErrors_.end()) {
             heldErrors_.push_back(message);
         }
@@ -298,7 +292,6 @@ void MainWindowController::ShowHeldErrors() {
 
 void MainWindowController::OnRunFinished(bool stopped) {
     const RunState finished = std::exchange(runState_, RunState::Idle);
-    itemRestore_ = false;
     emit runEnded(finished, stopped);
     if (finished == RunState::Scheduled) {
         // Jobs after a stop do not count for the next interval; they stay due.

@@ -115,6 +115,10 @@ public:
     // until this command is given again.
     void ToggleScheduler();
     bool SchedulerPaused() const { return schedulerPaused_; }
+    // The job editor is to open: refused, after saying so, while a run goes on (a run
+    // hands its results back to the table); otherwise the scheduler rests and the job file
+    // is written for the editor to read. False when the editor must not open.
+    bool BeginJobEdit();
     // The job editor has closed: the job file read again (row, 1-based, to bring forward),
     // and the scheduler on when there are jobs.
     void JobsEdited(int row);
@@ -180,7 +184,6 @@ private:
     QTimer* diskSettleTimer_ = nullptr;
     DiskWaits diskWaits_;
     RunState runState_ = RunState::Idle;
-    bool itemRestore_ = false;  // the run under way restores one item
     bool schedulerPaused_ = false;
     // The scheduler's tick: how many jobs of the list it has looked at so far.
     std::size_t tickLooked_ = 0;

@@ -378,9 +378,9 @@ void FrmMain::BuildLists() {
     jobListView_->SetEditorAvailable(true);
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(
-        logList_, services_.AppFolder,
+        logList_, controller_->Session(),
         [this](const std::string& file, const RunSectionKey& run) { ShowRunLog(file, run); },
-        [this] { return !logList_->isHidden(); }, &controller_->Session().Logs());
+        [this] { return !logList_->isHidden(); });
     // A run writes its log and adds its row while it goes on: neither is removed under it.
     logListView_->SetRemovalRefused([this] { return RefusedWhileRunning(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
@@ -543,16 +543,8 @@ void FrmMain::ShowLastRunMarks() {
     }
 }
 
-void FrmMain::AddLogRow(const LogRow& row) {
-    logListView_->AddRow(row);
-}
-
 int FrmMain::LogRowCount() const {
     return logListView_->RowCount();
-}
-
-void FrmMain::SaveLog() {
-    logListView_->Save();
 }
 
 void FrmMain::EnableScheduler(bool on) {

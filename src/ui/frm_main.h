@@ -140,11 +140,8 @@ public:
     const app::OptionsMenuRules& Options() const;
     RestoreMode CurrentRestoreMode() const;
 
-    // The run-log list lstLog: a run's row at the end (the index follows at SaveLog), its
-    // row count for the title of the log pane, and SaveLog.
-    void AddLogRow(const LogRow& row);
+    // The run-log list lstLog's row count, as the title of the log pane has it.
     int LogRowCount() const;
-    void SaveLog();
 
 signals:
     // A click on the job list or a change of its selection: the toolbar-enabling rule.
@@ -209,8 +206,6 @@ private:
     void ShowLastRunMarks();
     void SetStatusJobText();
     void PlayBeep();
-    // The job editor has closed: the job file reloaded, editorRow (0-based) brought forward.
-    void SetDone(int editorRow);
     void Save();
 
     app::AppServices services_;

@@ -186,10 +186,6 @@ void FrmMain::OnRunEnded(app::RunState finished) {
             sound_->Play();
         }
     }
-    // A restore's row reaches the index with the next save.
-    if (finished != app::RunState::Restoring) {
-        SaveLog();
-    }
     OptR();
     if (exitAfterRun_) {
         // Once the controller has finished with the run's end.

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/last_run_mark.h"
-#include "log/log_cleanup.h"
 #include "ui/list_views.h"
 #include "ui/main_window_texts.h"
 #include "ui/program_glyphs.h"
@@ -54,11 +53,11 @@ QString MenuName(int index) {
 
 }  // namespace
 
-LogListView::LogListView(QTreeWidget* list, std::string appFolder, OpenLog openLog,
-                         std::function<bool()> paneShown, LogList* rows)
+LogListView::LogListView(QTreeWidget* list, JobSession& session, OpenLog openLog,
+                         std::function<bool()> paneShown)
     : QObject(list),
       list_(list),
-      model_(std::move(appFolder), rows),
+      model_(session),
       openLog_(std::move(openLog)),
       paneShown_(std::move(paneShown)),
       views_(new ListViews(list, list->iconSize(), QSize(32, 32))),
@@ -105,15 +104,6 @@ void LogListView::Load() {
     }
 }
 
-void LogListView::Save() {
-    model_.Save();
-}
-
-void LogListView::AddRow(const LogRow& row) {
-    model_.Add(row);
-    ShowLastRow();
-}
-
 void LogListView::ShowLastRow() {
     if (model_.RowCount() == 0) {
         return;
@@ -153,8 +143,10 @@ void LogListView::DeleteRows(const std::vector<std::size_t>& rows) {
 }
 
 void LogListView::RemoveLogsBefore(std::filesystem::file_time_type before) {
-    DeleteRows(RowsWithLogsBefore(model_.Rows(), model_.AppFolder(), before));
-    RemoveUnlistedLogsBefore(model_.Rows(), model_.AppFolder(), before);
+    const std::vector<std::size_t> removed = model_.RemoveLogsBefore(before);
+    for (auto row = removed.rbegin(); row != removed.rend(); ++row) {
+        delete list_->takeTopLevelItem(static_cast<int>(*row));
+    }
 }
 
 void LogListView::ClearAll() {

@@ -32,6 +32,7 @@
 #include "app/run_notice.h"
 #include "app/scheduler_rules.h"
 #include "app/services/app_services.h"
+#include "engine/disk_wait.h"
 #include "jobs/job_file.h"
 #include "log/log_index.h"
 #include "platform/date_text.h"
@@ -259,8 +260,9 @@ TEST_F(MainWindowRunsTest, TheSelectedJobAndItsRestoreLockTheirOwnCommands) {
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/src-b/restored.txt"));
     EXPECT_EQ(List("lstLog")->topLevelItemCount(), 2);
     EXPECT_EQ(List("lstLog")->topLevelItem(1)->text(1), QStringLiteral("還原完成"));
-    // A restore leaves the index to the next save.
-    EXPECT_EQ(Index().size(), 1u);
+    // A restore's row reaches the index at once, as it does from the command line.
+    ASSERT_EQ(Index().size(), 2u);
+    EXPECT_EQ(Index()[1].Status, "還原完成");
 }
 
 // A restore puts the backup over the source folder's files: it asks first, naming the job
@@ -524,7 +526,7 @@ TEST_F(MainWindowRunsTest, AStopDuringAScheduledRunLeavesTheNextDueJobForTheNext
     Click(2);  // either backup command stops a scheduled run
     WaitForTheRunToEnd();
     EXPECT_FALSE(std::filesystem::exists(Backup("b")));
-    EXPECT_TRUE(app::DueJobs(window.Jobs(), clock_.Now()) == std::vector<std::size_t>{1});
+    EXPECT_EQ(SortDueJobs(window.Jobs(), clock_, nullptr).ToRun, std::vector<std::size_t>{1});
 
     window.SchedulerTick();
     WaitForTheRunToEnd();
@@ -836,7 +838,8 @@ TEST_F(MainWindowRunsTest, TheTrayStartsTheRunAndItsTipFollowsIt) {
     EXPECT_FALSE(runAll->isEnabled());
     EXPECT_FALSE(pause->isEnabled());
     window.RefreshClock();  // the tip follows the run once a second
-    EXPECT_TRUE(tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案，0 bytes）")))
+    EXPECT_TRUE(
+        tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案，0 bytes）")))
         << tray->toolTip().toStdString();
     // A run item chosen from a menu opened before the run started does not stop it.
     runAll->setEnabled(true);
