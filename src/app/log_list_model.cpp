@@ -10,10 +10,6 @@ QString LogPaneTitle(std::size_t rows) {
            QString::number(rows) + QStringLiteral(" 筆 ]");
 }
 
-void LogListModel::Load() {
-    session_.LoadLogs();
-}
-
 bool LogListModel::DeleteRows(const std::vector<std::size_t>& rows) {
     if (Rows().empty()) {
         return false;

@@ -29,10 +29,6 @@ public:
     LogListModel(const LogListModel&) = delete;
     LogListModel& operator=(const LogListModel&) = delete;
 
-    // Replaces the rows with the index; creates the Log folder and an empty index when the
-    // index cannot be read.
-    void Load();
-
     std::size_t RowCount() const { return Rows().size(); }
     const LogRow& Row(std::size_t row) const { return Rows()[row]; }
     const std::vector<LogRow>& Rows() const { return session_.Logs().Rows; }

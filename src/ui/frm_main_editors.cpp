@@ -6,7 +6,6 @@
 #include "app/editor_services.h"
 #include "app/main_window_controller.h"
 #include "app/run_controller.h"
-#include "jobs/filter_sets.h"
 #include "ui/frm_ff_edit.h"
 #include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
@@ -27,7 +26,8 @@ void FrmMain::OpenJobEditor(int jobIndex) {
     PastDuePrompt missedRuns(this, services_.promptTick);
     editor.missedRuns = &missedRuns;
     const int currentRow = SelectedIndex();
-    FrmSet::Edit(this, controller_->Session(), filterSets_, jobIndex, currentRow, editor);
+    FrmSet::Edit(this, controller_->Session(), controller_->FilterSets(), jobIndex, currentRow,
+                 editor);
     controller_->JobsEdited(currentRow + 1);
 }
 
@@ -42,7 +42,7 @@ void FrmMain::EditFileTypes() {
         return;
     }
     FrmFFEdit::Edit(this, services_.AppFolder, *services_.messages);
-    LoadFilterSets(filterSets_, services_.AppFolder);
+    controller_->ReloadFilterSets();
 }
 
 void FrmMain::ShowRunLog(const std::string& file, std::optional<RunSectionKey> run) {

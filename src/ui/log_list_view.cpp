@@ -89,8 +89,7 @@ LogListView::LogListView(QTreeWidget* list, JobSession& session, OpenLog openLog
     }
 }
 
-void LogListView::Load() {
-    model_.Load();
+void LogListView::ShowRows() {
     list_->clear();
     QList<QTreeWidgetItem*> items;
     for (std::size_t row = 0; row < model_.RowCount(); ++row) {

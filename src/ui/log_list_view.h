@@ -35,8 +35,8 @@ public:
     // owner has said why).
     void SetRemovalRefused(std::function<bool()> refused) { removalRefused_ = std::move(refused); }
 
-    // LoadLog: the rows of the index (the Log folder and an empty index made when missing).
-    void Load();
+    // The session's rows, as read from the index, shown in the list.
+    void ShowRows();
     // The last row of the list, added by the list's owner, shown at the end.
     void ShowLastRow();
     int RowCount() const;

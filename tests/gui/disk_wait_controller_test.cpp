@@ -75,7 +75,7 @@ protected:
         services.mounts = &mounts_;
         controller_ = std::make_unique<MainWindowController>(std::move(services));
         QObject::connect(controller_.get(), &MainWindowController::resultApplied,
-                         [this](const RunResult& result, int) { ran_.push_back(result.Job.Name); });
+                         [this](const RunResult& result) { ran_.push_back(result.Job.Name); });
         QObject::connect(controller_.get(), &MainWindowController::jobWaitingForDisk,
                          [this](const QString& name, const QString& folder) {
                              notices_.push_back((name + "|" + folder).toStdString());
@@ -92,7 +92,7 @@ protected:
 
     const JobRecord& StickJob() { return controller_->Jobs().Jobs[0]; }
     std::string Waiting() {
-        const std::string* folder = controller_->AwaitedDiskOf(0);
+        const std::string* folder = controller_->AwaitedDiskOf(StickJob().Id);
         return folder != nullptr ? *folder : "(not waiting)";
     }
 
@@ -135,7 +135,7 @@ TEST_F(DiskWaitControllerTest, ADueJobWhoseDiskIsAwayWaitsWithoutRunningOrFailin
     EXPECT_EQ(saved.Jobs[0].NextRun, missed_);
     // A waiting job does not make the scheduler look every two seconds: the mount table's
     // change wakes it.
-    EXPECT_EQ(controller.SchedulerTimer().interval(), 30000);
+    EXPECT_EQ(controller.findChild<QTimer*>(QStringLiteral("timJob"))->interval(), 30000);
 }
 
 // Plugged in, the job starts once the mount table has settled, runs once, and its schedule

@@ -632,7 +632,7 @@ TEST_F(JobFileCommandsTest, ButtonsNineAndTenExportAndImportThroughTheWindow) {
     // One job whose run was missed, after a comment; the scheduler was switched off.
     Write(Path(QStringLiteral("one.Rtm")),
           "# x\r\n" + app::Cp950(Line("三", "2024/3/1 上午 09:00:00")) + "\r\n");
-    window.EnableScheduler(false);
+    window_->findChild<QTimer*>(QStringLiteral("timJob"))->stop();
     PromptScript prompts({QStringLiteral("btnLater")});
     dialogs_.QueueAnswer(Path(QStringLiteral("one.Rtm")));
     Click("btnTool10");

@@ -53,7 +53,7 @@ protected:
 
 TEST_F(LogListModelTest, OpensOnlyExistingFilesLyingDirectlyInTheLogFolder) {
     LogListModel model(session_);
-    model.Load();
+    session_.LoadLogs();
     MakeFile("Log/2024年03月06日10時00分.Txt");
     MakeFile("Log/sub/2024年03月06日10時01分.Txt");
     MakeFile("Backup.rtm");
@@ -94,7 +94,7 @@ TEST_F(LogListModelTest, OpensOnlyExistingFilesLyingDirectlyInTheLogFolder) {
 
 TEST_F(LogListModelTest, AnEmptyListNeitherDeletesNorClears) {
     LogListModel model(session_);
-    model.Load();
+    session_.LoadLogs();
     MakeFile("Log/notes.txt");
     EXPECT_FALSE(model.DeleteRows({0}));
     EXPECT_FALSE(model.ClearAll());
