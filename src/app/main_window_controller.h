@@ -82,9 +82,6 @@ public:
     // The message boxes, counted as open dialogs while they show.
     MessageService& Messages() { return *messages_; }
     FileDialogService& FileDialogs() { return *fileDialogs_; }
-    QTimer& SchedulerTimer() { return *schedulerTimer_; }
-    // Runs out once the mount table has settled after a change while jobs wait for a disk.
-    QTimer& DiskSettleTimer() { return *diskSettleTimer_; }
 
     // Everything the window's logic does before the window is first shown: the job file
     // (with the missed-run question), the scheduler on, the log rows and the filter sets.
@@ -148,7 +145,7 @@ public:
     // The mount table has changed: once it has settled, the scheduler looks whether a
     // waiting job's disk has come.
     void MountTableChanged();
-    // The mount table has stayed unchanged for the settle time (DiskSettleTimer's end).
+    // The mount table has stayed unchanged for the settle time (the settle timer's end).
     void DiskSettled();
     // The folder of the disk the job waits for; nullptr when it does not wait.
     const std::string* AwaitedDiskOf(JobId job) const;

@@ -146,7 +146,7 @@ TEST_F(DiskWaitControllerTest, AJobStartsOnceItsDiskIsThereAndTheMountTableHasSe
     QSignalSpy marks(&controller, &MainWindowController::diskWaitsChanged);
     Plug();
     controller.MountTableChanged();
-    EXPECT_TRUE(controller.DiskSettleTimer().isActive());
+    EXPECT_TRUE(controller.findChild<QTimer*>(QStringLiteral("timDiskSettle"))->isActive());
     Tick();  // the scheduler's own tick, while the desktop may still be mounting
     EXPECT_EQ(ran_, std::vector<std::string>{"home"});
     EXPECT_EQ(Waiting(), stick_);
@@ -186,7 +186,7 @@ TEST_F(DiskWaitControllerTest, ADiskThatComesAndGoesWithinTheSettleTimeStartsNot
 TEST_F(DiskWaitControllerTest, AMountTableChangeWithNobodyWaitingStartsNoSettle) {
     MainWindowController& controller = Start();
     controller.MountTableChanged();
-    EXPECT_FALSE(controller.DiskSettleTimer().isActive());
+    EXPECT_FALSE(controller.findChild<QTimer*>(QStringLiteral("timDiskSettle"))->isActive());
 }
 
 }  // namespace

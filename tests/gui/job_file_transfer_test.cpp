@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -681,7 +682,7 @@ TEST_F(JobFileCommandsTest, TheToolbarAndStatusFollowTheImportedList) {
         Click("btnTool10");
         EXPECT_EQ(window.findChild<QToolButton*>(QStringLiteral("btnTool1"))->isEnabled(),
                   c.runAllEnabled);
-        EXPECT_EQ(window.Status()->PanelText(ui::StatusPanel::JobStatus).trimmed(),
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text().trimmed(),
                   QString::fromUtf8(c.status));
     }
 }
