@@ -150,6 +150,38 @@ TEST_F(EngineTest, AStopEndsTheCopyWithinOneMebibyte) {
     EXPECT_FALSE(std::filesystem::exists(destination + "big"));
 }
 
+// A name that the walk found free but is taken when the copy is complete (another program
+// made it meanwhile) is replaced only after the flush, as any replacement is, with its
+// source's time; until then it keeps what it held.
+TEST_F(EngineTest, ANameTakenDuringTheCopyIsReplacedAfterTheFlush) {
+    WriteTree(source, {{"late", "new data"}});
+    SetModified(source + "late", 1500000000);
+    WriteTree(destination, {{"late", "made meanwhile"}});
+    const UniqueFd sourceFolder(OpenFolderPath(source));
+    const SharedFd destinationFolder =
+        std::make_shared<const UniqueFd>(OpenFolderPath(destination));
+    EntryStat stat;
+    ASSERT_EQ(StatAt(sourceFolder.Get(), "late", stat), 0);
+    struct NoProgress final : CopyProgress {
+        void OnCopyProgress(std::int64_t, std::int64_t, std::int64_t, std::int64_t) override {}
+    } progress;
+    FileCopier copier(stop, retryWait);
+    copier.UseDestinationRoot(destinationFolder, destination);
+    const CopyResult result =
+        copier.CopyFileChunked(sourceFolder.Get(), "late", stat, destinationFolder, "late", false,
+                               source + "late", destination + "late", progress);
+    EXPECT_FALSE(result.Failed);
+    EXPECT_TRUE(result.Deferred);
+    EXPECT_EQ(ReadTree(destination)["late"], "made meanwhile");
+
+    const std::vector<DeferredCopy> placed = copier.Finish();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].Error, 0);
+    EXPECT_EQ(ReadTree(destination), (Tree{{"late", "new data"}}));
+    EXPECT_EQ(std::filesystem::last_write_time(destination + "late"),
+              std::filesystem::last_write_time(source + "late"));
+}
+
 TEST_F(EngineTest, IncrementalRunReplacesOnlyWhatChanged) {
     WriteTree(source, {{"same.txt", "same"}, {"sub/changed.txt", "old"}, {"new/", ""}});
     AddJob("inc", kCompareTime);

@@ -3,7 +3,8 @@
 // and a cloud folder (rclone mount of a local folder with its write cache). Each is a FUSE
 // file system the test starts as a process of its own, so that it can also "pull the disk
 // out" by killing that process. Everything the test mounts is unmounted again, also when an
-// assertion fails.
+// assertion fails, and every step on a disk has a limit (a watchdog cuts off a disk that
+// stops answering), so that a fault fails the test in seconds instead of hanging it.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "support/deadline.h"
 #include "support/file_nature.h"
+#include "torture/disk_watchdog.h"
 #include "torture/fuse_disk.h"
 #include "torture/torture_support.h"
 
@@ -31,6 +33,11 @@ constexpr std::string_view kUnchangedLabel = "備份已存在檔案總計：";
 constexpr std::string_view kSourceLabel = "來源檔案總計　　　：";
 constexpr std::string_view kGoneLine = ": 備份目的地無法使用 (失敗)：";
 
+// The limit of a step that runs the command line (which RunCli bounds itself) and of one
+// that only looks at the disk.
+constexpr auto kRunStep = kRunTimeout + 30s;
+constexpr std::chrono::seconds kLookStep{30};
+
 class RemovableDestinationTest : public ::testing::TestWithParam<FileSystemKind> {
 protected:
     void SetUp() override {
@@ -42,10 +49,23 @@ protected:
         }
         mountPoint_ = stick_->MountPoint();
         disk_ = &stick_->Disk();
+        watchdog_ = std::make_unique<DiskWatchdog>(*disk_);
         InstallCli(app_);
     }
 
-    void TearDown() override { stick_.reset(); }
+    void TearDown() override {
+        if (watchdog_ != nullptr) {
+            watchdog_->Done();
+            EXPECT_EQ(watchdog_->Overrun(), "");
+            watchdog_.reset();
+        }
+        stick_.reset();
+    }
+
+    // The next step on the disk, and how long it may take before the disk is cut off.
+    void Step(const std::string& name, std::chrono::milliseconds limit = kRunStep) {
+        watchdog_->Step(name, limit);
+    }
 
     void WriteSource(const std::string& name, const std::string& bytes,
                      std::int64_t seconds = 1700000001) {
@@ -79,6 +99,7 @@ protected:
     std::string mountPoint_;
     std::unique_ptr<TestDisk> stick_;
     FuseDisk* disk_ = nullptr;
+    std::unique_ptr<DiskWatchdog> watchdog_;
     std::string lastLog_;
 };
 
@@ -103,6 +124,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     const int files = 14;
 
     // Unplugged: the mount point is an empty folder of the system disk. Nothing is written.
+    Step("a run with the disk unplugged");
     {
         const CliResult refused = Run("stick");
         EXPECT_EQ(refused.ExitCode, 1) << refused.Description << refused.Stdout << refused.Stderr;
@@ -110,9 +132,11 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
         EXPECT_TRUE(fs::is_empty(mountPoint_));
     }
 
+    Step("the disk plugged in", kLookStep);
     if (const std::string why = disk_->Mount(); !why.empty()) {
         GTEST_SKIP() << "FUSE mounts do not work here: " << why;
     }
+    Step("the first backup");
     const CliResult full = Run("stick");
     EXPECT_EQ(full.ExitCode, 0) << full.Stdout << full.Stderr << lastLog_;
     EXPECT_EQ(SummaryCount(full.Stdout, kCopiedLabel), files) << full.Stdout;
@@ -123,6 +147,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     // Twice nothing changed: the times stuck, so nothing is copied again.
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
+        Step("a run with nothing changed");
         const CliResult again = Run("stick");
         EXPECT_EQ(again.ExitCode, 0) << again.Stdout << lastLog_;
         EXPECT_EQ(SummaryCount(again.Stdout, kCopiedLabel), 0) << again.Stdout << lastLog_;
@@ -131,6 +156,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
 
     // A rename that only changes the case: the backup follows it and keeps the data.
     fs::rename(source_ + "Report.txt", source_ + "report.txt");
+    Step("a sync after a rename of the case");
     const CliResult renamed = Run("mirror");
     EXPECT_EQ(renamed.ExitCode, 0) << renamed.Stdout << lastLog_;
     ExpectSummaryAddsUp(renamed.Stdout);
@@ -141,6 +167,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     // A name the destination cannot hold says so.
     if (kind.CaseInsensitive) {
         WriteSource("notes 10:30.txt", "minutes");
+        Step("a name the disk cannot hold");
         const CliResult named = Run("stick");
         EXPECT_EQ(named.ExitCode, 1);
         EXPECT_TRUE(Contains(lastLog_, ": 備份檔案 (失敗)：" + source_ + "notes 10:30.txt" +
@@ -153,6 +180,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     // A full disk fails what does not fit, keeps every older copy and still sums up.
     if (kind.FullDiskShows) {
         WriteSource("big.bin", std::string(24u << 20, 'b'));
+        Step("a run onto the full disk");
         const CliResult fullDisk = Run("stick");
         EXPECT_EQ(fullDisk.ExitCode, 1);
         EXPECT_TRUE(Contains(lastLog_, source_ + "big.bin 目的地的磁碟空間不足")) << lastLog_;
@@ -169,8 +197,10 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
         const std::size_t before = RunLogText(app_).size();
         CliProcess run(app_, {"run", "stick"});
         ASSERT_TRUE(run.Started());
+        constexpr std::chrono::seconds kCopyWait{60};
+        Step("the run's first copies on the disk", kCopyWait + kLookStep);
         bool copying = false;
-        for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+        for (const auto deadline = std::chrono::steady_clock::now() + kCopyWait;
              !copying && std::chrono::steady_clock::now() < deadline && !run.Wait(10ms);) {
             std::error_code ignored;
             copying = fs::exists(backup + "/many/f1.txt", ignored) ||
@@ -179,8 +209,11 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
         if (!copying) {
             GTEST_SKIP() << "the run ended before the disk could be pulled out";
         }
+        Step("the disk pulled out", 2 * testing::kKillDeadline + kLookStep);
         disk_->Kill();
-        ASSERT_TRUE(run.Wait(30s))
+        constexpr std::chrono::seconds kEndWait{30};
+        Step("the run's end without the disk", kEndWait + kLookStep);
+        ASSERT_TRUE(run.Wait(kEndWait))
             << "the run did not end after the disk went away: " << run.State();
         const std::string log = RunLogText(app_).substr(before);
         EXPECT_EQ(run.ExitCode(), 1) << run.Describe();
@@ -190,8 +223,10 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     }
 
     // Plugged in again, the next run completes the tree.
+    Step("the disk plugged in again", kLookStep + 2 * testing::kKillDeadline);
     disk_->Unmount();
     ASSERT_EQ(disk_->Mount(), "");
+    Step("the run that completes the tree");
     const CliResult completed = Run("stick");
     EXPECT_EQ(completed.ExitCode, 0) << completed.Stdout << lastLog_;
     EXPECT_TRUE(TreeDifferences(source_, backup).empty())
@@ -223,9 +258,11 @@ TEST_P(RemovableDestinationTest, SparseAndTaggedFilesCopyOrSayWhatWasNotKept) {
         testing::SetAttribute(source_ + item, "user.xdg.tags", "red");
         testing::SetAttribute(source_ + item, "system.posix_acl_access", AccessList(1234));
     }
+    Step("the disk plugged in", kLookStep);
     if (const std::string why = disk_->Mount(); !why.empty()) {
         GTEST_SKIP() << "FUSE mounts do not work here: " << why;
     }
+    Step("a backup of sparse and tagged files");
     const CliResult run = Run("stick");
     EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr << lastLog_;
     EXPECT_EQ(SummaryCount(run.Stdout, kCopiedLabel), 3) << run.Stdout;
@@ -248,6 +285,7 @@ TEST_P(RemovableDestinationTest, SparseAndTaggedFilesCopyOrSayWhatWasNotKept) {
         }
     }
     // Nothing changed: nothing is copied again.
+    Step("a run with nothing changed");
     const CliResult again = Run("stick");
     EXPECT_EQ(again.ExitCode, 0) << again.Stdout << lastLog_;
     EXPECT_EQ(SummaryCount(again.Stdout, kCopiedLabel), 0) << again.Stdout << lastLog_;
@@ -269,9 +307,11 @@ TEST_P(RemovableDestinationTest, AVersionedJobMakesWholeVersionsWhereLinksCannot
     if (const std::string why = disk_->Format(16); !why.empty()) {
         GTEST_SKIP() << "cannot make the disk: " << why;
     }
+    Step("the disk plugged in", kLookStep);
     if (const std::string why = disk_->Mount(); !why.empty()) {
         GTEST_SKIP() << "FUSE mounts do not work here: " << why;
     }
+    Step("two versions on the disk", 2 * kRunStep);
     for (int i = 0; i < 6; ++i) {
         WriteSource("docs/part-" + std::to_string(i) + ".txt", std::string(500 + i, 'v'),
                     1700000001 + 2 * i);
