@@ -5,6 +5,7 @@
 #include "app/command_state.h"
 #include "app/scheduler_rules.h"
 #include "engine/disk_wait.h"
+#include "support/manual_clock.h"
 
 namespace tessivar::app {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/job_menu_rules.h"
 #include "app/log_list_model.h"
 #include "engine/job_session.h"
-#include "platform/clock.h"
+#include "support/manual_clock.h"
 
 namespace tessivar::app {
 namespace {
