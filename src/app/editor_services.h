@@ -11,7 +11,6 @@
 #include "app/message_service.h"
 #include "jobs/missed_run_prompt.h"
 #include "platform/clock.h"
-#include "platform/mount_points.h"
 
 class QWidget;
 
@@ -32,9 +31,6 @@ struct EditorServices {
     // Asks about the runs missed when the editor reads the job file; none: nobody is asked
     // and the jobs stay due.
     MissedRunPrompt* missedRuns = nullptr;
-    // Where mounted file systems are read: a job that waits for its disk is not asked
-    // about. nullptr: the system's.
-    const MountTables* mounts = nullptr;
 };
 
 }  // namespace tessivar::app

@@ -5,8 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "engine/disk_wait.h"
-#include "jobs/job_file.h"
 #include "jobs/job_rules.h"
 #include "platform/path_rules.h"
 #include "schedule/next_run.h"
@@ -53,12 +51,9 @@ const char* CaptionOf(TypedField field) {
 
 }  // namespace
 
-JobEditor::JobEditor(std::string appFolder, const FilterSetTable& filterSets,
+JobEditor::JobEditor(JobSession& session, const FilterSetTable& filterSets,
                      const EditorServices& services)
-    : appFolder_(std::move(appFolder)),
-      filterSets_(filterSets),
-      services_(services),
-      schedule_(services) {}
+    : session_(session), filterSets_(filterSets), services_(services), schedule_(services) {}
 
 void JobEditor::Beep() {
     if (services_.beep) {
@@ -91,22 +86,13 @@ void JobEditor::Load(int mainRow) {
     state_.SelectedRow = -1;
     // The main window has just written the file. A job that is due is asked about as at
     // start-up: "later" moves its next run, which the file keeps.
-    const JobFileLoadResult loaded = LoadJobFile(table_, appFolder_, *services_.clock);
-    const auto showError = [this](const std::string& message) {
-        if (!message.empty()) {
-            QString text = QString::fromStdString(message);
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            services_.messages->Error(services_.parent, text);
-        }
-    };
-    showError(loaded.ErrorMessage);
-    showError(loaded.RefusedMessage);
-    if (services_.missedRuns != nullptr &&
-        AskMissedRuns(
-            table_, MissedRunsToAsk(table_, loaded.MissedRuns, *services_.clock, services_.mounts),
-            *services_.missedRuns)) {
-        showError(SaveJobFile(table_, appFolder_).Message);
+    const SessionLoad loaded = services_.missedRuns != nullptr
+                                   ? session_.Load(*services_.missedRuns)
+                                   : session_.LoadReadOnly();
+    for (const std::string& message : loaded.Messages) {
+        ShowCoreError(*services_.messages, services_.parent, message);
     }
+    table_ = session_.Jobs();
     if (loaded.Loaded) {
         for (std::size_t index = 0; index < table_.Jobs.size(); ++index) {
             JobRecord& job = table_.Jobs[index];
@@ -578,11 +564,9 @@ bool JobEditor::SaveAndClose() {
     if (!state_.ChangesPending) {
         return true;
     }
-    const JobFileSaveResult saved = SaveJobFile(table_, appFolder_);
+    const JobFileSaveResult saved = session_.ReplaceJobs(table_);
     if (!saved.Ok()) {
-        QString text = QString::fromStdString(saved.Message);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        services_.messages->Error(services_.parent, text);
+        ShowCoreError(*services_.messages, services_.parent, saved.Message);
         return false;
     }
     fileWritten_ = true;

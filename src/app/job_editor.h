@@ -15,6 +15,7 @@
 #include "app/job_editor_texts.h"
 #include "app/schedule_page.h"
 #include "app/versions_page.h"
+#include "engine/job_session.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_record.h"
 #include "jobs/job_rules.h"
@@ -83,7 +84,9 @@ struct JobEditorState {
 
 class JobEditor {
 public:
-    JobEditor(std::string appFolder, const FilterSetTable& filterSets,
+    // The editor reads and writes the session's job file; it works on a copy of the jobs
+    // until they are saved.
+    JobEditor(JobSession& session, const FilterSetTable& filterSets,
               const EditorServices& services);
 
     const JobEditorState& State() const { return state_; }
@@ -171,7 +174,7 @@ private:
     void Beep();
     void Tell(const std::string& text);
 
-    std::string appFolder_;
+    JobSession& session_;
     const FilterSetTable& filterSets_;
     const EditorServices& services_;
     JobTable table_;

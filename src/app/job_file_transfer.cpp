@@ -6,8 +6,6 @@
 #include <QStandardPaths>
 #include <filesystem>
 
-#include "engine/disk_wait.h"
-#include "jobs/job_file.h"
 #include "jobs/job_file_transfer.h"
 #include "platform/path_rules.h"
 
@@ -36,16 +34,6 @@ bool EntryExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::symlink_status(path, error).type() !=
            std::filesystem::file_type::not_found;
-}
-
-// A message of the core in a box with the error icon; nothing when it is empty.
-void ShowError(MessageService& messages, QWidget* parent, const std::string& utf8) {
-    if (utf8.empty()) {
-        return;
-    }
-    QString message = QString::fromStdString(utf8);
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    messages.Error(parent, message);
 }
 
 QString DisplayPath(const std::string& path) {
@@ -114,8 +102,8 @@ FileDialogRequest JobFileDialogRequest(bool open, const QStringList& folders) {
     return request;
 }
 
-TransferOutcome JobFileTransfer::Export(QWidget* parent, JobTable& jobs) {
-    if (jobs.Jobs.empty()) {
+TransferOutcome JobFileTransfer::Export(QWidget* parent) {
+    if (session_.Jobs().Jobs.empty()) {
         return TransferOutcome::NothingToExport;
     }
     const QString chosen = dialogs_.Choose(parent, JobFileDialogRequest(false));
@@ -128,9 +116,9 @@ TransferOutcome JobFileTransfer::Export(QWidget* parent, JobTable& jobs) {
         return TransferOutcome::Declined;
     }
     // As the job file is saved: bytes kept from a file that did not decode go back as they were.
-    const JobFileSaveResult saved = SaveJobsToFile(jobs, path);
+    const JobFileSaveResult saved = session_.ExportJobs(path);
     if (!saved.Ok()) {
-        ShowError(messages_, parent, saved.Message);
+        ShowCoreError(messages_, parent, saved.Message);
         return TransferOutcome::Failed;
     }
     return TransferOutcome::Done;
@@ -142,7 +130,7 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
         return TransferOutcome::Cancelled;
     }
     const std::string chosenPath = QFile::encodeName(chosen).toStdString();
-    const ImportResult imported = ImportJobFile(appFolder_, chosenPath, clock_);
+    const ImportResult imported = session_.ImportJobFile(chosenPath);
     // The chosen file is named as the dialog gave it.
     const QString failedPath =
         imported.FailedPath == chosenPath ? chosen : DisplayPath(imported.FailedPath);
@@ -163,14 +151,9 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
     // No scheduler tick may look at the table while it is rebuilt behind a missed-run
     // prompt.
     target.EnableScheduler(false);
-    const JobFileLoadResult loaded = LoadJobFile(target.Jobs, appFolder_, clock_);
-    ShowError(messages_, parent, loaded.ErrorMessage);
-    ShowError(messages_, parent, loaded.RefusedMessage);
-    // A "later" answer moves a schedule, which the job file must keep.
-    if (AskMissedRuns(target.Jobs,
-                      MissedRunsToAsk(target.Jobs, loaded.MissedRuns, clock_, target.Mounts),
-                      target.Prompt)) {
-        ShowError(messages_, parent, SaveJobFile(target.Jobs, appFolder_).Message);
+    const SessionLoad loaded = session_.Load(target.Prompt);
+    for (const std::string& message : loaded.Messages) {
+        ShowCoreError(messages_, parent, message);
     }
     // Also when nothing was loaded: the list never shows a row without its job.
     target.FillJobList();
@@ -179,7 +162,7 @@ TransferOutcome JobFileTransfer::Import(QWidget* parent, const ImportTarget& tar
         return TransferOutcome::Failed;
     }
     messages_.Information(parent,
-                          ImportDoneMessage(target.Jobs.Jobs.size(), imported.PreviousKept));
+                          ImportDoneMessage(session_.Jobs().Jobs.size(), imported.PreviousKept));
     return TransferOutcome::Done;
 }
 

@@ -12,11 +12,9 @@
 
 #include "app/file_dialog_service.h"
 #include "app/message_service.h"
+#include "engine/job_session.h"
 #include "jobs/job_file_transfer.h"
-#include "jobs/job_record.h"
 #include "jobs/missed_run_prompt.h"
-#include "platform/clock.h"
-#include "platform/mount_points.h"
 
 namespace tessivar::app {
 
@@ -65,28 +63,25 @@ enum class TransferOutcome {
 
 // What an import does to the window once the new job file is written.
 struct ImportTarget {
-    JobTable& Jobs;
     MissedRunPrompt& Prompt;  // asks about missed runs while the new file loads
     std::function<void()> FillJobList;
     std::function<void(bool on)> EnableScheduler;
-    // Where mounted file systems are read: a job that waits for its disk is not asked
-    // about. nullptr: the system's.
-    const MountTables* Mounts = nullptr;
 };
 
+// Both commands work on the session's jobs and job file.
 class JobFileTransfer {
 public:
-    JobFileTransfer(std::string appFolder, const Clock& clock, MessageService& messages,
-                    FileDialogService& dialogs)
-        : appFolder_(std::move(appFolder)), clock_(clock), messages_(messages), dialogs_(dialogs) {}
+    JobFileTransfer(JobSession& session, MessageService& messages, FileDialogService& dialogs)
+        : session_(session), messages_(messages), dialogs_(dialogs) {}
 
     // Writes every job that is not Deleted to a file the user chooses, as the job file
     // holds it (names and paths trimmed in the records too). The job file is not written.
     // A job that cannot be written, or a file that cannot, is said in a message box.
-    TransferOutcome Export(QWidget* parent, JobTable& jobs);
+    TransferOutcome Export(QWidget* parent);
 
     // Replaces the job file with the lines of a file the user chooses, byte for byte with
-    // CR LF line ends, loads it (asking about missed runs), refills the job list, restarts
+    // CR LF line ends, loads it into the session as at start-up (asking about missed runs,
+    // each job given its identity), refills the job list, restarts
     // the scheduler and says how many jobs came. The file is read and checked first: one
     // without a job the loader accepts is refused and the job file stays; otherwise the
     // previous job file is kept as Backup.rtm.bak before it is replaced. A read or write
@@ -95,8 +90,7 @@ public:
     TransferOutcome Import(QWidget* parent, const ImportTarget& target);
 
 private:
-    std::string appFolder_;
-    const Clock& clock_;
+    JobSession& session_;
     MessageService& messages_;
     FileDialogService& dialogs_;
 };

@@ -1,7 +1,5 @@
 #include "app/log_list_model.h"
 
-#include <utility>
-
 #include "app/program_title.h"
 #include "log/run_log_reader.h"
 
@@ -12,42 +10,31 @@ QString LogPaneTitle(std::size_t rows) {
            QString::number(rows) + QStringLiteral(" 筆 ]");
 }
 
-LogListModel::LogListModel(std::string appFolder, LogList* rows)
-    : appFolder_(std::move(appFolder)), list_(rows != nullptr ? rows : &ownRows_) {}
-
-void LogListModel::Load() {
-    LoadLog(*list_, appFolder_);
-}
-
-bool LogListModel::Save() const {
-    return SaveLog(*list_, appFolder_);
-}
-
-void LogListModel::Add(const LogRow& row) {
-    list_->Rows.push_back(row);
-}
-
 bool LogListModel::DeleteRows(const std::vector<std::size_t>& rows) {
-    if (list_->Rows.empty()) {
+    if (Rows().empty()) {
         return false;
     }
-    DeleteLogRows(*list_, rows, appFolder_);
+    session_.DeleteLogRows(rows);
     return true;
 }
 
 bool LogListModel::ClearAll() {
-    if (list_->Rows.empty()) {
+    if (Rows().empty()) {
         return false;
     }
-    ClearAllLogs(*list_, appFolder_);
+    session_.ClearLogs();
     return true;
 }
 
+std::vector<std::size_t> LogListModel::RemoveLogsBefore(std::filesystem::file_time_type before) {
+    return session_.RemoveLogsBefore(before);
+}
+
 std::optional<std::string> LogListModel::OpenableLogFile(std::size_t row) const {
-    if (row >= list_->Rows.size()) {
+    if (row >= Rows().size()) {
         return std::nullopt;
     }
-    return app::OpenableLogFile(list_->Rows[row].LogFile, appFolder_);
+    return app::OpenableLogFile(Rows()[row].LogFile, session_.AppFolder());
 }
 
 std::optional<std::string> OpenableLogFile(const std::string& named, const std::string& appFolder) {

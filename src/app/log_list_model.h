@@ -1,14 +1,16 @@
-// The rows of the run-log list and its commands, kept in step with the index file
-// Log/SPFlog.log: load at start-up, a row per run, delete the chosen rows with their log
-// files, clear everything, and which log file a row may open.
+// The rows of the run-log list and its commands over the session's log rows, which keep
+// the index file Log/SPFlog.log in step: load at start-up, delete the chosen rows with
+// their log files, clear everything, and which log file a row may open.
 #pragma once
 
 #include <QString>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/job_session.h"
 #include "log/log_index.h"
 
 namespace tessivar::app {
@@ -23,23 +25,13 @@ std::optional<std::string> OpenableLogFile(const std::string& named, const std::
 
 class LogListModel {
 public:
-    // rows: a list kept by the model's owner (the session's), or none for one of its own.
-    explicit LogListModel(std::string appFolder, LogList* rows = nullptr);
+    explicit LogListModel(JobSession& session) : session_(session) {}
     LogListModel(const LogListModel&) = delete;
     LogListModel& operator=(const LogListModel&) = delete;
 
-    // Replaces the rows with the index; creates the Log folder and an empty index when the
-    // index cannot be read.
-    void Load();
-    // Rewrites the index from the rows; failures are ignored by the callers.
-    bool Save() const;
-    // A row at the end; the index is written by the next Save.
-    void Add(const LogRow& row);
-
-    const std::string& AppFolder() const { return appFolder_; }
-    std::size_t RowCount() const { return list_->Rows.size(); }
-    const LogRow& Row(std::size_t row) const { return list_->Rows[row]; }
-    const std::vector<LogRow>& Rows() const { return list_->Rows; }
+    std::size_t RowCount() const { return Rows().size(); }
+    const LogRow& Row(std::size_t row) const { return Rows()[row]; }
+    const std::vector<LogRow>& Rows() const { return session_.Logs().Rows; }
 
     // Removes the given rows with their log files and saves the index. False, with nothing
     // done, when the list is empty.
@@ -47,6 +39,9 @@ public:
     // Removes every row and every ".txt" file of the Log folder and saves the (empty)
     // index. False, with nothing done, when the list is empty.
     bool ClearAll();
+    // The rows whose log was last written before `before`, with their files, and the old
+    // log files that no row names; returns the rows removed.
+    std::vector<std::size_t> RemoveLogsBefore(std::filesystem::file_time_type before);
 
     // The log file of a row, resolved, when it may be handed to the desktop: the index is a
     // text file anyone can edit, so only an existing file lying directly in this
@@ -54,9 +49,7 @@ public:
     std::optional<std::string> OpenableLogFile(std::size_t row) const;
 
 private:
-    std::string appFolder_;
-    LogList ownRows_;
-    LogList* list_;
+    JobSession& session_;
 };
 
 }  // namespace tessivar::app

@@ -6,19 +6,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/compute_while_drawing.h"
+#include "app/job_menu_rules.h"
 #include "app/run_controller.h"
 #include "app/scheduler_rules.h"
+#include "engine/restore_check.h"
 
 namespace tessivar::app {
 namespace {
 
 constexpr int kSchedulerInterval = 1000;
-
-QString MessageText(const std::string& utf8) {
-    QString message = QString::fromStdString(utf8);
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return message;
-}
 
 }  // namespace
 
@@ -30,8 +27,7 @@ MainWindowController::MainWindowController(ControllerServices services, QObject*
     messages_ = std::make_unique<CountedMessageService>(*services_.messages, dialogs_);
     if (services_.fileDialogs != nullptr) {
         fileDialogs_ = std::make_unique<CountedFileDialogService>(*services_.fileDialogs, dialogs_);
-        transfer_ = std::make_unique<JobFileTransfer>(services_.AppFolder, *services_.clock,
-                                                      *messages_, *fileDialogs_);
+        transfer_ = std::make_unique<JobFileTransfer>(session_, *messages_, *fileDialogs_);
     }
     session_.SetMountTables(services_.mounts);
     runs_ = new RunController(services_.AppFolder, *services_.clock, this);
@@ -61,9 +57,7 @@ MainWindowController::MainWindowController(ControllerServices services, QObject*
 MainWindowController::~MainWindowController() = default;
 
 void MainWindowController::ShowError(const std::string& utf8) {
-    if (!utf8.empty()) {
-        messages_->Error(services_.dialogParent, MessageText(utf8));
-    }
+    ShowCoreError(*messages_, services_.dialogParent, utf8);
 }
 
 std::unique_ptr<MissedRunPrompt> MainWindowController::MakePrompt() const {
@@ -77,6 +71,13 @@ std::unique_ptr<MissedRunPrompt> MainWindowController::MakePrompt() const {
     return prompt;
 }
 
+void MainWindowController::StartUp() {
+    LoadJobs();
+    EnableScheduler(true);
+    session_.LoadLogs();
+    ReloadFilterSets();
+}
+
 bool MainWindowController::LoadJobs(int row) {
     const std::unique_ptr<MissedRunPrompt> prompt = MakePrompt();
     const SessionLoad load = session_.Load(*prompt);
@@ -88,8 +89,7 @@ bool MainWindowController::LoadJobs(int row) {
 }
 
 TransferOutcome MainWindowController::ExportJobs() {
-    return transfer_ ? transfer_->Export(services_.dialogParent, session_.Jobs())
-                     : TransferOutcome::Cancelled;
+    return transfer_ ? transfer_->Export(services_.dialogParent) : TransferOutcome::Cancelled;
 }
 
 TransferOutcome MainWindowController::ImportJobs() {
@@ -98,19 +98,33 @@ TransferOutcome MainWindowController::ImportJobs() {
     }
     // The imported jobs are other jobs: a result of the run under way finds none of them.
     const std::unique_ptr<MissedRunPrompt> prompt = MakePrompt();
-    return transfer_->Import(
-        services_.dialogParent,
-        ImportTarget{session_.Jobs(), *prompt, [this] { emit jobsReplaced(1); },
-                     [this](bool on) { EnableScheduler(on); }, services_.mounts});
+    return transfer_->Import(services_.dialogParent,
+                             ImportTarget{*prompt, [this] { emit jobsReplaced(1); },
+                                          [this](bool on) { EnableScheduler(on); }});
 }
 
 bool MainWindowController::Running() const {
     return runs_->Running();
 }
 
-bool MainWindowController::StartRun(RunState state, RunKind kind,
-                                    const std::vector<std::size_t>& entries,
+std::vector<JobId> MainWindowController::IdsAt(const std::vector<std::size_t>& entries) const {
+    std::vector<JobId> ids;
+    for (const std::size_t entry : entries) {
+        if (entry < session_.Jobs().Jobs.size()) {
+            ids.push_back(session_.Jobs().Jobs[entry].Id);
+        }
+    }
+    return ids;
+}
+
+bool MainWindowController::StartRun(RunState state, RunKind kind, const std::vector<JobId>& jobs,
                                     const std::optional<ItemRestoreRequest>& item) {
+    std::vector<std::size_t> entries;
+    for (const JobId id : jobs) {
+        if (const std::optional<std::size_t> entry = session_.Find(id)) {
+            entries.push_back(*entry);
+        }
+    }
     EnableScheduler(false);
     emit runStarting();
     RunRequest request;
@@ -123,20 +137,53 @@ bool MainWindowController::StartRun(RunState state, RunKind kind,
         return false;
     }
     runState_ = state;
-    itemRestore_ = item.has_value();
     heldErrors_.clear();
     emit runStarted(state);
     return true;
 }
 
-void MainWindowController::RunOrStop(RunState state, RunKind kind, int entry) {
+void MainWindowController::RunAll() {
     if (runs_->Running()) {
         runs_->RequestStop();
         return;
     }
-    if (entry >= 0) {
-        StartRun(state, kind, {static_cast<std::size_t>(entry)});
+    std::vector<std::size_t> entries(session_.Jobs().Jobs.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i] = i;
     }
+    if (!entries.empty()) {
+        StartRun(RunState::RunningAll, RunKind::Backup, IdsAt(entries));
+    }
+}
+
+void MainWindowController::RunOrStop(RunState state, RunKind kind, std::optional<JobId> job) {
+    if (runs_->Running()) {
+        runs_->RequestStop();
+        return;
+    }
+    if (job) {
+        StartRun(state, kind, {*job});
+    }
+}
+
+void MainWindowController::RestoreOrStop(std::optional<JobId> job) {
+    const std::optional<std::size_t> entry = job ? session_.Find(*job) : std::nullopt;
+    if (!runs_->Running() && entry) {
+        // The backup goes over the source folder's files: newer work there would be lost.
+        const JobRecord chosen = session_.Jobs().Jobs[*entry];
+        const Clock& clock = *services_.clock;
+        const std::int64_t newer = ComputeWhileDrawing(
+            [&chosen, &clock] { return CountNewerInSource(chosen, clock).Files; });
+        const QString question = RestoreSelectedQuestion(
+            QString::fromStdString(chosen.Name),
+            QFile::decodeName(QByteArray::fromStdString(chosen.Source.Path)), newer);
+        // While the question was open the scheduler may have started a run: the answer
+        // was not meant to stop that one.
+        if (!messages_->DiscardQuestion(services_.dialogParent, question) || runs_->Running()) {
+            return;
+        }
+    }
+    RunOrStop(RunState::Restoring, RunKind::Restore, job);
 }
 
 bool MainWindowController::RefusedWhileRunning() {
@@ -151,13 +198,18 @@ bool MainWindowController::StartItemRestore(JobId id, const ItemRestoreRequest& 
     if (RefusedWhileRunning()) {
         return false;
     }
-    const std::optional<std::size_t> entry = session_.Find(id);
-    return entry && StartRun(RunState::Restoring, RunKind::Restore, {*entry}, item);
+    return session_.Find(id) && StartRun(RunState::Restoring, RunKind::Restore, {id}, item);
 }
 
-void MainWindowController::RunChosenInDialog(int entry) {
+void MainWindowController::RunChosenInDialog(std::optional<JobId> job) {
     if (!RefusedWhileRunning()) {
-        RunOrStop(RunState::RunningSelected, RunKind::Backup, entry);
+        RunOrStop(RunState::RunningSelected, RunKind::Backup, job);
+    }
+}
+
+void MainWindowController::Beep() const {
+    if (services_.beep) {
+        services_.beep();
     }
 }
 
@@ -185,6 +237,16 @@ void MainWindowController::ToggleScheduler() {
         EnableScheduler(!schedulerPaused_);
     }
     emit schedulerPausedChanged(schedulerPaused_);
+}
+
+bool MainWindowController::BeginJobEdit() {
+    if (RefusedWhileRunning()) {
+        return false;
+    }
+    EnableScheduler(false);
+    // The editor reads the job file: it finds the table as it is now.
+    ShowError(session_.SaveJobs().Message);
+    return true;
 }
 
 void MainWindowController::JobsEdited(int row) {
@@ -228,11 +290,11 @@ void MainWindowController::SchedulerTick() {
         return;
     }
     tickLooked_ = 0;
-    StartRun(RunState::Scheduled, RunKind::Backup, sorted.ToRun);
+    StartRun(RunState::Scheduled, RunKind::Backup, IdsAt(sorted.ToRun));
 }
 
 DueJobGroups MainWindowController::SortDue() const {
-    return SortDueJobs(session_.Jobs(), *services_.clock, services_.mounts);
+    return session_.DueJobs();
 }
 
 int MainWindowController::NextInterval(std::size_t looked) const {
@@ -256,9 +318,9 @@ void MainWindowController::DiskSettled() {
     SchedulerTick();
 }
 
-const std::string* MainWindowController::AwaitedDiskOf(std::size_t entry) const {
-    const JobTable& jobs = session_.Jobs();
-    return entry < jobs.Jobs.size() ? diskWaits_.FolderOf(jobs.Jobs[entry]) : nullptr;
+const std::string* MainWindowController::AwaitedDiskOf(JobId job) const {
+    const std::optional<std::size_t> entry = session_.Find(job);
+    return entry ? diskWaits_.FolderOf(session_.Jobs().Jobs[*entry]) : nullptr;
 }
 
 void MainWindowController::OnJobStarted(JobId id) {
@@ -267,26 +329,26 @@ void MainWindowController::OnJobStarted(JobId id) {
     }
     if (const auto entry = session_.Find(id)) {
         tickLooked_ = *entry + 1;
-        emit scheduledJobStarted(*entry);
+        emit scheduledJobStarted(id);
     }
 }
 
 void MainWindowController::OnJobFinished(const RunResult& result) {
     const AppliedResult applied = session_.Apply(result);
-    // The one item restored is something the user looks for in the log list at once.
-    const std::string logIndexFailure =
-        itemRestore_ && result.Ran ? SaveLogReportingFailure(session_.Logs(), services_.AppFolder)
-                                   : applied.LogIndexFailure;
-    for (const std::string* failure : {&applied.Saved.Message, &logIndexFailure}) {
+    for (const std::string* failure : {&applied.Saved.Message, &applied.LogIndexFailure}) {
         if (failure->empty()) {
             continue;
         }
-        const QString message = MessageText(*failure);
+        const QString message = CoreMessageText(*failure);
         if (std::find(heldErrors_.begin(), heldErrors_.end(), message) == heldErrors_.end()) {
             heldErrors_.push_back(message);
         }
     }
-    emit resultApplied(result, applied.Entry ? static_cast<int>(*applied.Entry) : -1);
+    // A missing source folder, a source inside its own backup: the run asked for a beep.
+    for (int beep = 0; beep < result.Beeps; ++beep) {
+        Beep();
+    }
+    emit resultApplied(result);
 }
 
 void MainWindowController::ShowHeldErrors() {
@@ -298,8 +360,14 @@ void MainWindowController::ShowHeldErrors() {
 
 void MainWindowController::OnRunFinished(bool stopped) {
     const RunState finished = std::exchange(runState_, RunState::Idle);
-    itemRestore_ = false;
     emit runEnded(finished, stopped);
+    // A scheduled run beeps only where the user can see the window.
+    if (finished != RunState::Scheduled || (services_.windowSeen && services_.windowSeen())) {
+        Beep();
+    }
+    if (services_.completionSound) {
+        services_.completionSound();
+    }
     if (finished == RunState::Scheduled) {
         // Jobs after a stop do not count for the next interval; they stay due.
         const std::size_t looked = stopped ? tickLooked_ : session_.Jobs().Jobs.size();
@@ -313,6 +381,10 @@ void MainWindowController::OnRunFinished(bool stopped) {
 void MainWindowController::SaveSession() {
     ShowError(session_.SaveJobs().Message);
     session_.SaveLogs();
+}
+
+void MainWindowController::ReloadFilterSets() {
+    LoadFilterSets(filterSets_, services_.AppFolder);
 }
 
 }  // namespace tessivar::app

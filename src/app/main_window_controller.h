@@ -21,6 +21,7 @@
 #include "app/message_service.h"
 #include "app/open_dialogs.h"
 #include "engine/job_session.h"
+#include "jobs/filter_sets.h"
 #include "jobs/missed_run_prompt.h"
 #include "platform/clock.h"
 #include "platform/mount_points.h"
@@ -49,6 +50,12 @@ struct ControllerServices {
     std::function<std::unique_ptr<MissedRunPrompt>()> missedRunPrompt;
     // The restore's way of comparing, as the options menu has it now.
     std::function<RestoreMode()> restoreMode;
+    // The message beep: a run's end and each beep a job's run asks for.
+    std::function<void()> beep;
+    // Whether the user can see the window now: only then does a scheduled run's end beep.
+    std::function<bool()> windowSeen;
+    // Plays the completion sound when the options say so, after every run.
+    std::function<void()> completionSound;
     // Whether a modal window or popup menu of the program (not counted here) is open.
     std::function<bool()> otherDialogOpen;
     // Where mounted file systems and fstab are read (which jobs wait for their disk, and
@@ -75,10 +82,10 @@ public:
     // The message boxes, counted as open dialogs while they show.
     MessageService& Messages() { return *messages_; }
     FileDialogService& FileDialogs() { return *fileDialogs_; }
-    QTimer& SchedulerTimer() { return *schedulerTimer_; }
-    // Runs out once the mount table has settled after a change while jobs wait for a disk.
-    QTimer& DiskSettleTimer() { return *diskSettleTimer_; }
 
+    // Everything the window's logic does before the window is first shown: the job file
+    // (with the missed-run question), the scheduler on, the log rows and the filter sets.
+    void StartUp();
     // Reads the job file into the table with the missed-run question, shows what went
     // wrong, and tells the window that the table was replaced (row, 1-based, to bring
     // forward). Returns whether jobs came.
@@ -92,21 +99,31 @@ public:
     // The run under way as it was started; Idle once its end has been handled.
     RunState CurrentRun() const { return runState_; }
 
-    // Starts the jobs at these entries on the worker thread. False when nothing started.
-    bool StartRun(RunState state, RunKind kind, const std::vector<std::size_t>& entries,
+    // The commands name jobs by identity: the view resolves its rows to jobs at the moment
+    // of a click, and a job's row at the moment it is drawn.
+    //
+    // Starts the jobs of these identities, in this order, on the worker thread (jobs no
+    // longer in the table are left out). False when nothing started.
+    bool StartRun(RunState state, RunKind kind, const std::vector<JobId>& jobs,
                   const std::optional<ItemRestoreRequest>& item = std::nullopt);
-    // While a run goes on: its stop; otherwise the job at entry (when there is one) runs.
-    void RunOrStop(RunState state, RunKind kind, int entry);
+    // Toolbar command 1: while a run goes on, its stop; otherwise a backup of every job.
+    void RunAll();
+    // While a run goes on: its stop; otherwise the job (when there is one) runs.
+    void RunOrStop(RunState state, RunKind kind, std::optional<JobId> job);
+    // Toolbar command 3: while a run goes on, its stop; otherwise the job's restore, once
+    // the user has said yes to the question that names the job, its source folder and how
+    // many files there are newer than their backup. A run the scheduler started while the
+    // question was open is not stopped by its answer.
+    void RestoreOrStop(std::optional<JobId> job);
     // For commands chosen in a dialog that may have opened before the run under way
     // started: true, after saying so, while a run goes on. Never the stop command.
     bool RefusedWhileRunning();
-    // The restore of one item of the job (by its identity) chosen in the backup browser:
-    // refused, after saying so, while a run goes on. Its row reaches the log index as soon
-    // as it has ended.
+    // The restore of one item of the job chosen in the backup browser: refused, after
+    // saying so, while a run goes on. Its row reaches the log index as soon as it has ended.
     bool StartItemRestore(JobId id, const ItemRestoreRequest& item);
-    // A backup of the job at entry chosen in a dialog (the job list's question or popup
-    // menu): refused while a run goes on, as the dialog may have opened before it started.
-    void RunChosenInDialog(int entry);
+    // A backup of the job chosen in a dialog (the job list's question or popup menu):
+    // refused while a run goes on, as the dialog may have opened before it started.
+    void RunChosenInDialog(std::optional<JobId> job);
 
     // On: the scheduler ticks every second, unless the user has paused it; off: it stops.
     void EnableScheduler(bool on);
@@ -115,6 +132,10 @@ public:
     // until this command is given again.
     void ToggleScheduler();
     bool SchedulerPaused() const { return schedulerPaused_; }
+    // The job editor is to open: refused, after saying so, while a run goes on (a run
+    // hands its results back to the table); otherwise the scheduler rests and the job file
+    // is written for the editor to read. False when the editor must not open.
+    bool BeginJobEdit();
     // The job editor has closed: the job file read again (row, 1-based, to bring forward),
     // and the scheduler on when there are jobs.
     void JobsEdited(int row);
@@ -124,14 +145,19 @@ public:
     // The mount table has changed: once it has settled, the scheduler looks whether a
     // waiting job's disk has come.
     void MountTableChanged();
-    // The mount table has stayed unchanged for the settle time (DiskSettleTimer's end).
+    // The mount table has stayed unchanged for the settle time (the settle timer's end).
     void DiskSettled();
-    // The folder of the disk the job at entry waits for; nullptr when it does not wait.
-    const std::string* AwaitedDiskOf(std::size_t entry) const;
+    // The folder of the disk the job waits for; nullptr when it does not wait.
+    const std::string* AwaitedDiskOf(JobId job) const;
 
     // The job file and the log index written (exit, the session's end); a job file that
     // cannot be written is said.
     void SaveSession();
+
+    // The filter sets the job editor offers, read at start-up and again after the
+    // file-type editor has closed.
+    const FilterSetTable& FilterSets() const { return filterSets_; }
+    void ReloadFilterSets();
 
 signals:
     // The job table was replaced: the window rebuilds its list, row (1-based) in view.
@@ -140,10 +166,10 @@ signals:
     void runStarting();
     void runStarted(tessivar::app::RunState state);
     // A scheduled job starts: its row shows the moment.
-    void scheduledJobStarted(std::size_t entry);
-    // A job's result arrived and was applied: the entry of its job now, or -1 when the
-    // job has left the table.
-    void resultApplied(const tessivar::RunResult& result, int entry);
+    void scheduledJobStarted(tessivar::JobId job);
+    // A job's result arrived and was applied to its job (result.Job.Id), unless that job
+    // has left the table meanwhile.
+    void resultApplied(const tessivar::RunResult& result);
     // The run has ended; finished: the state it ran in.
     void runEnded(tessivar::app::RunState finished, bool stopped);
     // The user paused the scheduler, or let it go on.
@@ -165,6 +191,9 @@ private:
     void ArmScheduler(int interval);
     // The due jobs as they are now: those to run and those whose disk is away.
     DueJobGroups SortDue() const;
+    // The identities of the jobs at these entries, in their order.
+    std::vector<JobId> IdsAt(const std::vector<std::size_t>& entries) const;
+    void Beep() const;
     // The interval after a tick that looked at the first `looked` jobs; jobs that wait
     // for their disk do not hurry it (the mount table's change does).
     int NextInterval(std::size_t looked) const;
@@ -180,11 +209,11 @@ private:
     QTimer* diskSettleTimer_ = nullptr;
     DiskWaits diskWaits_;
     RunState runState_ = RunState::Idle;
-    bool itemRestore_ = false;  // the run under way restores one item
     bool schedulerPaused_ = false;
     // The scheduler's tick: how many jobs of the list it has looked at so far.
     std::size_t tickLooked_ = 0;
     std::vector<QString> heldErrors_;
+    FilterSetTable filterSets_;
 };
 
 }  // namespace tessivar::app

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <string>
+
+#include "platform/text_file.h"
 
 class QWidget;
 
@@ -27,5 +30,17 @@ public:
     // The same question without an icon (the job editor's "folder not found"); true for Yes.
     virtual bool QuestionWithoutIcon(QWidget* parent, const QString& text) = 0;
 };
+
+// A message of the core as a message box shows it: UTF-8, LF line ends.
+inline QString CoreMessageText(const std::string& utf8) {
+    return QString::fromStdString(WithLineFeeds(utf8));
+}
+
+// A message of the core in a box with the error icon; nothing when it is empty.
+inline void ShowCoreError(MessageService& messages, QWidget* parent, const std::string& utf8) {
+    if (!utf8.empty()) {
+        messages.Error(parent, CoreMessageText(utf8));
+    }
+}
 
 }  // namespace tessivar::app

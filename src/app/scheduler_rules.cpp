@@ -2,19 +2,7 @@
 
 #include <algorithm>
 
-#include "schedule/next_run.h"
-
 namespace tessivar::app {
-
-std::vector<std::size_t> DueJobs(const JobTable& table, DateTime now) {
-    std::vector<std::size_t> due;
-    for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
-        if (IsDue(ScheduleOf(table.Jobs[i]), now)) {
-            due.push_back(i);
-        }
-    }
-    return due;
-}
 
 std::int64_t MinutesUntil(DateTime now, DateTime next) {
     const auto minute = [](DateTime t) {

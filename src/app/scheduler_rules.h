@@ -1,4 +1,5 @@
-// The rules of the scheduler's tick: which jobs are due, and how soon to look again.
+// The rules of the scheduler's tick: how soon to look again. Which jobs are due is the
+// session's rule (JobSession::DueJobs), which the command line's `run --due` takes too.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,8 @@
 
 namespace tessivar::app {
 
-inline constexpr int kSchedulerStartInterval = 1000;  // ms, after every arming
 inline constexpr int kSchedulerSoonInterval = 2000;   // ms, while a run is a minute away
 inline constexpr int kSchedulerIdleInterval = 30000;  // ms, otherwise
-
-// The jobs whose next run has come, in list order.
-std::vector<std::size_t> DueJobs(const JobTable& table, DateTime now);
 
 // Whole-minute boundaries from now to next (both cut to the minute): 0 within the same
 // minute, negative for a time in the past.

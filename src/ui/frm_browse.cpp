@@ -43,12 +43,6 @@ QString Decoded(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
-QString Message(const std::string& utf8) {
-    QString text = QString::fromStdString(utf8);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
 QString SizeCell(bool folder, std::int64_t size) {
     return folder ? QString() : Text(SizeText(size, SizeTextMode::Scaled));
 }
@@ -536,7 +530,7 @@ void FrmBrowse::RestoreInPlace() {
         }
         question = rules_.InPlaceQuestion(modified);
     }
-    if (services_.messages->DiscardQuestion(this, Message(question))) {
+    if (services_.messages->DiscardQuestion(this, app::CoreMessageText(question))) {
         Restore(*request);
     }
 }

@@ -35,7 +35,6 @@ public:
     bool GridLines() const;
     void SetGridLines(bool on);
 
-    QTreeWidget* Tree() const { return tree_; }
     QListView* IconView() const { return iconView_; }
     // The tree and the icon view: the widgets that take the list's keys and clicks.
     std::array<QAbstractItemView*, 2> Views() const;

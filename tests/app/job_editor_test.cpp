@@ -26,7 +26,7 @@ protected:
         if (!jobs.empty()) {
             WriteJobFile(jobs);
         }
-        editor_ = std::make_unique<JobEditor>(AppFolder(), filterSets_, services_);
+        editor_ = std::make_unique<JobEditor>(session_, filterSets_, services_);
         editor_->Load(mainRow);
         return *editor_;
     }

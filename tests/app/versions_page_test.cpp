@@ -28,7 +28,7 @@ protected:
     }
     JobEditor& OpenJob(const JobRecord& job) {
         WriteJobFile({job});
-        editor_ = std::make_unique<JobEditor>(AppFolder(), filterSets_, services_);
+        editor_ = std::make_unique<JobEditor>(session_, filterSets_, services_);
         editor_->Load(0);
         editor_->EditSelected();
         return *editor_;

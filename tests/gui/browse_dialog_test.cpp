@@ -393,7 +393,7 @@ TEST_F(BrowseFromWindowTest, TheJobMenuOpensTheBrowserAndARestoreRunsOnTheWorker
     tree->setCurrentItem(Row(tree, "file.txt"));
     ASSERT_TRUE(versions.wait(5000));
 
-    QSignalSpy ended(&window.Controller(), &app::MainWindowController::runEnded);
+    QSignalSpy ended(&window.Runs(), &app::RunController::RunFinished);
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnRestoreBeside"), Qt::LeftButton);
     EXPECT_TRUE(window.Runs().Running()) << "the restore runs on the worker";
     ASSERT_TRUE(ended.wait(10000));

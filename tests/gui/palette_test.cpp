@@ -92,7 +92,7 @@ TEST_F(EditorPaletteTest, ColouredTextsKeepTheirHueAndStandOutInEveryPalette) {
     for (const PaletteCase& palette : Palettes()) {
         SCOPED_TRACE(palette.Name);
         ScopedPalette scoped(palette.Palette);
-        FrmSet dialog(AppFolder(), filterSets_, services_);
+        FrmSet dialog(session_, filterSets_, services_);
         dialog.Load(0);
         const QColor panel = dialog.findChild<QWidget*>(QStringLiteral("picContent"))
                                  ->palette()
