@@ -15,12 +15,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/backup_facts.h"
-#include "app/compute_while_drawing.h"
-#include "app/file_dialog_service.h"
-#include "app/item_restore_preview.h"
-#include "app/message_service.h"
-#include "app/off_thread_work.h"
+#include "app/backups/backup_facts.h"
+#include "app/backups/item_restore_preview.h"
+#include "app/main_window/compute_while_drawing.h"
+#include "app/runs/off_thread_work.h"
+#include "app/seams/file_dialog_service.h"
+#include "app/seams/message_service.h"
 #include "engine/summary.h"
 #include "platform/date_text.h"
 

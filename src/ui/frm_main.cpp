@@ -19,14 +19,14 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/command_state.h"
-#include "app/last_run_mark.h"
-#include "app/log_list_model.h"
-#include "app/main_window_controller.h"
-#include "app/open_dialogs.h"
-#include "app/options_menu_rules.h"
-#include "app/program_title.h"
-#include "app/run_controller.h"
+#include "app/logs/log_list_model.h"
+#include "app/main_window/command_state.h"
+#include "app/main_window/last_run_mark.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/main_window/open_dialogs.h"
+#include "app/main_window/program_title.h"
+#include "app/options/options_menu_rules.h"
+#include "app/runs/run_controller.h"
 #include "app/services/completion_sound.h"
 #include "app/services/desktop_notifier.h"
 #include "app/services/mount_watcher.h"

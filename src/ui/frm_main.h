@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_state.h"
+#include "app/main_window/command_state.h"
 #include "app/services/app_services.h"
 #include "engine/backup_walk.h"
 #include "engine/run_driver.h"

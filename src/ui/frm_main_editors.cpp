@@ -3,9 +3,9 @@
 // viewer.
 #include <QTreeWidget>
 
-#include "app/editor_services.h"
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
+#include "app/job_editor/editor_services.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
 #include "ui/frm_ff_edit.h"
 #include "ui/frm_log_view.h"
 #include "ui/frm_main.h"

@@ -25,8 +25,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/job_editor_texts.h"
-#include "app/readable_colours.h"
+#include "app/job_editor/job_editor_texts.h"
+#include "app/main_window/readable_colours.h"
 #include "ui/keyboard_access.h"
 #include "ui/program_glyphs.h"
 

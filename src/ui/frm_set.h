@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_services.h"
-#include "app/job_editor.h"
+#include "app/job_editor/editor_services.h"
+#include "app/job_editor/job_editor.h"
 #include "jobs/filter_sets.h"
 #include "ui/cls_date.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/job_menu_rules.h"
+#include "app/main_window/job_menu_rules.h"
 
 class QAbstractItemView;
 class QAction;

@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-#include "app/list_view_menu.h"
+#include "app/main_window/list_view_menu.h"
 
 class QAbstractItemView;
 class QAction;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/last_run_mark.h"
+#include "app/main_window/last_run_mark.h"
 #include "ui/list_views.h"
 #include "ui/main_window_texts.h"
 #include "ui/program_glyphs.h"

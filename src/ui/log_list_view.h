@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log_list_model.h"
+#include "app/logs/log_list_model.h"
 #include "log/run_log_sections.h"
 
 class QMenu;

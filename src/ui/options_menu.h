@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/options_menu_rules.h"
+#include "app/options/options_menu_rules.h"
 
 class QAction;
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/command_state.h"
-#include "app/scheduler_rules.h"
+#include "app/main_window/command_state.h"
+#include "app/runs/scheduler_rules.h"
 #include "engine/disk_wait.h"
 #include "support/manual_clock.h"
 

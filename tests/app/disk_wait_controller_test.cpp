@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main_window_controller.h"
+#include "app/main_window/main_window_controller.h"
 #include "jobs/job_file.h"
 #include "support/manual_clock.h"
 #include "support/sample_jobs.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/job_editor.h"
+#include "app/job_editor/job_editor.h"
 #include "support/job_editor_fixture.h"
 #include "torture/torture_support.h"
 

@@ -1,5 +1,5 @@
 // The job editor's rules, driven without widgets.
-#include "app/job_editor.h"
+#include "app/job_editor/job_editor.h"
 
 #include <gtest/gtest.h>
 

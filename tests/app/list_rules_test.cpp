@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "app/help_menu.h"
-#include "app/job_menu_rules.h"
-#include "app/log_list_model.h"
+#include "app/logs/log_list_model.h"
+#include "app/main_window/help_menu.h"
+#include "app/main_window/job_menu_rules.h"
 #include "engine/job_session.h"
 #include "support/manual_clock.h"
 

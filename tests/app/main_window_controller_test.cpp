@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
 #include "jobs/job_file.h"
 #include "log/log_index.h"
 #include "platform/fault_plan.h"

@@ -1,12 +1,12 @@
 // The schedule page's rules, driven through the job editor without widgets.
-#include "app/schedule_page.h"
+#include "app/job_editor/schedule_page.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "app/job_editor.h"
+#include "app/job_editor/job_editor.h"
 #include "support/job_editor_fixture.h"
 
 namespace tessivar::app {

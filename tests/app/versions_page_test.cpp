@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 
-#include "app/job_editor.h"
-#include "app/versions_page.h"
+#include "app/job_editor/job_editor.h"
+#include "app/job_editor/versions_page.h"
 #include "jobs/job_texts.h"
 #include "support/job_editor_fixture.h"
 

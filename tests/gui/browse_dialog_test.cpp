@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "access_keys.h"
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
 #include "engine/summary.h"
 #include "engine/version_record.h"
 #include "log/log_index.h"

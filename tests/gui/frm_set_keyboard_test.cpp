@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "access_keys.h"
-#include "app/job_editor_texts.h"
+#include "app/job_editor/job_editor_texts.h"
 #include "support/job_editor_fixture.h"
 #include "ui/frm_set.h"
 

@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/job_editor_texts.h"
+#include "app/job_editor/job_editor_texts.h"
 #include "support/job_editor_fixture.h"
 
 namespace tessivar::ui {

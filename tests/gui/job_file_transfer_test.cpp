@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/job_file_transfer.h"
+#include "app/main_window/job_file_transfer.h"
 #include "app/services/app_services.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"

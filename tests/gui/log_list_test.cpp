@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log_list_model.h"
-#include "app/run_controller.h"
+#include "app/logs/log_list_model.h"
+#include "app/runs/run_controller.h"
 #include "log/log_index.h"
 #include "platform/cp950.h"
 #include "popup_script.h"

@@ -26,10 +26,10 @@
 #include <iterator>
 #include <memory>
 
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
-#include "app/run_notice.h"
-#include "app/scheduler_rules.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
+#include "app/runs/run_notice.h"
+#include "app/runs/scheduler_rules.h"
 #include "app/services/app_services.h"
 #include "engine/disk_wait.h"
 #include "jobs/job_file.h"

@@ -16,7 +16,7 @@
 #include <map>
 #include <memory>
 
-#include "app/readable_colours.h"
+#include "app/main_window/readable_colours.h"
 #include "support/job_editor_fixture.h"
 #include "ui/frm_set.h"
 #include "ui/readable_style.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_services.h"
+#include "app/job_editor/editor_services.h"
 #include "engine/job_session.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_file.h"

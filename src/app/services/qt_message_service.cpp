@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QMessageBox>
 
-#include "app/program_title.h"
+#include "app/main_window/program_title.h"
 
 namespace tessivar::app {
 
