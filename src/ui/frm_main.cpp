@@ -407,8 +407,17 @@ void FrmMain::BuildLists() {
     connect(jobListView_, &JobListView::selectionChanged, this, &FrmMain::jobSelectionChanged);
     connect(jobListView_, &JobListView::runSelectedRequested, this, &FrmMain::runSelectedRequested);
     connect(jobListView_, &JobListView::editRequested, this, &FrmMain::editJobRequested);
-    connect(jobListView_, &JobListView::previewRequested, this, &FrmMain::OpenPreview);
-    connect(jobListView_, &JobListView::browseRequested, this, &FrmMain::OpenBrowse);
+    // The view names a row; the job on it is looked up at the click.
+    connect(jobListView_, &JobListView::previewRequested, this, [this](int row) {
+        if (const std::optional<JobId> id = JobOfRow(row)) {
+            OpenPreview(*id);
+        }
+    });
+    connect(jobListView_, &JobListView::browseRequested, this, [this](int row) {
+        if (const std::optional<JobId> id = JobOfRow(row)) {
+            OpenBrowse(*id);
+        }
+    });
     jobListView_->SetEditorAvailable(true);
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(

@@ -102,13 +102,13 @@ public:
     // Toolbar command 4 and the job menu's edit item: the job editor on the job at
     // jobIndex (-1: on its list of jobs). The window reloads the job file afterwards.
     void OpenJobEditor(int jobIndex);
-    // The job menu's preview item: the dialog frmPreview on the job at jobIndex, never
+    // The job menu's preview item: the dialog frmPreview on the job, never
     // while a run goes on. The preview runs on a thread of its own; the window stays live.
-    void OpenPreview(int jobIndex);
-    // The job menu's backup browser on the job at jobIndex: a dialog the window does not
+    void OpenPreview(JobId job);
+    // The job menu's backup browser on the job: a dialog the window does not
     // wait for, whose restores run on the worker thread like the job's restore. Returns the
     // dialog (nullptr for no such job).
-    FrmBrowse* OpenBrowse(int jobIndex);
+    FrmBrowse* OpenBrowse(JobId job);
     // The versions of a file or folder (its absolute path) in the browser of the job whose
     // source holds it; a path inside no job's source is said.
     void OpenVersions(const std::string& path);

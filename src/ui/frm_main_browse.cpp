@@ -12,11 +12,12 @@
 
 namespace tessivar::ui {
 
-FrmBrowse* FrmMain::OpenBrowse(int jobIndex) {
-    if (jobIndex < 0 || static_cast<std::size_t>(jobIndex) >= Jobs().Jobs.size()) {
+FrmBrowse* FrmMain::OpenBrowse(JobId id) {
+    const std::optional<std::size_t> entry = controller_->Session().Find(id);
+    if (!entry) {
         return nullptr;
     }
-    const JobRecord job = Jobs().Jobs[static_cast<std::size_t>(jobIndex)];
+    const JobRecord job = Jobs().Jobs[*entry];
     // The dated folders lie on the backup disk, which may be slow to answer.
     const Clock& clock = *services_.clock;
     std::vector<JobBackup> backups =
@@ -42,7 +43,7 @@ void FrmMain::OpenVersions(const std::string& path) {
         return;
     }
     RestoreFromTray();
-    if (FrmBrowse* dialog = OpenBrowse(static_cast<int>(found->Entry))) {
+    if (FrmBrowse* dialog = OpenBrowse(Jobs().Jobs[found->Entry].Id)) {
         dialog->ShowItem(found->Item);
     }
 }
