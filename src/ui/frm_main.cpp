@@ -259,6 +259,9 @@ void FrmMain::BuildController() {
     connect(controller_, &app::MainWindowController::resultApplied, this,
             &FrmMain::OnResultApplied);
     connect(controller_, &app::MainWindowController::runEnded, this, &FrmMain::OnRunEnded);
+    // Queued: the exit comes once everything else has finished with the run's end.
+    connect(controller_, &app::MainWindowController::exitDue, this, &FrmMain::ExitProgram,
+            Qt::QueuedConnection);
     connect(controller_, &app::MainWindowController::schedulerPausedChanged, this,
             &FrmMain::ApplyCommandState);
     connect(controller_, &app::MainWindowController::jobWaitingForDisk, this,
@@ -597,11 +600,8 @@ void FrmMain::Save() {
 }
 
 void FrmMain::ExitProgram() {
-    if (Runs().Running()) {
-        // The worker may sit in a write to a slow disk: the window never waits for it, it
-        // ends when the run's end arrives (OnRunEnded).
-        exitAfterRun_ = true;
-        RequestStopForExit();
+    if (!controller_->RequestExit()) {
+        ShowStopping();
         return;
     }
     PrepareExit();
@@ -610,14 +610,14 @@ void FrmMain::ExitProgram() {
     }
 }
 
-void FrmMain::RequestStopForExit() {
-    Runs().RequestStop();
+void FrmMain::ShowStopping() {
     statusStrip_->SetPanelText(StatusPanel::JobStatus, QString::fromUtf8(kStoppingText));
 }
 
 void FrmMain::SaveForSessionEnd() {
     if (Runs().Running()) {
-        RequestStopForExit();
+        Runs().RequestStop();
+        ShowStopping();
         QEventLoop loop;
         QTimer::singleShot(kSessionEndWait, &loop, &QEventLoop::quit);
         connect(controller_, &app::MainWindowController::runEnded, &loop, &QEventLoop::quit);
@@ -629,11 +629,10 @@ void FrmMain::SaveForSessionEnd() {
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::Quit && !exiting_) {
-        if (Runs().Running()) {
+    if (watched == qApp && event->type() == QEvent::Quit && !controller_->Exiting()) {
+        if (!controller_->RequestExit()) {
             // From the tray or the session: the quit comes again once the run has ended.
-            exitAfterRun_ = true;
-            RequestStopForExit();
+            ShowStopping();
             return true;
         }
         PrepareExit();
@@ -642,7 +641,6 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmMain::PrepareExit() {
-    exiting_ = true;
     optionsMenu_->StoreOptions();
     Save();
     tray_->hide();
@@ -688,7 +686,7 @@ void FrmMain::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-    if (exiting_) {
+    if (controller_->Exiting()) {
         // The exit command's own close, as the application quits.
         event->accept();
         return;

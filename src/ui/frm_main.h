@@ -161,8 +161,8 @@ protected:
 private:
     // Stores the options and saves; afterwards a close ends the window.
     void PrepareExit();
-    // Asks the run under way to stop, and says so in the status strip.
-    void RequestStopForExit();
+    // Says in the status strip that the run under way is stopping.
+    void ShowStopping();
     void BuildToolbar();
     // A toolbar glyph of the style that shows on the window's palette.
     void MakeToolbarIcons();
@@ -226,9 +226,7 @@ private:
     QLabel* destinationProgress_ = nullptr;
     std::unique_ptr<app::CompletionSound> sound_;
     bool logPaneShown_ = false;
-    bool exiting_ = false;
     // The exit command came while a run was under way: the program ends with the run.
-    bool exitAfterRun_ = false;
     std::uint64_t shownProgress_ = 0;
     JobListView* jobListView_ = nullptr;
     LogListView* logListView_ = nullptr;

@@ -143,10 +143,6 @@ void FrmMain::OnRunEnded() {
     ApplyCommandState();
     SetStatusJobText();
     OptR();
-    if (exitAfterRun_) {
-        // Once the controller has finished with the run's end.
-        QTimer::singleShot(0, this, &FrmMain::ExitProgram);
-    }
 }
 
 void FrmMain::ShowProgress() {

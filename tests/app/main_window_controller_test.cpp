@@ -284,6 +284,34 @@ TEST_F(MainWindowControllerTest, AResultFindsItsJobByIdentityOrIsDropped) {
     }
 }
 
+// The exit command never waits for a run: during one it asks the run to stop and is given
+// again, once, when the run's end has been handled; without a run the program may end now.
+TEST_F(MainWindowControllerTest, AnExitDuringARunStopsItAndComesAgainAtItsEnd) {
+    WriteJobs({Job("a", At(2024, 3, 7, 9))});
+    HoldJob("a");
+    MainWindowController& controller = Start();
+    int exitsDue = 0;
+    QObject::connect(&controller, &MainWindowController::exitDue, [&] { ++exitsDue; });
+    ASSERT_TRUE(controller.StartRun(RunState::RunningSelected, RunKind::Backup, {IdAt(0)}));
+    WaitUntilTheRunWaits();
+
+    EXPECT_FALSE(controller.RequestExit());
+    EXPECT_FALSE(controller.Exiting());
+    EXPECT_TRUE(controller.Runs().StopRequested());
+    WaitForTheRunToEnd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exitsDue > 0; }, 5000));
+    EXPECT_EQ(exitsDue, 1);
+    EXPECT_TRUE(controller.RequestExit());
+    EXPECT_TRUE(controller.Exiting());
+
+    // The next run's end asks for no exit of its own.
+    ASSERT_TRUE(controller.StartRun(RunState::RunningSelected, RunKind::Backup, {IdAt(0)}));
+    controller.Runs().RequestStop();
+    WaitForTheRunToEnd();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exitsDue, 1);
+}
+
 // A run chosen in a dialog that opened before the run started does not stop that run: it
 // is refused with a message, and the run goes on.
 TEST_F(MainWindowControllerTest, ARunChosenInADialogOpenedBeforeARunIsRefused) {

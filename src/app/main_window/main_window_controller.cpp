@@ -376,6 +376,20 @@ void MainWindowController::OnRunFinished(bool stopped) {
         EnableScheduler(true);
     }
     ShowHeldErrors();
+    if (exitAfterRun_) {
+        exitAfterRun_ = false;
+        emit exitDue();
+    }
+}
+
+bool MainWindowController::RequestExit() {
+    if (runs_->Running()) {
+        exitAfterRun_ = true;
+        runs_->RequestStop();
+        return false;
+    }
+    exiting_ = true;
+    return true;
 }
 
 void MainWindowController::SaveSession() {

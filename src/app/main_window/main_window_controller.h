@@ -127,6 +127,14 @@ public:
     // refused while a run goes on, as the dialog may have opened before it started.
     void RunChosenInDialog(std::optional<JobId> job);
 
+    // The exit command, from the toolbar, the tray or the session's quit: true when the
+    // program may end now. During a run the run is asked to stop and the answer is false;
+    // once its end has been handled, exitDue() asks again. The window never waits for the
+    // worker, which may sit in a write to a slow disk.
+    bool RequestExit();
+    // An exit was allowed: the program is ending.
+    bool Exiting() const { return exiting_; }
+
     // On: the scheduler ticks every second, unless the user has paused it; off: it stops.
     void EnableScheduler(bool on);
     // Toolbar command 7: pauses the scheduler, or lets it go on. A paused scheduler stays
@@ -174,6 +182,8 @@ signals:
     void resultApplied(const tessivar::RunResult& result);
     // The run has ended; finished: the state it ran in.
     void runEnded(tessivar::app::RunState finished, bool stopped);
+    // An exit asked for during the run that has now ended: the exit command again.
+    void exitDue();
     // The user paused the scheduler, or let it go on.
     void schedulerPausedChanged(bool paused);
     // A due job has begun to wait for its disk (once per waiting period).
@@ -212,6 +222,8 @@ private:
     DiskWaits diskWaits_;
     RunState runState_ = RunState::Idle;
     bool schedulerPaused_ = false;
+    bool exiting_ = false;
+    bool exitAfterRun_ = false;
     // The scheduler's tick: how many jobs of the list it has looked at so far.
     std::size_t tickLooked_ = 0;
     std::vector<QString> heldErrors_;
