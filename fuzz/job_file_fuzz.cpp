@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "jobs/job_file.h"
+#include "platform/clock.h"
 #include "platform/cp950.h"
 
 namespace {
@@ -22,7 +23,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const tessivar::ManualClock clock(*tessivar::DateTime::FromCivil(2026, 12, 13, 9, 30, 0));
+    const tessivar::FixedClock clock(*tessivar::DateTime::FromCivil(2026, 12, 13, 9, 30, 0));
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (tessivar::EncodeCp950Lossless(tessivar::DecodeCp950Lossless(bytes)) != bytes) {
         __builtin_trap();

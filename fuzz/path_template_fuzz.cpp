@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/path_template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const tessivar::ManualClock clock(*tessivar::DateTime::FromCivil(2006, 3, 5, 9, 7, 9));
+    const tessivar::FixedClock clock(*tessivar::DateTime::FromCivil(2006, 3, 5, 9, 7, 9));
     const std::string expanded = tessivar::ExpandPathTemplate(text, clock);
     // Text before the first "<" is never changed.
     const std::size_t open = text.find('<');

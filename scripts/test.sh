@@ -31,8 +31,9 @@ run_ctest() {
 }
 
 # The tests whose code runs on more than one thread: the engine's tree scanner under runs,
-# previews and verifications, and the window's preview worker.
-tsan_tests='^(gui\.|Damage/)?(TerminalProgressTest|MainWindowRunsTest|MainWindowControllerTest|PreviewWindowTest|EngineTest|FaultTest|PreviewTest|SyncTest|RestoreTest|VerifyTest|VerifyDamageTest|DestinationTest)\.'
+# previews and verifications, the window's controller over the runs' worker, and the
+# preview worker.
+tsan_tests='^(gui\.|app\.|Damage/)?(TerminalProgressTest|MainWindowRunsTest|MainWindowControllerTest|PreviewWindowTest|EngineTest|FaultTest|PreviewTest|SyncTest|RestoreTest|VerifyTest|VerifyDamageTest|DestinationTest)\.'
 
 step "default build"
 cmake --preset default >/dev/null
@@ -53,7 +54,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 step "thread sanitizer (the tests that run work on threads of their own)"
 # Only the binaries and tests where a second thread runs (tsan_tests above).
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target tessivar_core_tests tessivar_gui_tests
+cmake --build --preset tsan -j "$jobs" --target tessivar_core_tests tessivar_app_tests \
+    tessivar_gui_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
     run_ctest --preset tsan -j "$jobs" -R "$tsan_tests"
 

@@ -18,6 +18,7 @@ BackupFacts FactsOfBackup(const std::optional<VersionRecord>& record) {
             break;
         case VersionStatus::Building:
         case VersionStatus::Incomplete:
+        case VersionStatus::Removing:
             facts.Status = "未完成";
             break;
     }

@@ -47,7 +47,7 @@ signals:
 
 private:
     JobRecord job_;
-    ManualClock clock_;
+    FixedClock clock_;
     const FaultPlan* faults_ = nullptr;
     StopFlag stop_{false};
     std::thread thread_;

@@ -30,6 +30,7 @@ StatusWords WordsOf(const ListedVersion& version) {
             return {"failed", "有失敗"};
         case VersionStatus::Building:
         case VersionStatus::Incomplete:
+        case VersionStatus::Removing:
             break;
     }
     return {"incomplete", "未完成"};
@@ -68,7 +69,8 @@ void PrintVersion(const ListedVersion& version, bool json) {
 }
 
 // The job NAME of the job file; nullopt after saying why not (exit status in *status).
-std::optional<JobRecord> NamedJob(const std::string& appFolder, std::string_view name, int* status) {
+std::optional<JobRecord> NamedJob(const std::string& appFolder, std::string_view name,
+                                  int* status) {
     SystemClock clock;
     JobSession session(appFolder, clock);
     if (!LoadJobFile(session)) {

@@ -1,6 +1,7 @@
 #include "engine/backup_location.h"
 
 #include "engine/summary.h"
+#include "engine/version_record.h"
 #include "platform/dated_folders.h"
 #include "platform/file_system.h"
 #include "platform/path_template.h"
@@ -17,9 +18,11 @@ LatestBackup FindLatestBackup(const JobRecord& job, const Clock& clock) {
     }
     // The source's folder name is appended as text after the expansion, as a run does.
     const std::string name = LastPathComponent(job.Source.Path);
-    const std::optional<std::string> newest =
-        NewestDatedFolder(PathTemplatePattern(job.Destination.Path) + name,
-                          [](const std::string& folder) { return FolderExists(folder); });
+    // A version still being made or removed in place is no backup to restore or verify.
+    const std::optional<std::string> newest = NewestDatedFolder(
+        PathTemplatePattern(job.Destination.Path) + name, [](const std::string& folder) {
+            return FolderExists(folder) && !IsHalfMadeVersion(folder);
+        });
     if (!newest) {
         latest.Folder = job.Destination.Path + name;
         return latest;

@@ -538,7 +538,9 @@ int BackupWalk::LinkBaseFile(const Frame& frame, const char* name) {
             reporter_.Note(walk_text::kLinkLimit, destinationPath_);
         }
     } else if (error == EXDEV || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP ||
-               error == ENOSYS) {
+               error == ENOSYS || error == EIO) {
+        // EIO: how FUSE file systems that make no links answer (an rclone mount). Where the
+        // disk itself failed, the copy made instead fails too and says so.
         linksUnsupported_ = true;
         reporter_.Note(walk_text::kLinksUnsupported, {});
     }

@@ -1,6 +1,7 @@
 #include "engine/job_backups.h"
 
 #include "engine/summary.h"
+#include "engine/version_record.h"
 #include "platform/dated_folders.h"
 #include "platform/file_system.h"
 #include "platform/path_template.h"
@@ -32,8 +33,11 @@ std::vector<JobBackup> ListJobBackups(const JobRecord& job, const Clock& clock) 
         dated ? PathTemplatePattern(job.Destination.Path) + name : BackupFolder(job, clock);
     const std::string fixedPart = FolderBeforeFirstField(job.Destination.Path);
     std::vector<JobBackup> backups;
-    for (DatedFolder& folder : DatedFoldersNewestFirst(
-             pattern, [](const std::string& path) { return FolderExists(path); })) {
+    // A version still being made or removed in place is no backup.
+    const auto whole = [](const std::string& path) {
+        return FolderExists(path) && !IsHalfMadeVersion(path);
+    };
+    for (DatedFolder& folder : DatedFoldersNewestFirst(pattern, whole)) {
         JobBackup backup;
         backup.Folder = WithoutTrailingSlash(folder.Path);
         if (dated) {

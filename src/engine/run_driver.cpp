@@ -121,8 +121,8 @@ RunResult Execute(const JobRecord& original, RunKind kind, const RunEnvironment&
         versionLines = VersionSummaryLines(outcome, stats);
         // The keep rules thin the versions out after a complete run only.
         if (outcome.Named && stats.FilesFailed == 0 && job.Keep.Any()) {
-            const PruneOutcome pruned =
-                PruneVersions(job, false, WithoutTrailingSlash(version->Folder), &env.Log);
+            const PruneOutcome pruned = PruneVersions(
+                job, false, WithoutTrailingSlash(version->Folder), &env.Log, env.Mounts);
             versionLines.push_back(
                 {"依保留規則刪除版本：",
                  GroupedNumber(pruned.Removed) + " 個" +

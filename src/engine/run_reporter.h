@@ -46,6 +46,7 @@ inline constexpr std::string_view kLinksUnsupported =
 inline constexpr std::string_view kLinkLimit =
     ": 檔案的硬連結數已達目的地檔案系統的上限，這類未變更的檔案已改為複製：";
 inline constexpr std::string_view kVersionNotNamed = ": 備份版本無法命名 (失敗)：";
+inline constexpr std::string_view kVersionNotRecorded = ": 備份版本的紀錄無法寫入 (失敗)：";
 inline constexpr std::string_view kSubFoldersSkipped = ": 略過子目錄：";
 inline constexpr std::string_view kSubFoldersCount = " 個子目錄未備份";
 inline constexpr std::string_view kSubFoldersOff = " (未勾選「備份子目錄的所有檔案與目錄」)";

@@ -1,12 +1,15 @@
 #include "engine/version_prune.h"
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "engine/version_record.h"
 #include "engine/version_size.h"
 #include "log/run_log.h"
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
+#include "platform/folder_rename.h"
 #include "platform/folder_scan.h"
 
 namespace tessivar {
@@ -26,22 +29,36 @@ CivilDateTime StartedOf(const std::string& started) {
     return t;
 }
 
-// Removes the hidden folder's tree, then the version's record.
+// Removes the tree (its hidden folder, or the version's folder behind a record that says
+// removing), then the version's record.
 bool RemoveHidden(const std::string& hidden, const std::string& folder) {
     return RemoveTree(hidden) == 0 && DeleteFilePath(VersionRecordPath(folder)) == 0;
 }
 
-bool RemoveVersion(const std::string& folder) {
+// Where a renamed folder would lose what it holds, and nowhere else, the version is removed
+// where it lies: its record first says removing, so that what a cut-short removal leaves is
+// no version either. rename: whether folders there may be renamed, asked once per pruning.
+bool RemoveVersion(const std::string& folder, const std::function<bool()>& rename) {
     const std::string hidden = RemovingFolderPath(folder);
     // What an earlier removal under the same name left goes first.
-    return RemoveTree(hidden) == 0 && RenameFolderNoReplace(folder, hidden) == 0 &&
-           RemoveHidden(hidden, folder);
+    if (RemoveTree(hidden) != 0) {
+        return false;
+    }
+    if (rename()) {
+        return RenameFolderNoReplace(folder, hidden) == 0 && RemoveHidden(hidden, folder);
+    }
+    std::optional<VersionRecord> record = ReadVersionRecord(folder);
+    if (!record) {
+        return false;
+    }
+    record->Status = VersionStatus::Removing;
+    return WriteVersionRecord(folder, *record) == 0 && RemoveHidden(folder, folder);
 }
 
 }  // namespace
 
 PruneOutcome PruneVersions(const JobRecord& job, bool dryRun, std::string_view justMade,
-                           RunLog* log) {
+                           RunLog* log, const MountTables* mounts) {
     PruneOutcome outcome;
     if (!dryRun) {
         for (const UnfinishedVersion& removal : InterruptedRemovals(job)) {
@@ -98,11 +115,20 @@ PruneOutcome PruneVersions(const JobRecord& job, bool dryRun, std::string_view j
     if (dryRun) {
         return outcome;
     }
+    std::optional<bool> renames;
     for (const KeepDecision& decision : outcome.Decisions) {
         if (decision.Keep) {
             continue;
         }
-        const bool removed = RemoveVersion(decision.Folder);
+        const auto rename = [&] {
+            if (!renames) {
+                const std::string parent = decision.Folder.substr(0, decision.Folder.rfind('/'));
+                renames = FolderRenameKeepsContent(parent, "quillmere-prune",
+                                                   mounts != nullptr ? *mounts : MountTables{});
+            }
+            return *renames;
+        };
+        const bool removed = RemoveVersion(decision.Folder, rename);
         outcome.Removed += removed ? 1 : 0;
         outcome.Failed += removed ? 0 : 1;
         if (log != nullptr) {

@@ -1,6 +1,8 @@
 // Removing the versions a job's keep rules no longer keep. A version goes by first taking a
 // hidden name beside its dated one, then its tree and last its record; a removal that is cut
-// short leaves only the hidden folder, which the next pruning of the job finishes. Where the
+// short leaves only the hidden folder, which the next pruning of the job finishes. Where a
+// renamed folder would lose what it holds, the version's record says removing instead before
+// its tree goes, which keeps a cut-short removal from looking like a version. Where the
 // job asks for free space, the oldest versions the rules kept go next, until there is enough
 // or only the newest three complete ones are left.
 #pragma once
@@ -12,6 +14,7 @@
 
 #include "engine/keep_rules.h"
 #include "jobs/job_record.h"
+#include "platform/mount_points.h"
 
 namespace tessivar {
 
@@ -25,8 +28,9 @@ struct PruneOutcome {
 };
 
 // dryRun: decides and lists, removes nothing. justMade: the version the current run made.
-// log: where each removal is written (nullptr: nowhere).
+// log: where each removal is written (nullptr: nowhere). mounts: where the mount table is
+// read (nullptr: the system's).
 PruneOutcome PruneVersions(const JobRecord& job, bool dryRun, std::string_view justMade,
-                           RunLog* log);
+                           RunLog* log, const MountTables* mounts = nullptr);
 
 }  // namespace tessivar

@@ -17,10 +17,9 @@ constexpr std::string_view kBuildingSuffix = ".quillmere-building";
 constexpr std::string_view kRemovingSuffix = ".quillmere-removing";
 
 constexpr std::pair<VersionStatus, std::string_view> kStatusWords[] = {
-    {VersionStatus::Building, "building"},
-    {VersionStatus::Complete, "complete"},
-    {VersionStatus::Failed, "failed"},
-    {VersionStatus::Incomplete, "incomplete"},
+    {VersionStatus::Building, "building"}, {VersionStatus::Complete, "complete"},
+    {VersionStatus::Failed, "failed"},     {VersionStatus::Incomplete, "incomplete"},
+    {VersionStatus::Removing, "removing"},
 };
 
 std::string Escaped(std::string_view value) {
@@ -198,20 +197,56 @@ int WriteVersionRecord(std::string_view folder, const VersionRecord& record) {
     return WriteFileAtomically(VersionRecordPath(folder), FormatVersionRecord(record));
 }
 
-std::vector<ListedVersion> ListVersions(const JobRecord& job) {
-    std::vector<ListedVersion> versions;
+namespace {
+
+bool IsHalfMade(const VersionRecord& record) {
+    return record.Status == VersionStatus::Building || record.Status == VersionStatus::Removing;
+}
+
+// Every dated folder of the job with its record, if any, newest first.
+std::vector<ListedVersion> DatedFoldersOf(const JobRecord& job) {
+    std::vector<ListedVersion> folders;
     if (!HasDateFields(job.Destination.Path)) {
-        return versions;
+        return folders;
     }
     const auto exists = [](const std::string& folder) { return FolderExists(folder); };
     for (DatedFolder& folder : DatedFoldersNewestFirst(VersionPattern(job), exists)) {
         ListedVersion version{WithoutTrailingSlash(std::move(folder.Path)), std::nullopt};
         version.Record = ReadVersionRecord(version.Folder);
-        if (version.Record && version.Record->JobId != job.StableId) {
-            continue;
-        }
-        versions.push_back(std::move(version));
+        folders.push_back(std::move(version));
     }
+    return folders;
+}
+
+// The job's dated folders whose record names it and says `status`, as unfinished work
+// done in place.
+std::vector<UnfinishedVersion> InPlaceWithStatus(const JobRecord& job, VersionStatus status) {
+    std::vector<UnfinishedVersion> found;
+    if (job.StableId.empty()) {
+        return found;
+    }
+    for (ListedVersion& folder : DatedFoldersOf(job)) {
+        if (folder.Record && folder.Record->JobId == job.StableId &&
+            folder.Record->Status == status) {
+            found.push_back({folder.Folder, folder.Folder});
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool IsHalfMadeVersion(std::string_view folder) {
+    const std::optional<VersionRecord> record = ReadVersionRecord(folder);
+    return record && IsHalfMade(*record);
+}
+
+std::vector<ListedVersion> ListVersions(const JobRecord& job) {
+    std::vector<ListedVersion> versions = DatedFoldersOf(job);
+    std::erase_if(versions, [&job](const ListedVersion& version) {
+        return version.Record &&
+               (version.Record->JobId != job.StableId || IsHalfMade(*version.Record));
+    });
     return versions;
 }
 
@@ -253,6 +288,9 @@ std::vector<UnfinishedVersion> UnfinishedVersions(const JobRecord& job) {
         return !record ||
                (record->Status != VersionStatus::Building && FolderExists(version.Folder));
     });
+    for (UnfinishedVersion& inPlace : InPlaceWithStatus(job, VersionStatus::Building)) {
+        unfinished.push_back(std::move(inPlace));
+    }
     return unfinished;
 }
 
@@ -262,7 +300,11 @@ std::string RemovingFolderPath(std::string_view folder) {
 }
 
 std::vector<UnfinishedVersion> InterruptedRemovals(const JobRecord& job) {
-    return HiddenBesideVersions(job, kRemovingSuffix);
+    std::vector<UnfinishedVersion> removals = HiddenBesideVersions(job, kRemovingSuffix);
+    for (UnfinishedVersion& inPlace : InPlaceWithStatus(job, VersionStatus::Removing)) {
+        removals.push_back(std::move(inPlace));
+    }
+    return removals;
 }
 
 }  // namespace tessivar

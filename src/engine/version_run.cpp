@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dated_folders.h"
 #include "platform/file_system.h"
+#include "platform/folder_rename.h"
 #include "platform/folder_scan.h"
 #include "platform/path_rules.h"
 #include "platform/text_file.h"
@@ -73,6 +74,36 @@ std::string NewestCompleteVersion(const JobRecord& job, const std::string& folde
     return {};
 }
 
+// A new version's base: the newest complete earlier version, whose unchanged files it shares.
+void ChooseBase(const JobRecord& job, VersionPlan& plan) {
+    const int flags = LinkCompareFlags(job);
+    plan.Record.Base = NewestCompleteVersion(job, plan.Folder);
+    if (!plan.Record.Base.empty() && flags != 0) {
+        plan.Links.Base = AddBackslash(plan.Record.Base);
+        plan.Links.CompareFlags = flags;
+    }
+}
+
+// A new version made under its dated name. Its record, saying building, is written before
+// the walk makes the folder, so that a kill never leaves a dated folder without it.
+VersionPlan BuildUnderItsName(const JobRecord& job, VersionPlan plan) {
+    plan.BuiltUnderItsName = true;
+    plan.WalkInto = plan.Folder;
+    ChooseBase(job, plan);
+    WriteVersionRecord(plan.Folder, plan.Record);
+    return plan;
+}
+
+// The job's unfinished version made under its dated name, if it has one.
+std::optional<UnfinishedVersion> UnfinishedUnderItsName(const JobRecord& job) {
+    for (UnfinishedVersion& unfinished : UnfinishedVersions(job)) {
+        if (unfinished.InPlace()) {
+            return std::move(unfinished);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<VersionPreview> PreviewVersion(const JobRecord& job,
@@ -103,22 +134,37 @@ std::optional<VersionPlan> PrepareVersion(const JobRecord& job, const std::strin
     plan.Record.JobId = job.StableId;
     plan.Record.Started = IsoTimeWithOffset(start);
     if (FolderExists(plan.Folder)) {
+        const std::optional<VersionRecord> old = ReadVersionRecord(plan.Folder);
+        if (old && old->JobId == job.StableId && old->Status == VersionStatus::Building) {
+            // This period's new version, made under its name and not finished: carry on.
+            plan.Record.Started = old->Started;
+            return BuildUnderItsName(job, std::move(plan));
+        }
         plan.InPlace = true;
         plan.WalkInto = plan.Folder;
-        if (const std::optional<VersionRecord> old = ReadVersionRecord(plan.Folder)) {
+        if (old) {
             plan.Foreign = old->JobId != job.StableId;
             plan.Record.Base = plan.Foreign ? std::string() : old->Base;
         }
         return plan;
     }
-    plan.WalkInto = VersionBuildingPath(plan.Folder);
-    plan.FoldersMade = MakeParentLevels(plan.Folder);
-    const int flags = LinkCompareFlags(job);
-    plan.Record.Base = NewestCompleteVersion(job, plan.Folder);
-    if (!plan.Record.Base.empty() && flags != 0) {
-        plan.Links.Base = AddBackslash(plan.Record.Base);
-        plan.Links.CompareFlags = flags;
+    // An unfinished version made under its dated name lies where folders cannot be renamed:
+    // the run carries on with it there, and the version keeps the name it was begun under.
+    if (const std::optional<UnfinishedVersion> unfinished = UnfinishedUnderItsName(job)) {
+        plan.Folder = unfinished->Folder;
+        if (const std::optional<VersionRecord> old = ReadVersionRecord(plan.Folder)) {
+            plan.Record.Started = old->Started;
+        }
+        return BuildUnderItsName(job, std::move(plan));
     }
+    plan.FoldersMade = MakeParentLevels(plan.Folder);
+    const std::string parent = ParentOf(plan.Folder);
+    if (!FolderRenameKeepsContent(parent, plan.Folder.substr(parent.size()),
+                                  mounts != nullptr ? *mounts : MountTables{})) {
+        return BuildUnderItsName(job, std::move(plan));
+    }
+    plan.WalkInto = VersionBuildingPath(plan.Folder);
+    ChooseBase(job, plan);
     // The record says whose hidden folder this is, so that the next run can carry on: it
     // is written before an unfinished folder moves in, so a kill never orphans one.
     WriteVersionRecord(plan.Folder, plan.Record);
@@ -153,23 +199,25 @@ VersionOutcome FinishVersion(VersionPlan& plan, RunStats& stats, bool stopped, b
         return outcome;
     }
     if (!finished) {
-        // Still hidden: the record keeps saying building, for the next run.
+        // Still hidden, or under its name behind its record: the record keeps saying
+        // building, for the next run.
         return outcome;
     }
     r.Status = stats.FilesFailed > 0 ? VersionStatus::Failed : VersionStatus::Complete;
     // The record first: a run killed before the rename leaves a hidden folder that the
-    // next run carries on with, never a dated folder without its record.
+    // next run carries on with, never a dated folder without its record. A version made
+    // under its name is whole once its record says so.
     int error = WriteVersionRecord(plan.Folder, r);
-    if (error == 0) {
+    std::string_view failure = walk_text::kVersionNotRecorded;
+    if (error == 0 && !plan.BuiltUnderItsName) {
+        failure = walk_text::kVersionNotNamed;
         error = RenameFolderNoReplace(plan.WalkInto, plan.Folder);
-        if (error != 0) {
-            r.Status = VersionStatus::Building;
-            WriteVersionRecord(plan.Folder, r);
-        }
     }
     if (error != 0) {
+        r.Status = VersionStatus::Building;
+        WriteVersionRecord(plan.Folder, r);
         ++stats.FilesFailed;
-        reporter.Note(walk_text::kVersionNotNamed, plan.Folder,
+        reporter.Note(failure, plan.Folder,
                       " " + std::to_string(error) + " ( " + ErrorText(error) + " )");
         reporter.StatsChanged();
         return outcome;

@@ -9,6 +9,11 @@
 // leaves the hidden folder, and the job's next run carries on with it (its copies are
 // reused), in the folder of that run's own period. A second run within the same period
 // updates that version in place, as a job without versions does.
+//
+// Where a renamed folder loses what it holds (fusefat, a cloud mount's write cache), the new
+// version is made under its dated name, and its record says "building" until the run is
+// over, so that it is still never taken for a version. The next run carries on with such an
+// unfinished version where it lies: it keeps the name of the period it was begun in.
 #pragma once
 
 #include <optional>
@@ -27,6 +32,8 @@ struct VersionPlan {
     std::string Folder;    // the version's dated folder, as BackupFolder gives it
     std::string WalkInto;  // where the walk writes: Folder, or its hidden building folder
     bool InPlace = false;  // the version of this period existed: updated as it is
+    // A new version made under its dated name, behind a record that says building.
+    bool BuiltUnderItsName = false;
     bool Foreign = false;  // that folder is another job's version: its record stays as it is
     std::int32_t FoldersMade = 0;  // levels above the version made for its record
     VersionLinks Links;            // Links.Base empty: nothing to share with
@@ -35,8 +42,9 @@ struct VersionPlan {
 
 // Nothing for a job without versions or without date tokens, and nothing while the run
 // could not write there anyway (an ftp address, a missing source, an empty mount point: the
-// walk says so). Otherwise the version's folder is chosen, an unfinished one of the job
-// moved to it, its base found and its record started (status building for a new one).
+// walk says so). Otherwise the version's folder is chosen (an unfinished one of the job
+// moved to it, or carried on with where folders cannot be renamed), its base found and its
+// record started (status building for a new one).
 std::optional<VersionPlan> PrepareVersion(const JobRecord& job, const std::string& backupFolder,
                                           DateTime start, const MountTables* mounts);
 

@@ -1,7 +1,6 @@
 // The source of "now" for everything that depends on the time, so that tests can set it.
 #pragma once
 
-#include <atomic>
 #include <ctime>
 #include <string>
 
@@ -31,21 +30,15 @@ public:
     DateTime Now() const override;
 };
 
-// A clock that tests set by hand; it counts how often it was read.
-class ManualClock final : public Clock {
+// A clock that always reads the one moment it was given: work that runs later or on
+// another thread sees the time at which it was asked for.
+class FixedClock final : public Clock {
 public:
-    explicit ManualClock(DateTime now = DateTime()) : now_(now.Seconds()) {}
-    DateTime Now() const override {
-        reads_.fetch_add(1, std::memory_order_relaxed);
-        return DateTime::FromSeconds(now_.load(std::memory_order_relaxed));
-    }
-    void Set(DateTime now) { now_.store(now.Seconds(), std::memory_order_relaxed); }
-    void Advance(std::int64_t seconds) { now_.fetch_add(seconds, std::memory_order_relaxed); }
-    int Reads() const { return reads_.load(std::memory_order_relaxed); }
+    explicit FixedClock(DateTime now) : now_(now) {}
+    DateTime Now() const override { return now_; }
 
 private:
-    std::atomic<std::int64_t> now_;
-    mutable std::atomic<int> reads_{0};
+    DateTime now_;
 };
 
 }  // namespace tessivar

@@ -144,7 +144,11 @@ FileCopier::FileCopier(const std::atomic<bool>& stop, std::function<bool()> wait
     : stop_(stop),
       waitBeforeRetry_(std::move(waitBeforeRetry)),
       faults_(faults),
-      runningAsRoot_(::geteuid() == 0) {}
+      runningAsRoot_(::geteuid() == 0),
+      effectiveUid_(::geteuid()),
+      effectiveGid_(::getegid()),
+      // An unnamed file gets its name through its descriptor's entry in /proc.
+      unnamedFilesLinkable_(::access("/proc/self/fd", X_OK) == 0) {}
 
 FileCopier::~FileCopier() {
     Finish();
@@ -185,7 +189,9 @@ FileCopier::TempPlace FileCopier::NewTempPlace(const SharedFd& destinationFolder
     // Copies mostly go to the folder of the previous one: ask for its device once.
     if (destinationFolder != lastFolder_) {
         struct stat st;
-        lastDevice_ = ::fstat(destinationFolder->Get(), &st) == 0 ? st.st_dev : 0;
+        const bool known = ::fstat(destinationFolder->Get(), &st) == 0;
+        lastDevice_ = known ? st.st_dev : 0;
+        lastFolderGivesItsGroup_ = !known || (st.st_mode & S_ISGID) != 0;
         lastFolder_ = destinationFolder;
     }
     const dev_t device = lastDevice_;
@@ -423,19 +429,31 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
         return result;
     }
     UniqueFd input(in);
-    UniqueFd output(CreateTemporary(temp.Name, temp.InStaging, [&](const char* tempName) {
-        return ::openat(tempFolder, tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    }));
+    // A new file goes, where the file system can, into an unnamed file in its own folder
+    // that gets its name once complete: nothing of it can show under a name before then,
+    // and it spares the temporary's own entry and the rename between folders.
+    UniqueFd unnamed(replacing ? -1 : OpenUnnamed(destinationFolder, temp.Device));
+    const bool isUnnamed = unnamed.Valid();
+    UniqueFd output(isUnnamed ? unnamed.Release()
+                              : CreateTemporary(temp.Name, temp.InStaging, [&](const char* n) {
+                                    return ::openat(tempFolder, n,
+                                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                                }));
     if (!output.Valid()) {
         result.Failed = true;
         result.Error = errno;
         return result;
     }
+    const auto discard = [&] {
+        output.Reset();
+        if (!isUnnamed) {
+            ::unlinkat(tempFolder, temp.Name.c_str(), 0);
+        }
+    };
     const CopyResult data =
         CopyData(input.Get(), output.Get(), source, progress, sourcePath, destinationPath);
     if (data.Failed || data.Stopped) {
-        output.Reset();
-        ::unlinkat(tempFolder, temp.Name.c_str(), 0);
+        discard();
         return data;
     }
     result.Bytes = data.Bytes;
@@ -448,10 +466,10 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
             InjectedFault(faults_, FaultPoint::SetAttributes, destinationPath))) {
         result.NotKept |= kNotKeptExtendedAttributes;
     }
-    // A file made in our own folder already belongs to us; elsewhere a set-group-id folder
-    // may have given it another group.
+    // A new file belongs to us, unless a set-group-id folder gave it the folder's group.
+    const bool madeInOurFolder = isUnnamed ? !lastFolderGivesItsGroup_ : temp.InStaging;
     const bool ownerIsOurs =
-        temp.InStaging && source.Uid == ::geteuid() && source.Gid == ::getegid();
+        madeInOurFolder && source.Uid == effectiveUid_ && source.Gid == effectiveGid_;
     if (runningAsRoot_ && !ownerIsOurs && ::fchown(output.Get(), source.Uid, source.Gid) != 0 &&
         !HoldsNoPermissions(errno)) {
         result.NotKept |= kNotKeptOwner;
@@ -463,6 +481,10 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
     if (modeError != 0 && !HoldsNoPermissions(modeError)) {
         result.NotKept |= kNotKeptPermissions;
     }
+    if (isUnnamed) {
+        return PlaceUnnamed(result, std::move(output), temp, source, destinationFolder,
+                            destinationName, sourcePath, destinationPath);
+    }
     if (::close(output.Release()) != 0) {
         result.Failed = true;
         result.Error = errno;
@@ -472,6 +494,67 @@ CopyResult FileCopier::CopyFileChunked(int sourceFolderFd, const char* name,
     result.NotKept |= StampTemporary(temp, source, destinationPath);
     return Place(result, temp, source, destinationFolder, destinationName, replacing, sourcePath,
                  destinationPath);
+}
+
+int FileCopier::OpenUnnamed(const SharedFd& folder, dev_t device) {
+    if (!unnamedFilesLinkable_ || std::find(noUnnamedFiles_.begin(), noUnnamedFiles_.end(),
+                                            device) != noUnnamedFiles_.end()) {
+        return -1;
+    }
+    const int fd = ::openat(folder->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS)) {
+        // FUSE, network and FAT file systems have none: they are not asked again. Any other
+        // error is left to the named temporary, which reports it.
+        noUnnamedFiles_.push_back(device);
+    }
+    return fd;
+}
+
+CopyResult FileCopier::PlaceUnnamed(CopyResult result, UniqueFd output, TempPlace& temp,
+                                    const EntryStat& source, const SharedFd& destinationFolder,
+                                    const char* destinationName, const std::string& sourcePath,
+                                    const std::string& destinationPath) {
+    // A local file system stamps nothing at the close: the times go onto the open file.
+    const timespec times[2] = {source.Accessed, source.Modified};
+    if (InjectedFault(faults_, FaultPoint::SetTimes, destinationPath) != 0 ||
+        ::futimens(output.Get(), times) != 0) {
+        result.NotKept |= kNotKeptTimes;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", output.Get());
+    const auto link = [&](int folder, const char* linkName) {
+        return ::linkat(AT_FDCWD, self, folder, linkName, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    };
+    NoteWritten(destinationFolder, temp.Device,
+                std::string_view(destinationPath).substr(0, destinationPath.rfind('/') + 1));
+    int error = InjectedFault(faults_, FaultPoint::Rename, destinationPath);
+    if (error == 0) {
+        error = link(destinationFolder->Get(), destinationName);
+    }
+    if (error == EEXIST) {
+        // The name was taken after the walk looked: the copy waits under a temporary name
+        // and replaces it after the flush, as any replacement does.
+        const int tempFolder = temp.Folder->Get();
+        if (CreateTemporary(temp.Name, temp.InStaging, [&](const char* n) {
+                const int linked = link(tempFolder, n);
+                errno = linked;
+                return linked == 0 ? 0 : -1;
+            }) != 0) {
+            result.Failed = true;
+            result.Error = errno;
+            return result;
+        }
+        return Place(result, temp, source, destinationFolder, destinationName, true, sourcePath,
+                     destinationPath);
+    }
+    if (error != 0) {
+        result.Failed = true;
+        result.Error = NameRefusal(error, destinationName);
+        return result;
+    }
+    result.NotKept |= CheckPlaced(destinationFolder->Get(), destinationName,
+                                  CopiedStat{source.Accessed, source.Modified, source.Mode});
+    return result;
 }
 
 bool FileCopier::ChangedWhileCopied(int in, const EntryStat& listed) {

@@ -160,6 +160,14 @@ private:
     // Whether the open source, read after its copy, differs from what the walk listed.
     static bool ChangedWhileCopied(int in, const EntryStat& listed);
     void NoteWritten(const SharedFd& folder, dev_t device, std::string_view path);
+    // An unnamed file for a new copy in folder (O_TMPFILE), or -1 where its file system
+    // has none.
+    int OpenUnnamed(const SharedFd& folder, dev_t device);
+    // Stamps the complete unnamed copy and links it under its name.
+    CopyResult PlaceUnnamed(CopyResult result, UniqueFd output, TempPlace& temp,
+                            const EntryStat& source, const SharedFd& destinationFolder,
+                            const char* destinationName, const std::string& sourcePath,
+                            const std::string& destinationPath);
     CopyResult Place(CopyResult result, const TempPlace& temp, const EntryStat& source,
                      const SharedFd& destinationFolder, const char* destinationName, bool replacing,
                      const std::string& sourcePath, const std::string& destinationPath);
@@ -170,6 +178,8 @@ private:
     std::vector<Staging> stagings_;
     SharedFd lastFolder_;
     dev_t lastDevice_ = 0;
+    // The previous folder is set-group-id (or unknown): what is made there may not get our group.
+    bool lastFolderGivesItsGroup_ = true;
     std::uint64_t tempCounter_ = 0;
     std::vector<Pending> pending_;
     std::vector<Written> written_;
@@ -178,6 +188,11 @@ private:
     std::vector<char> buffer_;
     bool copyFileRangeWorks_ = true;
     bool runningAsRoot_ = false;
+    uid_t effectiveUid_ = 0;
+    gid_t effectiveGid_ = 0;
+    bool unnamedFilesLinkable_ = false;
+    // File systems that refused an unnamed file.
+    std::vector<dev_t> noUnnamedFiles_;
 };
 
 }  // namespace tessivar

@@ -119,7 +119,8 @@ bool RunningAsRoot();
 int DeleteEntryAt(int folderFd, const char* name);
 // A second name for a file: toFolder/toName becomes a hard link to fromFolder/fromName (never
 // following a symbolic link). 0, or the errno (EMLINK at the file system's link limit;
-// EXDEV, EPERM, ENOTSUP, EOPNOTSUPP or ENOSYS where it makes no links).
+// EXDEV, EPERM, ENOTSUP, EOPNOTSUPP or ENOSYS where it makes no links; EIO from some FUSE
+// file systems without links).
 int LinkAt(int fromFolder, const char* fromName, int toFolder, const char* toName);
 // Renames a folder unless the new name exists already (EEXIST, or ENOTEMPTY where the file
 // system cannot tell). 0, or the errno.

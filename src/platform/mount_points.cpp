@@ -76,27 +76,34 @@ std::string Unescape(std::string_view field) {
     return out;
 }
 
-// The second field of each line that is not a comment: the mount point.
-std::vector<std::string> MountPointsIn(const std::string& file) {
-    std::vector<std::string> points;
+struct MountLine {
+    std::string Point;
+    std::string Type;
+};
+
+// The second and third field of each line that is not a comment: the mount point and the
+// file system's type.
+std::vector<MountLine> MountLinesIn(const std::string& file) {
+    std::vector<MountLine> lines;
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string device;
-        std::string point;
-        if (!(fields >> device >> point) || device.empty() || device[0] == '#') {
+        MountLine mount;
+        if (!(fields >> device >> mount.Point) || device.empty() || device[0] == '#') {
             continue;
         }
-        point = Unescape(point);
-        if (point.size() > 1 && point.back() == '/') {
-            point.pop_back();
+        fields >> mount.Type;
+        mount.Point = Unescape(mount.Point);
+        if (mount.Point.size() > 1 && mount.Point.back() == '/') {
+            mount.Point.pop_back();
         }
-        if (!point.empty() && point[0] == '/') {
-            points.push_back(std::move(point));
+        if (!mount.Point.empty() && mount.Point[0] == '/') {
+            lines.push_back(std::move(mount));
         }
     }
-    return points;
+    return lines;
 }
 
 // folder is path itself or one of its folders ("/" holds everything).
@@ -144,6 +151,19 @@ std::string MountPointBelow(const MountBase& base, const std::string& path) {
     return path.substr(0, end);
 }
 
+// The file system a resolved path is on: the deepest mount that holds it ("/" with no type
+// when the table names none).
+MountLine DeepestMountHolding(const std::string& target, const MountTables& tables) {
+    MountLine deepest{"/", {}};
+    for (MountLine& mount : MountLinesIn(tables.Mounted)) {
+        if (Holds(mount.Point, target) &&
+            (mount.Point.size() > deepest.Point.size() || mount.Point == deepest.Point)) {
+            deepest = std::move(mount);
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 std::optional<std::string> UnmountedMountPointOf(const std::string& path,
@@ -155,13 +175,7 @@ std::optional<std::string> UnmountedMountPointOf(const std::string& path,
     while (target.size() > 1 && target.back() == '/') {
         target.pop_back();
     }
-    // The file system the path is on: the deepest mount that holds it.
-    std::string mountedAt = "/";
-    for (const std::string& point : MountPointsIn(tables.Mounted)) {
-        if (Holds(point, target) && point.size() > mountedAt.size()) {
-            mountedAt = point;
-        }
-    }
+    const std::string mountedAt = DeepestMountHolding(target, tables).Point;
     // A folder meant for mounting that holds the path must be, or hold, that mount;
     // otherwise the path is on the disk the folder itself belongs to. Such a folder that
     // holds data of its own is a plain folder of that disk, and is used as one.
@@ -175,12 +189,23 @@ std::optional<std::string> UnmountedMountPointOf(const std::string& path,
     for (const MountBase& base : MountBasesFor(tables, target)) {
         check(base.Folder, MountPointBelow(base, target));
     }
-    for (const std::string& point : MountPointsIn(tables.Fstab)) {
-        if (point != "/") {
-            check(point, point);
+    for (const MountLine& fstab : MountLinesIn(tables.Fstab)) {
+        if (fstab.Point != "/") {
+            check(fstab.Point, fstab.Point);
         }
     }
     return unmounted;
+}
+
+std::string FileSystemTypeOf(const std::string& path, const MountTables& tables) {
+    if (path.empty() || path[0] != '/') {
+        return {};
+    }
+    std::string target = Resolved(path);
+    while (target.size() > 1 && target.back() == '/') {
+        target.pop_back();
+    }
+    return DeepestMountHolding(target, tables).Type;
 }
 
 }  // namespace tessivar

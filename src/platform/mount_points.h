@@ -31,4 +31,8 @@ struct MountTables {
 std::optional<std::string> UnmountedMountPointOf(const std::string& path,
                                                  const MountTables& tables);
 
+// The type the mount table gives the file system that holds path ("ext4", "fuse.rclone"),
+// the last mount of the deepest mount point that holds it; empty when the table names none.
+std::string FileSystemTypeOf(const std::string& path, const MountTables& tables);
+
 }  // namespace tessivar

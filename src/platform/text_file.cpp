@@ -182,7 +182,10 @@ int WriteFileAtomically(const std::string& requestedPath, std::string_view bytes
         mode = existing.st_mode & 07777;
     }
     int error = WriteAll(fd.Get(), bytes);
-    if (error == 0 && ::fchmod(fd.Get(), mode) != 0) {
+    // A file system without permission bits (FAT through FUSE, many shares) refuses the
+    // mode; the file is written all the same.
+    if (error == 0 && ::fchmod(fd.Get(), mode) != 0 && errno != EPERM && errno != ENOSYS &&
+        errno != EOPNOTSUPP) {
         error = errno;
     }
     if (error == 0 && ::fsync(fd.Get()) != 0) {

@@ -150,6 +150,38 @@ TEST_F(EngineTest, AStopEndsTheCopyWithinOneMebibyte) {
     EXPECT_FALSE(std::filesystem::exists(destination + "big"));
 }
 
+// A name that the walk found free but is taken when the copy is complete (another program
+// made it meanwhile) is replaced only after the flush, as any replacement is, with its
+// source's time; until then it keeps what it held.
+TEST_F(EngineTest, ANameTakenDuringTheCopyIsReplacedAfterTheFlush) {
+    WriteTree(source, {{"late", "new data"}});
+    SetModified(source + "late", 1500000000);
+    WriteTree(destination, {{"late", "made meanwhile"}});
+    const UniqueFd sourceFolder(OpenFolderPath(source));
+    const SharedFd destinationFolder =
+        std::make_shared<const UniqueFd>(OpenFolderPath(destination));
+    EntryStat stat;
+    ASSERT_EQ(StatAt(sourceFolder.Get(), "late", stat), 0);
+    struct NoProgress final : CopyProgress {
+        void OnCopyProgress(std::int64_t, std::int64_t, std::int64_t, std::int64_t) override {}
+    } progress;
+    FileCopier copier(stop, retryWait);
+    copier.UseDestinationRoot(destinationFolder, destination);
+    const CopyResult result =
+        copier.CopyFileChunked(sourceFolder.Get(), "late", stat, destinationFolder, "late", false,
+                               source + "late", destination + "late", progress);
+    EXPECT_FALSE(result.Failed);
+    EXPECT_TRUE(result.Deferred);
+    EXPECT_EQ(ReadTree(destination)["late"], "made meanwhile");
+
+    const std::vector<DeferredCopy> placed = copier.Finish();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].Error, 0);
+    EXPECT_EQ(ReadTree(destination), (Tree{{"late", "new data"}}));
+    EXPECT_EQ(std::filesystem::last_write_time(destination + "late"),
+              std::filesystem::last_write_time(source + "late"));
+}
+
 TEST_F(EngineTest, IncrementalRunReplacesOnlyWhatChanged) {
     WriteTree(source, {{"same.txt", "same"}, {"sub/changed.txt", "old"}, {"new/", ""}});
     AddJob("inc", kCompareTime);
@@ -418,6 +450,35 @@ TEST_F(EngineTest, TwoJobsInTheSameMinuteShareOneLogFile) {
     EXPECT_EQ(CountOf(log, "################### - 開始時間："), 2);
     EXPECT_EQ(CountOf(log, "################### - 完成時間："), 2);
     EXPECT_LT(log.find("備份專案名稱　　　：first"), log.find("備份專案名稱　　　：second"));
+}
+
+// Run as root, a copy keeps its source's owner and group, also in a set-group-id folder,
+// which gives what is made in it the folder's group.
+TEST_F(EngineTest, AsRootACopyKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    WriteTree(source, {{"root's", "r"}, {"nobody's", "n"}});
+    ASSERT_EQ(::chown((source + "root's").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown((source + "nobody's").c_str(), 65534, 65534), 0);
+    // The backup folder is made set-group-id with nobody's group, and keeps it, as the source
+    // folder has the same.
+    std::filesystem::create_directories(destination);
+    for (const std::string& folder : {destination, source}) {
+        ASSERT_EQ(::chown(folder.c_str(), 0, 65534), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+    }
+    AddJob("owners");
+    Run();
+    ASSERT_EQ(table.Jobs[0].FilesCopied, 2);
+    const auto owner = [&](const char* name) {
+        struct stat st {};
+        EXPECT_EQ(::lstat((DestinationRoot() + "/" + name).c_str(), &st), 0);
+        return std::pair<uid_t, gid_t>(st.st_uid, st.st_gid);
+    };
+    ASSERT_EQ(owner(".").second, 65534u);
+    EXPECT_EQ(owner("root's"), (std::pair<uid_t, gid_t>(0, 0)));
+    EXPECT_EQ(owner("nobody's"), (std::pair<uid_t, gid_t>(65534, 65534)));
 }
 
 // The cases below need a user whom permissions stop; CI runs as root, so the run happens in

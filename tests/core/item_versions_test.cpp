@@ -5,6 +5,7 @@
 
 #include "engine/item_versions.h"
 #include "engine/job_backups.h"
+#include "support/manual_clock.h"
 #include "support/temp_folder.h"
 #include "support/tree.h"
 

@@ -14,6 +14,7 @@
 #include "jobs/job_file_transfer.h"
 #include "platform/cp950.h"
 #include "platform/date_text.h"
+#include "support/manual_clock.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_folder.h"
 

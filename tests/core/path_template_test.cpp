@@ -1,11 +1,10 @@
 #include "platform/path_template.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/clock.h"
 
 namespace tessivar {
 namespace {

@@ -11,6 +11,7 @@
 #include "log/log_index.h"
 #include "platform/cp950.h"
 #include "platform/text_file.h"
+#include "support/manual_clock.h"
 #include "support/temp_folder.h"
 
 namespace tessivar {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/deadline.h"
+#include "support/manual_clock.h"
 #include "support/temp_folder.h"
 
 namespace tessivar::cli {

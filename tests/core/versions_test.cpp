@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "engine/backup_location.h"
+#include "engine/job_backups.h"
 #include "engine/run_preview.h"
 #include "engine/version_prune.h"
 #include "engine/version_record.h"
@@ -61,6 +64,21 @@ protected:
     void Edit(const std::string& name, const std::string& content, time_t seconds) {
         WriteTree(source, {{name, content}});
         SetModified(source + name, seconds);
+    }
+
+    // Six new source files, and a run at 10:MM stopped after its second file.
+    void StopAfterTwoOfSixNewFilesAt(int minute) {
+        for (int i = 0; i < 6; ++i) {
+            Edit("new" + std::to_string(i) + ".txt", "new " + std::to_string(i), 1700000000 + i);
+        }
+        int files = 0;
+        observer.onFile = [&] {
+            if (++files == 2) {
+                stop = true;
+            }
+        };
+        RunAt(minute);
+        observer.onFile = nullptr;
     }
 
     std::vector<std::string> ListedFolders() const {
@@ -219,17 +237,7 @@ TEST_F(VersionsTest, ASecondRunInTheSamePeriodNeverChangesAFileOfThePreviousVers
 TEST_F(VersionsTest, AStoppedVersionIsNeverListedAndTheNextRunFinishesIt) {
     WriteTree(source, first_);
     RunAt(0);
-    for (int i = 0; i < 6; ++i) {
-        Edit("new" + std::to_string(i) + ".txt", "new " + std::to_string(i), 1700000000 + i);
-    }
-    int files = 0;
-    observer.onFile = [&] {
-        if (++files == 2) {
-            stop = true;
-        }
-    };
-    RunAt(1);
-    observer.onFile = nullptr;
+    StopAfterTwoOfSixNewFilesAt(1);
     EXPECT_TRUE(table.Jobs[0].RunCancelled);
     const int copiedBeforeStop = stats.FilesCopied;
     EXPECT_GT(copiedBeforeStop, 0);
@@ -317,6 +325,77 @@ TEST_F(VersionsTest, APreviewOfANewVersionListsWhatTheRunWouldCopy) {
     EXPECT_EQ(stats.FilesCopied, preview.Stats.FilesCopied);
     EXPECT_EQ(stats.BytesCopied, preview.Stats.BytesCopied);
     EXPECT_EQ(stats.FilesUnchanged, preview.Stats.FilesUnchanged);
+}
+
+// Where a renamed folder loses what it holds (the mount table calls the destination
+// fusefat's), a new version is made under its dated name behind a record that says
+// building: stopped, it is never listed, restored or browsed, and the next run carries on
+// with it where it lies, in the same period or a later one, reusing what was copied.
+TEST_F(VersionsTest, WhereFoldersCannotBeRenamedAVersionIsMadeUnderItsNameBehindItsRecord) {
+    mounts.Mounted = folder.Path() + "/mounts";
+    std::ofstream(mounts.Mounted) << "fusefat " << destination << " fuse.fusefat rw 0 0\n";
+    for (const int resumedAt : {1, 3}) {
+        SCOPED_TRACE(resumedAt);
+        fs::remove_all(destination);
+        fs::remove_all(source);
+        WriteTree(source, first_);
+        RunAt(0);
+        EXPECT_EQ(ReadVersionRecord(Version(0))->Status, VersionStatus::Complete);
+        StopAfterTwoOfSixNewFilesAt(1);
+        const int copiedBeforeStop = stats.FilesCopied;
+        EXPECT_GT(copiedBeforeStop, 0);
+        EXPECT_FALSE(fs::exists(VersionBuildingPath(Version(1))));
+        ASSERT_TRUE(fs::exists(Version(1)));
+        EXPECT_EQ(ReadVersionRecord(Version(1))->Status, VersionStatus::Building);
+        EXPECT_EQ(ListedFolders(), (std::vector<std::string>{Version(0)}));
+        const std::vector<JobBackup> backups = ListJobBackups(table.Jobs[0], clock);
+        ASSERT_EQ(backups.size(), 1u);
+        EXPECT_EQ(backups[0].Folder, Version(0));
+        EXPECT_EQ(FindLatestBackup(table.Jobs[0], clock).Folder, Version(0));
+        EXPECT_TRUE(Contains(observer.summaries.back(), Version(1) + " (未完成，下次備份時繼續)"));
+
+        RunAt(resumedAt);
+        EXPECT_EQ(ReadTree(Version(1)), ReadTree(source));
+        EXPECT_FALSE(fs::exists(destination + "2026-03-05-10-03")) << "it went on where it lay";
+        EXPECT_EQ(ListedFolders(), (std::vector<std::string>{Version(1), Version(0)}));
+        EXPECT_EQ(stats.FilesCopied, 6 - copiedBeforeStop)
+            << "what the stopped run copied is reused";
+        EXPECT_EQ(stats.FilesShared, 3);
+        const std::optional<VersionRecord> record = ReadVersionRecord(Version(1));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->Status, VersionStatus::Complete);
+        EXPECT_EQ(record->Base, Version(0));
+        EXPECT_TRUE(Contains(record->Started, "T10:01:00")) << record->Started;
+        EXPECT_EQ(FindLatestBackup(table.Jobs[0], clock).Folder, Version(1));
+    }
+}
+
+// There, pruning says removing in a version's record before its tree goes; a removal cut
+// short is no version, no backup, and the next pruning finishes it.
+TEST_F(VersionsTest, WhereFoldersCannotBeRenamedARemovalCutShortIsNoVersion) {
+    mounts.Mounted = folder.Path() + "/mounts";
+    std::ofstream(mounts.Mounted) << "fusefat " << destination << " fuse.fusefat rw 0 0\n";
+    WriteTree(source, first_);
+    table.Jobs[0].Keep.Last = 2;
+    for (int minute = 1; minute <= 3; ++minute) {
+        RunAt(minute);
+    }
+    EXPECT_EQ(ListedFolders(), (std::vector<std::string>{Version(3), Version(2)}));
+    EXPECT_FALSE(fs::exists(Version(1)));
+    EXPECT_FALSE(fs::exists(VersionRecordPath(Version(1))));
+
+    // Cut short after its record said removing and part of its tree went.
+    VersionRecord record = *ReadVersionRecord(Version(2));
+    record.Status = VersionStatus::Removing;
+    ASSERT_EQ(WriteVersionRecord(Version(2), record), 0);
+    fs::remove(Version(2) + "/a.txt");
+    EXPECT_EQ(ListedFolders(), (std::vector<std::string>{Version(3)}));
+    EXPECT_EQ(ListJobBackups(table.Jobs[0], clock).size(), 1u);
+    const PruneOutcome pruned = PruneVersions(table.Jobs[0], false, {}, nullptr, &mounts);
+    EXPECT_EQ(pruned.Failed, 0);
+    EXPECT_FALSE(fs::exists(Version(2)));
+    EXPECT_FALSE(fs::exists(VersionRecordPath(Version(2))));
+    EXPECT_EQ(ReadTree(Version(3)), ReadTree(source));
 }
 
 TEST(VersionRecord, TextRoundTripKeepsEveryFieldAndEscapesLineBreaks) {

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <chrono>
@@ -16,9 +15,9 @@
 #include "app/main_window_controller.h"
 #include "app/run_controller.h"
 #include "app/services/app_services.h"
-#include "sample_jobs.h"
-#include "support/scripted_message_service.h"
+#include "support/sample_jobs.h"
 #include "ui/frm_main.h"
+#include "window_fixture.h"
 
 namespace tessivar::ui {
 namespace {
@@ -29,34 +28,33 @@ public:
     std::vector<app::RunNotice> shown;
 };
 
-TEST(DiskWaitWindowTest, TheRowShowsTheWaitAndOneNoticeSaysWhichDiskToPlugIn) {
-    QTemporaryDir dir;
-    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+// The shared window, started hidden, with mount tables where the stick is known (in fstab)
+// but not mounted.
+class DiskWaitWindowTest : public WindowFixture {
+protected:
+    DiskWaitWindowTest() { showOnStart_ = false; }
+    void Arrange(app::AppServices& services) override {
+        services.notifier = &notifier_;
+        services.mounts = &mounts_;
+    }
+
+    RecordingNotifier notifier_;
+    MountTables mounts_;
+};
+
+TEST_F(DiskWaitWindowTest, TheRowShowsTheWaitAndOneNoticeSaysWhichDiskToPlugIn) {
+    const std::string folder = Folder();
     const std::string stick = folder + "/stick";
-    MountTables mounts;
-    mounts.Mounted = folder + "/mounts";
-    mounts.Fstab = folder + "/fstab";
-    std::ofstream(mounts.Mounted) << "/dev/sda1 / ext4 rw 0 0\n";
-    std::ofstream(mounts.Fstab) << "LABEL=STICK " + stick + " vfat noauto,user 0 0\n";
+    mounts_.Mounted = folder + "/mounts";
+    mounts_.Fstab = folder + "/fstab";
+    std::ofstream(mounts_.Mounted) << "/dev/sda1 / ext4 rw 0 0\n";
+    std::ofstream(mounts_.Fstab) << "LABEL=STICK " + stick + " vfat noauto,user 0 0\n";
     const DateTime missed = *DateTime::FromCivil(2024, 3, 5, 9, 0, 0);
     JobRecord job = SampleJob(folder, "週備份", missed);
     job.Destination.Path = stick + "/Backup/";
     WriteSampleJobs(folder, {job});
 
-    ManualClock clock(*DateTime::FromCivil(2024, 3, 6, 10, 0, 0));
-    app::ScriptedMessageService messages;
-    RecordingNotifier notifier;
-    app::AppServices services;
-    services.AppFolder = folder;
-    services.clock = &clock;
-    services.messages = &messages;
-    services.trayAvailable = [] { return false; };
-    services.quit = [] {};
-    services.promptTick = std::chrono::milliseconds(2);
-    services.notifier = &notifier;
-    services.mounts = &mounts;
-    FrmMain window(std::move(services));
-    window.StartUp();
+    FrmMain& window = Start();
     QTreeWidget* list = window.findChild<QTreeWidget*>(QStringLiteral("lstJob"));
     ASSERT_NE(list, nullptr);
     QTreeWidgetItem* row = list->topLevelItem(0);
@@ -68,10 +66,11 @@ TEST(DiskWaitWindowTest, TheRowShowsTheWaitAndOneNoticeSaysWhichDiskToPlugIn) {
     EXPECT_EQ(row->toolTip(0), tip);
     EXPECT_EQ(row->data(0, Qt::AccessibleDescriptionRole).toString(), tip);
     EXPECT_NE(row->icon(0).cacheKey(), before.cacheKey());
-    ASSERT_EQ(notifier.shown.size(), 1u);
-    EXPECT_EQ(notifier.shown[0].Text, QStringLiteral("插上「") + QString::fromStdString(stick) +
-                                          QStringLiteral("」所在的磁碟後，就會開始備份「週備份」"));
-    EXPECT_TRUE(notifier.shown[0].LogFile.empty());
+    ASSERT_EQ(notifier_.shown.size(), 1u);
+    EXPECT_EQ(notifier_.shown[0].Text,
+              QStringLiteral("插上「") + QString::fromStdString(stick) +
+                  QStringLiteral("」所在的磁碟後，就會開始備份「週備份」"));
+    EXPECT_TRUE(notifier_.shown[0].LogFile.empty());
     EXPECT_FALSE(window.Runs().Running());
 
     // Run by hand it still fails, as the user who pressed the button is told why; its

@@ -14,7 +14,7 @@
 
 #include "access_keys.h"
 #include "app/job_editor_texts.h"
-#include "job_editor_fixture.h"
+#include "support/job_editor_fixture.h"
 #include "ui/frm_set.h"
 
 namespace tessivar::ui {

@@ -26,7 +26,7 @@
 #include <memory>
 
 #include "app/job_editor_texts.h"
-#include "job_editor_fixture.h"
+#include "support/job_editor_fixture.h"
 
 namespace tessivar::ui {
 namespace {

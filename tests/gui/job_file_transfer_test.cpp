@@ -18,12 +18,14 @@
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
 #include "prompt_script.h"
-#include "sample_jobs.h"
+#include "support/manual_clock.h"
+#include "support/sample_jobs.h"
 #include "support/scripted_file_dialog_service.h"
 #include "support/scripted_message_service.h"
 #include "support/scripted_prompt.h"
 #include "ui/frm_main.h"
 #include "ui/status_strip.h"
+#include "window_fixture.h"
 
 namespace tessivar::app {
 namespace {
@@ -541,7 +543,9 @@ namespace tessivar::ui {
 namespace {
 
 // The main window with two jobs, its buttons 9 and 10 answered by scripted dialogs.
-class JobFileCommandsTest : public ::testing::Test {
+// The shared window, started hidden, on a job file of the test's choosing and the media
+// disk mounted.
+class JobFileCommandsTest : public WindowFixture {
 protected:
     QString Path(const QString& name) const { return dir_.filePath(name); }
     static QByteArray Bytes(const QString& path) {
@@ -563,19 +567,10 @@ protected:
     }
     FrmMain& Start(const QByteArray& jobFile) {
         Write(Path(QStringLiteral("Backup.rtm")), jobFile);
-        app::AppServices services;
-        services.AppFolder = QFile::encodeName(dir_.path()).toStdString();
-        services.clock = &clock_;
-        services.messages = &messages_;
-        services.fileDialogs = &dialogs_;
-        services.trayAvailable = [] { return false; };
-        services.promptTick = std::chrono::milliseconds(2);
-        services.quit = [] {};
-        services.mounts = &mounts_;
-        window_ = std::make_unique<FrmMain>(std::move(services));
-        window_->StartUp();
-        return *window_;
+        return WindowFixture::Start();
     }
+    JobFileCommandsTest() { showOnStart_ = false; }
+    void Arrange(app::AppServices& services) override { services.mounts = &mounts_; }
     void Click(const char* button) const {
         auto* found = window_->findChild<QToolButton*>(QString::fromLatin1(button));
         ASSERT_NE(found, nullptr);
@@ -594,19 +589,14 @@ protected:
         return window_->findChild<QTimer*>(QStringLiteral("timJob"))->isActive();
     }
 
-    QTemporaryDir dir_;
-    MountTables mounts_ = MediaDiskMounted(QFile::encodeName(dir_.path()).toStdString());
-    ManualClock clock_{app::At(2024, 3, 6, 10, 0)};
-    app::ScriptedMessageService messages_;
-    app::ScriptedFileDialogService dialogs_;
-    std::unique_ptr<FrmMain> window_;
+    MountTables mounts_ = MediaDiskMounted(Folder());
 };
 
 TEST_F(JobFileCommandsTest, ButtonsNineAndTenExportAndImportThroughTheWindow) {
     FrmMain& window = Start();
     ASSERT_EQ(Names(), (QStringList{"一", "二"}));
 
-    dialogs_.QueueAnswer(Path(QStringLiteral("匯出")));
+    fileDialogs_.QueueAnswer(Path(QStringLiteral("匯出")));
     Click("btnTool9");
     EXPECT_EQ(Bytes(Path(QStringLiteral("匯出.Rtm"))),
               app::Cp950(FormatJobLine(window.Jobs().Jobs[0]) + "\r\n" +
@@ -617,7 +607,7 @@ TEST_F(JobFileCommandsTest, ButtonsNineAndTenExportAndImportThroughTheWindow) {
           "# x\r\n" + app::Cp950(Line("三", "2024/3/1 上午 09:00:00")) + "\r\n");
     window.EnableScheduler(false);
     PromptScript prompts({QStringLiteral("btnLater")});
-    dialogs_.QueueAnswer(Path(QStringLiteral("one.Rtm")));
+    fileDialogs_.QueueAnswer(Path(QStringLiteral("one.Rtm")));
     Click("btnTool10");
     EXPECT_EQ(prompts.Shown(), 1);
     EXPECT_EQ(Names(), QStringList{"三"});
@@ -631,14 +621,14 @@ TEST_F(JobFileCommandsTest, ButtonsNineAndTenExportAndImportThroughTheWindow) {
 
     // No job in the file: refused, the list and the jobs stay.
     Write(Path(QStringLiteral("none.Rtm")), "# x\r\n");
-    dialogs_.QueueAnswer(Path(QStringLiteral("none.Rtm")));
+    fileDialogs_.QueueAnswer(Path(QStringLiteral("none.Rtm")));
     Click("btnTool10");
     EXPECT_EQ(window.Jobs().Jobs.size(), 1u);
     EXPECT_EQ(Names(), QStringList{"三"});
     EXPECT_TRUE(SchedulerOn());
     ASSERT_EQ(messages_.ShownMessages().size(), 2u);
     EXPECT_EQ(messages_.ShownMessages()[1].kind, app::ScriptedMessageService::Kind::Error);
-    EXPECT_EQ(dialogs_.Unanswered(), 0);
+    EXPECT_EQ(fileDialogs_.Unanswered(), 0);
 }
 
 // After an import the toolbar and the status text follow the new list.
@@ -660,7 +650,7 @@ TEST_F(JobFileCommandsTest, TheToolbarAndStatusFollowTheImportedList) {
         SCOPED_TRACE(c.what);
         FrmMain& window = Start(c.before);
         Write(Path(QStringLiteral("in.Rtm")), c.imported);
-        dialogs_.QueueAnswer(Path(QStringLiteral("in.Rtm")));
+        fileDialogs_.QueueAnswer(Path(QStringLiteral("in.Rtm")));
         Click("btnTool10");
         EXPECT_EQ(window.findChild<QToolButton*>(QStringLiteral("btnTool1"))->isEnabled(),
                   c.runAllEnabled);

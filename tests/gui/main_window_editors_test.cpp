@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,10 +25,10 @@
 #include "jobs/job_file.h"
 #include "platform/fault_plan.h"
 #include "prompt_script.h"
-#include "sample_jobs.h"
 #include "support/deadline.h"
-#include "support/scripted_message_service.h"
+#include "support/sample_jobs.h"
 #include "ui/frm_main.h"
+#include "window_fixture.h"
 
 namespace tessivar::ui {
 namespace {
@@ -40,27 +39,11 @@ DateTime At(int year, int month, int day, int hour = 0) {
     return *DateTime::FromCivil(year, month, day, hour, 0, 0);
 }
 
-class MainWindowEditorsTest : public ::testing::Test {
+class MainWindowEditorsTest : public WindowFixture {
 protected:
-    std::string Folder() const { return QFile::encodeName(dir_.path()).toStdString(); }
-
     JobRecord Job(const std::string& name) { return SampleJob(Folder(), name, At(2024, 3, 7, 9)); }
     void WriteJobs(const std::vector<JobRecord>& jobs) { WriteSampleJobs(Folder(), jobs); }
 
-    FrmMain& Start() {
-        app::AppServices services;
-        services.AppFolder = Folder();
-        services.clock = &clock_;
-        services.messages = &messages_;
-        services.trayAvailable = [] { return false; };
-        services.quit = [] {};
-        services.beep = [] {};
-        services.playSound = [] {};
-        window_ = std::make_unique<FrmMain>(std::move(services));
-        window_->StartUp();
-        window_->show();
-        return *window_;
-    }
     QToolButton* Button(int number) const {
         return window_->findChild<QToolButton*>(QStringLiteral("btnTool%1").arg(number));
     }
@@ -71,7 +54,7 @@ protected:
     // Runs `inside` once the modal dialog of that name shows, then closes it. A timer
     // looks for it, so that the dialog's own event loop runs undisturbed meanwhile.
     void WhenDialogOpens(const QString& name, std::function<void(QDialog&)> inside) {
-        opened_ = false;
+        dialogOpened_ = false;
         watcher_ = std::make_unique<QTimer>();
         watcher_->setInterval(10);
         QObject::connect(watcher_.get(), &QTimer::timeout, [this, name, inside] {
@@ -79,7 +62,7 @@ protected:
                 auto* dialog = qobject_cast<QDialog*>(widget);
                 if (dialog != nullptr && widget->objectName() == name && widget->isVisible()) {
                     watcher_->stop();
-                    opened_ = true;
+                    dialogOpened_ = true;
                     inside(*dialog);
                     dialog->done(QDialog::Rejected);
                     return;
@@ -89,12 +72,8 @@ protected:
         watcher_->start();
     }
 
-    QTemporaryDir dir_;
-    ManualClock clock_{At(2024, 3, 6, 10)};
-    app::ScriptedMessageService messages_;
-    bool opened_ = false;
+    bool dialogOpened_ = false;
     std::unique_ptr<QTimer> watcher_;
-    std::unique_ptr<FrmMain> window_;
 };
 
 TEST_F(MainWindowEditorsTest, AfterTheJobEditorTheListShowsTheJobFileAndAPauseHolds) {
@@ -109,7 +88,7 @@ TEST_F(MainWindowEditorsTest, AfterTheJobEditorTheListShowsTheJobFileAndAPauseHo
         WriteJobs({Job("a"), Job("b")});
     });
     QTest::mouseClick(Button(4), Qt::LeftButton);
-    EXPECT_TRUE(opened_);
+    EXPECT_TRUE(dialogOpened_);
     ASSERT_EQ(JobList()->topLevelItemCount(), 2);
     EXPECT_EQ(JobList()->topLevelItem(1)->text(0), QStringLiteral("b"));
     EXPECT_EQ(window.Jobs().Jobs.size(), 2u);
@@ -130,7 +109,7 @@ TEST_F(MainWindowEditorsTest, AJobThatFellDueInTheEditorIsAskedAboutWhenItCloses
     PromptScript prompts({QStringLiteral("btnLater")});
     WhenDialogOpens(QStringLiteral("FrmSet"), [this](QDialog&) { clock_.Set(At(2024, 3, 7, 10)); });
     QTest::mouseClick(Button(4), Qt::LeftButton);
-    EXPECT_TRUE(opened_);
+    EXPECT_TRUE(dialogOpened_);
 
     ASSERT_EQ(prompts.Shown(), 1);
     EXPECT_TRUE(prompts.Messages()[0].contains(QStringLiteral("【a】")));
@@ -150,7 +129,7 @@ TEST_F(MainWindowEditorsTest, TheFileTypeEditorOpensFromTheToolbarAndTheSetsAreR
             << "Photos\t*.jpg;*.png\r\n";
     });
     QTest::mouseClick(Button(5), Qt::LeftButton);
-    EXPECT_TRUE(opened_);
+    EXPECT_TRUE(dialogOpened_);
     ASSERT_EQ(window.FilterSets().Sets.size(), 2u);
     EXPECT_EQ(window.FilterSets().Sets[1].SetName, "Photos");
 }

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -38,14 +37,16 @@
 #include "platform/fault_plan.h"
 #include "popup_script.h"
 #include "prompt_script.h"
-#include "sample_jobs.h"
 #include "support/deadline.h"
+#include "support/manual_clock.h"
+#include "support/sample_jobs.h"
 #include "support/scripted_file_dialog_service.h"
 #include "support/scripted_message_service.h"
 #include "support/tree.h"
 #include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
 #include "ui/program_glyphs.h"
+#include "window_fixture.h"
 
 namespace tessivar::ui {
 namespace {
@@ -63,68 +64,45 @@ struct RecordingNotifier final : app::Notifier {
     std::vector<app::RunNotice> shown;
 };
 
-class MainWindowRunsTest : public ::testing::Test {
+class MainWindowRunsTest : public WindowFixture {
 protected:
-    std::string Folder() const { return QFile::encodeName(dir_.path()).toStdString(); }
-
     JobRecord Job(const std::string& name, DateTime nextRun) {
         return SampleJob(Folder(), name, nextRun);
     }
     void WriteJobs(const std::vector<JobRecord>& jobs) { WriteSampleJobs(Folder(), jobs); }
     std::string Backup(const std::string& name) const { return Folder() + "/out/src-" + name; }
 
-    FrmMain& Start() {
-        app::AppServices services;
-        services.AppFolder = Folder();
-        services.clock = &clock_;
-        services.messages = &messages_;
-        services.fileDialogs = &fileDialogs_;
-        services.trayAvailable = [] { return false; };
-        services.promptTick = 2ms;
-        services.quit = [this] { ++quits_; };
-        services.beep = [this] { ++beeps_; };
-        services.playSound = [this] { ++sounds_; };
-        services.settingsFile = settingsFile_;
+    void Arrange(app::AppServices& services) override {
         services.notifier = &notifier_;
-        services.openUrl = [this](const QUrl& url) {
-            opened_.push_back(url.toLocalFile());
-            return true;
+        services.trayAvailable = [this] { return trayAvailable_; };
+        services.quit = [this] {
+            ++quits_;
+            if (onQuit_) {
+                onQuit_();
+            }
         };
-        window_ = std::make_unique<FrmMain>(std::move(services));
-        window_->Runs().SetTestHooks(&faults_, [this] {
+    }
+    void BeforeStartUp(FrmMain& window) override {
+        window.Runs().SetTestHooks(&faults_, [this] {
             // A source that would not open: hold the run here until the test stops it.
             waiting_ = true;
             testing::WaitUntil([this] { return window_->Runs().StopRequested(); });
             return false;
         });
-        window_->StartUp();
-        window_->show();
-        return *window_;
     }
 
     QToolButton* Button(int number) const {
         return window_->findChild<QToolButton*>(QStringLiteral("btnTool%1").arg(number));
-    }
-    QTreeWidget* List(const char* name) const {
-        return window_->findChild<QTreeWidget*>(QString::fromLatin1(name));
     }
     void Click(int number) { QTest::mouseClick(Button(number), Qt::LeftButton); }
     void SelectJob(int row) { List("lstJob")->topLevelItem(row)->setSelected(true); }
     // The right click's menu request on a row of a list.
     void RightClickRow(const char* list, int row) {
         QTreeWidget* view = List(list);
-        const QPoint at = view->visualItemRect(view->topLevelItem(row)).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view->viewport(), &event);
+        RightClick(view, view->visualItemRect(view->topLevelItem(row)).center());
     }
-    // A double click on a row as the system delivers it.
-    void DoubleClickRow(int row) {
-        QTreeWidget* view = List("lstJob");
-        const QPoint at = view->visualItemRect(view->topLevelItem(row)).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
-    }
+    // A double click on a row of the job list as the system delivers it.
+    void DoubleClickRow(int row) { WindowFixture::DoubleClickRow(List("lstJob"), row); }
 
     // Lets the window's thread handle what the worker sent until the run has ended.
     void WaitForTheRunToEnd() {
@@ -161,19 +139,12 @@ protected:
         return list.Rows;
     }
 
-    QTemporaryDir dir_;
-    ManualClock clock_{At(2024, 3, 6, 10, 0, 0)};
-    app::ScriptedMessageService messages_;
-    app::ScriptedFileDialogService fileDialogs_;
     FaultPlan faults_;
     std::atomic<bool> waiting_{false};
-    QString settingsFile_;
-    int quits_ = 0;
-    int beeps_ = 0;
-    int sounds_ = 0;
     RecordingNotifier notifier_;
-    QStringList opened_;
-    std::unique_ptr<FrmMain> window_;
+    bool trayAvailable_ = false;
+    // What the application's quit does besides being counted.
+    std::function<void()> onQuit_;
 };
 
 TEST_F(MainWindowRunsTest, RunAllBacksUpEveryJobAndRecordsIt) {
@@ -554,7 +525,7 @@ TEST_F(MainWindowRunsTest, ARunThatFailedFilesIsNotifiedAndOpensItsLog) {
     EXPECT_EQ(viewers[0]->Viewer().Path(), std::filesystem::canonical(notice.LogFile).string());
     ASSERT_TRUE(QTest::qWaitFor([&viewers] { return !viewers[0]->Loading(); }));
     EXPECT_TRUE(viewers[0]->Viewer().Text().contains(QStringLiteral("gone")));
-    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_TRUE(opened_.empty());
 
     // Started by hand, the same failure ends with the same notice.
     Click(1);
@@ -695,20 +666,10 @@ TEST_F(MainWindowRunsTest, EmptyJobListOffersNoRun) {
 // The application's quit closes every window first and gives up when one refuses: after
 // the exit command the main window must let itself be closed.
 TEST_F(MainWindowRunsTest, ExitLetsTheWindowCloseSoTheEventLoopEnds) {
-    app::AppServices services;
-    services.AppFolder = Folder();
-    services.clock = &clock_;
-    services.messages = &messages_;
-    services.trayAvailable = [] { return true; };
-    services.playSound = [] {};
+    trayAvailable_ = true;
     bool closed = false;
-    services.quit = [this, &closed] {
-        ++quits_;
-        closed = window_->close();
-    };
-    window_ = std::make_unique<FrmMain>(std::move(services));
-    window_->StartUp();
-    window_->show();
+    onQuit_ = [this, &closed] { closed = window_->close(); };
+    Start();
     EXPECT_FALSE(window_->close());  // closing alone only hides
     window_->show();
     Click(12);
@@ -836,7 +797,8 @@ TEST_F(MainWindowRunsTest, TheTrayStartsTheRunAndItsTipFollowsIt) {
     EXPECT_FALSE(runAll->isEnabled());
     EXPECT_FALSE(pause->isEnabled());
     window.RefreshClock();  // the tip follows the run once a second
-    EXPECT_TRUE(tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案，0 bytes）")))
+    EXPECT_TRUE(
+        tray->toolTip().endsWith(QString::fromUtf8("\n正在備份：b（已處理 0 個檔案，0 bytes）")))
         << tray->toolTip().toStdString();
     // A run item chosen from a menu opened before the run started does not stop it.
     runAll->setEnabled(true);

@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -23,10 +22,12 @@
 #include "platform/date_text.h"
 #include "platform/system_info.h"
 #include "prompt_script.h"
-#include "sample_jobs.h"
+#include "support/manual_clock.h"
+#include "support/sample_jobs.h"
 #include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 #include "ui/status_strip.h"
+#include "window_fixture.h"
 
 namespace tessivar::ui {
 namespace {
@@ -54,11 +55,11 @@ JobRecord DailyJob(std::string name, DateTime nextRun) {
     return job;
 }
 
-// A window in its own application folder, with the clock at Wednesday 2024-03-06 10:00,
-// scripted message boxes and a prompt that ticks every few milliseconds.
-class MainWindowTest : public ::testing::Test {
+// The shared window, started hidden (a test shows it where that matters), with the media
+// disk mounted and the tray's question counted.
+class MainWindowTest : public WindowFixture {
 protected:
-    std::string Folder() const { return QFile::encodeName(dir_.path()).toStdString(); }
+    MainWindowTest() { showOnStart_ = false; }
     QString JobFilePath() const { return dir_.filePath(QStringLiteral("Backup.rtm")); }
 
     // The job file as a user might have edited it: a comment line, then one line a job.
@@ -86,29 +87,14 @@ protected:
         return table.Jobs;
     }
 
-    FrmMain& Start() {
-        app::AppServices services;
-        services.AppFolder = Folder();
-        services.clock = &clock_;
-        services.messages = &messages_;
+    void Arrange(app::AppServices& services) override {
         services.trayAvailable = [this] {
             ++trayQuestions_;
             return trayAvailable_;
         };
-        services.promptTick = 2ms;
-        services.quit = [this] { ++quitCalls_; };
         services.mounts = &mounts_;
-        window_ = std::make_unique<FrmMain>(std::move(services));
-        window_->StartUp();
-        return *window_;
     }
 
-    template <typename T>
-    T* Find(const char* name) const {
-        T* found = window_->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QTreeWidget* JobList() const { return Find<QTreeWidget>("lstJob"); }
     QString Panel(StatusPanel panel) const { return window_->Status()->PanelText(panel); }
     std::vector<QString> Row(int row) const {
@@ -120,14 +106,9 @@ protected:
         return cells;
     }
 
-    QTemporaryDir dir_;
     MountTables mounts_ = ui::MediaDiskMounted(Folder());
-    ManualClock clock_{At(2024, 3, 6, 10, 0, 0)};
-    app::ScriptedMessageService messages_;
     bool trayAvailable_ = false;
     int trayQuestions_ = 0;
-    int quitCalls_ = 0;
-    std::unique_ptr<FrmMain> window_;
 };
 
 TEST_F(MainWindowTest, StartsWithoutJobFile) {
@@ -408,7 +389,7 @@ TEST_F(MainWindowTest, ClosingHidesInTheTrayAndALeftClickBringsItBack) {
         if (c.restores) {
             EXPECT_FALSE(window.isMinimized());
         }
-        EXPECT_EQ(quitCalls_, 0);
+        EXPECT_EQ(quits_, 0);
     }
 }
 
@@ -421,7 +402,7 @@ TEST_F(MainWindowTest, ClosingWithoutTrayMinimises) {
     EXPECT_TRUE(window.isMinimized());
     EXPECT_FALSE(Find<QSystemTrayIcon>("frmSysTray")->isVisible());
     EXPECT_EQ(trayQuestions_, 1);
-    EXPECT_EQ(quitCalls_, 0);
+    EXPECT_EQ(quits_, 0);
 }
 
 TEST_F(MainWindowTest, ExitButtonWritesTheJobFileAndQuits) {
@@ -431,7 +412,7 @@ TEST_F(MainWindowTest, ExitButtonWritesTheJobFileAndQuits) {
 
     QTest::mouseClick(Find<QToolButton>("btnTool12"), Qt::LeftButton);
 
-    EXPECT_EQ(quitCalls_, 1);
+    EXPECT_EQ(quits_, 1);
     EXPECT_EQ(JobFileBytes().toStdString(), *EncodeCp950(FormatJobLine(job) + "\r\n"));
 }
 
@@ -458,7 +439,7 @@ TEST_F(MainWindowTest, CancelledLogOutLeavesTheProgramRunningAndTheSessionsQuitE
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(JobFileBytes().toStdString(), *EncodeCp950(FormatJobLine(job) + "\r\n"));
-    EXPECT_EQ(quitCalls_, 0);
+    EXPECT_EQ(quits_, 0);
 }
 
 TEST_F(MainWindowTest, ALineWithACrInAFieldIsReportedAndTheOtherJobsAreListed) {
@@ -496,7 +477,7 @@ TEST_F(MainWindowTest, ExitShowsWhyTheJobFileCouldNotBeSaved) {
         shown.text,
         QStringLiteral("無法儲存設定，錯誤的原因如下：\n\n%1 ( Is a directory )").arg(EISDIR));
     EXPECT_TRUE(QDir(dir_.path()).exists(QStringLiteral("Backup.rtm/kept")));
-    EXPECT_EQ(quitCalls_, 1);
+    EXPECT_EQ(quits_, 1);
 }
 
 }  // namespace

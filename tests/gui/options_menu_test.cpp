@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -13,17 +12,17 @@
 #include "app/autostart_entry.h"
 #include "app/services/app_services.h"
 #include "support/scoped_environment.h"
-#include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
+#include "window_fixture.h"
 
 namespace tessivar::ui {
 namespace {
 
 using Ticks = std::array<bool, 3>;  // sound, autostart, start hidden
 
-// A window whose settings file, application folder and configuration folder are
-// temporary.
-class OptionsMenuTest : public ::testing::Test {
+// The shared window, started hidden, with a settings file and a configuration folder of
+// its own.
+class OptionsMenuTest : public WindowFixture {
 protected:
     QString IniFile() const { return dir_.filePath(QStringLiteral("Morvane.ini")); }
     QString EntryFile() const {
@@ -39,27 +38,15 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    FrmMain& Start() {
-        app::AppServices services;
-        services.AppFolder = QFile::encodeName(dir_.path()).toStdString();
-        services.clock = &clock_;
-        services.messages = &messages_;
+    OptionsMenuTest() {
+        showOnStart_ = false;
+        settingsFile_ = IniFile();
+    }
+    void Arrange(app::AppServices& services) override {
         services.trayAvailable = [this] { return trayAvailable_; };
-        services.quit = [] {};
-        services.settingsFile = IniFile();
         services.executablePath = QStringLiteral("/opt/tessivar/quillmere");
-        window_.reset();
-        window_ = std::make_unique<FrmMain>(std::move(services));
-        window_->StartUp();
-        return *window_;
     }
 
-    template <typename T>
-    T* Find(const QString& name) const {
-        T* found = window_->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     QAction* Item(const char* name) const { return Find<QAction>(QString::fromLatin1(name)); }
     Ticks OptionTicks() const {
         return {Item("mnuSound")->isChecked(), Item("mnuQuillmere")->isChecked(),
@@ -70,13 +57,9 @@ protected:
                 Item("mnuResAll2")->isChecked()};
     }
 
-    QTemporaryDir dir_;
     testing::ScopedEnvironment configHome_{"XDG_CONFIG_HOME",
                                            dir_.filePath(QStringLiteral("config")).toStdString()};
-    ManualClock clock_{*DateTime::FromCivil(2024, 3, 6, 10, 0, 0)};
-    app::ScriptedMessageService messages_;
     bool trayAvailable_ = false;
-    std::unique_ptr<FrmMain> window_;
 };
 
 TEST_F(OptionsMenuTest, ButtonEightPopsUpTheOptionsInTheirOrder) {

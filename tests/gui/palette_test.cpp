@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "app/readable_colours.h"
-#include "job_editor_fixture.h"
+#include "support/job_editor_fixture.h"
 #include "ui/frm_set.h"
 #include "ui/readable_style.h"
 #include "window_fixture.h"

@@ -9,7 +9,7 @@
 
 #include "app/main_window_controller.h"
 #include "app/tray_status.h"
-#include "sample_jobs.h"
+#include "support/sample_jobs.h"
 #include "window_fixture.h"
 
 namespace tessivar::ui {

@@ -1,10 +1,15 @@
-// A main window in its own temporary application folder: a manual clock, scripted message
-// boxes, and an open-URL function that records what the window would hand to the desktop
-// (nothing is ever opened for real).
+// The main window of the window tests, in its own temporary application folder: a manual
+// clock, scripted message boxes and file dialogs, a prompt that ticks every few
+// milliseconds, a tray that is not there, counted quits, beeps and sounds, and an open-URL
+// function that records what the window would hand to the desktop (nothing is ever opened
+// for real). A test fixture adds its own services in Arrange.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,7 +22,8 @@
 #include <vector>
 
 #include "app/services/app_services.h"
-#include "platform/clock.h"
+#include "support/manual_clock.h"
+#include "support/scripted_file_dialog_service.h"
 #include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 
@@ -31,27 +37,43 @@ protected:
         return QFile::encodeName(LogFolder() + QLatin1Char('/') + name).toStdString();
     }
 
-    // Builds and starts the window; it is shown so that clicks reach its lists.
+    // Builds and starts the window; unless the fixture keeps it hidden (showOnStart_), it
+    // is shown, so that clicks reach its lists.
     FrmMain& Start() {
         app::AppServices services;
         services.AppFolder = Folder();
         services.clock = &clock_;
         services.messages = &messages_;
+        services.fileDialogs = &fileDialogs_;
         services.trayAvailable = [] { return false; };
         services.promptTick = std::chrono::milliseconds(2);
-        services.quit = [] {};
+        services.quit = [this] { ++quits_; };
+        services.beep = [this] { ++beeps_; };
+        services.playSound = [this] { ++sounds_; };
         services.settingsFile = settingsFile_;
         services.openUrl = [this](const QUrl& url) {
             opened_.push_back(url);
             return true;
         };
+        Arrange(services);
         window_.reset();
         window_ = std::make_unique<FrmMain>(std::move(services));
+        BeforeStartUp(*window_);
         window_->StartUp();
-        window_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        if (showOnStart_) {
+            window_->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        }
         return *window_;
     }
+    // The window goes before the fixture's own services and doubles, which it may use
+    // until it is gone.
+    void TearDown() override { window_.reset(); }
+
+    // A fixture's own services, on top of the shared ones.
+    virtual void Arrange(app::AppServices& /*services*/) {}
+    // What a fixture does to the built window before it starts.
+    virtual void BeforeStartUp(FrmMain& /*window*/) {}
 
     template <typename T>
     T* Find(const QString& name) const {
@@ -87,9 +109,14 @@ protected:
     QTemporaryDir dir_;
     ManualClock clock_{*DateTime::FromCivil(2024, 3, 6, 10, 0, 0)};
     app::ScriptedMessageService messages_;
+    app::ScriptedFileDialogService fileDialogs_;
     std::vector<QUrl> opened_;
+    int quits_ = 0;
+    int beeps_ = 0;
+    int sounds_ = 0;
     // The settings store; empty: one that keeps nothing.
     QString settingsFile_;
+    bool showOnStart_ = true;
     std::unique_ptr<FrmMain> window_;
 };
 

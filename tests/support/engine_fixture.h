@@ -14,6 +14,7 @@
 #include "log/log_index.h"
 #include "log/run_log.h"
 #include "platform/cp950.h"
+#include "support/manual_clock.h"
 #include "support/temp_folder.h"
 #include "support/tree.h"
 

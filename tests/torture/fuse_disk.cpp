@@ -43,6 +43,23 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& logPat
     return pid;
 }
 
+// Whether every thread of the process is stopped by a signal ("T" in its stat line).
+bool AllThreadsStopped(pid_t pid) {
+    std::error_code error;
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    bool any = false;
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+        const std::string stat = ReadFileBytes(task.path() / "stat");
+        // The state follows the command's name, which ends at the last ')'.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'T') {
+            return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
 dev_t DeviceOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
@@ -136,30 +153,42 @@ std::string FuseDisk::Mount() {
 }
 
 void FuseDisk::Kill() {
-    if (pid_ <= 0) {
+    const pid_t pid = pid_.load();
+    if (pid <= 0) {
         return;
     }
     // The whole group: the file system's process and any helper it started.
-    ::kill(-pid_, SIGKILL);
+    ::kill(-pid, SIGKILL);
     int status = 0;
-    if (!testing::KillAndReap(pid_, status)) {
+    if (!testing::KillAndReap(pid, status)) {
         // Stuck in a request on its own mount: aborting the connection fails every
         // request in flight, as the kernel does when a disk goes.
         AbortConnection();
-        if (!testing::KillAndReap(pid_, status)) {
+        if (!testing::KillAndReap(pid, status)) {
             ADD_FAILURE() << kind_.Name << " did not end after SIGKILL and an abort of its "
-                          << "connection: " << testing::ProcessState(pid_);
+                          << "connection: " << testing::ProcessState(pid);
         }
     }
     pid_ = -1;
 }
 
+bool FuseDisk::Freeze() const {
+    const pid_t pid = pid_.load();
+    if (pid <= 0 || ::kill(-pid, SIGSTOP) != 0) {
+        return false;
+    }
+    // SIGSTOP takes effect when each thread next leaves the kernel: until every thread is
+    // stopped, one of them may still take and answer a request.
+    return testing::WaitUntil([pid] { return AllThreadsStopped(pid); }, testing::kKillDeadline);
+}
+
 void FuseDisk::AbortConnection() const {
-    if (device_ == 0) {
+    const dev_t device = device_.load();
+    if (device == 0) {
         return;
     }
     const std::string connections = "/sys/fs/fuse/connections";
-    const std::string abort = connections + "/" + std::to_string(minor(device_)) + "/abort";
+    const std::string abort = connections + "/" + std::to_string(minor(device)) + "/abort";
     if (::access(abort.c_str(), W_OK) != 0) {
         ::mount("fusectl", connections.c_str(), "fusectl", 0, nullptr);
     }
@@ -185,6 +214,21 @@ void FuseDisk::Unmount() {
         }
         Kill();
     }
+}
+
+void FuseDisk::CutOff() const {
+    if (const pid_t pid = pid_.load(); pid > 0) {
+        ::kill(-pid, SIGKILL);
+    }
+    AbortConnection();
+    if (::geteuid() == 0) {
+        ::umount2(mountPoint_.c_str(), MNT_DETACH);
+    }
+}
+
+std::string FuseDisk::ProcessState() const {
+    const pid_t pid = pid_.load();
+    return pid > 0 ? testing::ProcessState(pid) : std::string("no process");
 }
 
 TestDisk::TestDisk(const FileSystemKind& kind, const std::string& work, const std::string& name)

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,19 @@ public:
     std::string Mount();
     // The disk pulled out: its process ends at once, leaving a dead mount.
     void Kill();
+    // The disk stops answering: its process is stopped and its mount stays, so that a
+    // request on it waits until the process goes on or the disk is cut off. False when the
+    // process did not stop within the kill deadline.
+    bool Freeze() const;
     // Unmounts (lazily, so that a dead or busy mount goes too) and ends the process.
     void Unmount();
+    // Cuts the disk off at once, from any thread: the process group is killed, the FUSE
+    // connection aborted and the mount detached (root only, as the last two need), so that
+    // every request on the mount, waiting or later, fails instead of waiting for an answer.
+    // Unmount still reaps the process.
+    void CutOff() const;
+    // What the file system's process is doing, for a message.
+    std::string ProcessState() const;
 
 private:
     // Fails every pending and later request of the mount's FUSE connection (root only; the
@@ -60,8 +72,9 @@ private:
     const FileSystemKind& kind_;
     std::string work_;
     std::string mountPoint_;
-    pid_t pid_ = -1;
-    dev_t device_ = 0;  // the mount's device: its minor number names the FUSE connection
+    // Read by CutOff on another thread.
+    std::atomic<pid_t> pid_{-1};
+    std::atomic<dev_t> device_{0};  // the mount's device: its minor number names the connection
     bool mounted_ = false;
 };
 

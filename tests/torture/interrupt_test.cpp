@@ -19,8 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-// The copier's temporary file below the backup folder, once it holds data.
-bool CopyInProgress(const std::string& backup) {
+// The copier's copy below the backup folder (an unnamed file or a temporary), once it
+// holds data.
+bool CopyInProgress(const CliProcess& process, const std::string& backup) {
+    if (process.WritesUnnamedFileIn(backup)) {
+        return true;
+    }
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(backup, error)) {
         const std::string name = entry.path().filename().string();
@@ -61,7 +65,7 @@ TEST(InterruptTest, SigintDuringALargeCopyEndsTheRunAsInterruptedWithoutAPartial
     const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
     bool caught = false;
     while (!process.Wait(milliseconds(1)) && std::chrono::steady_clock::now() < deadline) {
-        if (CopyInProgress(backup)) {
+        if (CopyInProgress(process, backup)) {
             process.Signal(SIGINT);
             caught = true;
             break;

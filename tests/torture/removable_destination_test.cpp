@@ -3,7 +3,8 @@
 // and a cloud folder (rclone mount of a local folder with its write cache). Each is a FUSE
 // file system the test starts as a process of its own, so that it can also "pull the disk
 // out" by killing that process. Everything the test mounts is unmounted again, also when an
-// assertion fails.
+// assertion fails, and every step on a disk has a limit (a watchdog cuts off a disk that
+// stops answering), so that a fault fails the test in seconds instead of hanging it.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/folder_rename.h"
 #include "support/deadline.h"
 #include "support/file_nature.h"
+#include "torture/disk_watchdog.h"
 #include "torture/fuse_disk.h"
 #include "torture/torture_support.h"
 
@@ -31,6 +34,11 @@ constexpr std::string_view kUnchangedLabel = "備份已存在檔案總計：";
 constexpr std::string_view kSourceLabel = "來源檔案總計　　　：";
 constexpr std::string_view kGoneLine = ": 備份目的地無法使用 (失敗)：";
 
+// The limit of a step that runs the command line (which RunCli bounds itself) and of one
+// that only looks at the disk.
+constexpr auto kRunStep = kRunTimeout + 30s;
+constexpr std::chrono::seconds kLookStep{30};
+
 class RemovableDestinationTest : public ::testing::TestWithParam<FileSystemKind> {
 protected:
     void SetUp() override {
@@ -42,10 +50,23 @@ protected:
         }
         mountPoint_ = stick_->MountPoint();
         disk_ = &stick_->Disk();
+        watchdog_ = std::make_unique<DiskWatchdog>(*disk_);
         InstallCli(app_);
     }
 
-    void TearDown() override { stick_.reset(); }
+    void TearDown() override {
+        if (watchdog_ != nullptr) {
+            watchdog_->Done();
+            EXPECT_EQ(watchdog_->Overrun(), "");
+            watchdog_.reset();
+        }
+        stick_.reset();
+    }
+
+    // The next step on the disk, and how long it may take before the disk is cut off.
+    void Step(const std::string& name, std::chrono::milliseconds limit = kRunStep) {
+        watchdog_->Step(name, limit);
+    }
 
     void WriteSource(const std::string& name, const std::string& bytes,
                      std::int64_t seconds = 1700000001) {
@@ -79,6 +100,7 @@ protected:
     std::string mountPoint_;
     std::unique_ptr<TestDisk> stick_;
     FuseDisk* disk_ = nullptr;
+    std::unique_ptr<DiskWatchdog> watchdog_;
     std::string lastLog_;
 };
 
@@ -103,6 +125,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     const int files = 14;
 
     // Unplugged: the mount point is an empty folder of the system disk. Nothing is written.
+    Step("a run with the disk unplugged");
     {
         const CliResult refused = Run("stick");
         EXPECT_EQ(refused.ExitCode, 1) << refused.Description << refused.Stdout << refused.Stderr;
@@ -110,9 +133,11 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
         EXPECT_TRUE(fs::is_empty(mountPoint_));
     }
 
+    Step("the disk plugged in", kLookStep);
     if (const std::string why = disk_->Mount(); !why.empty()) {
         GTEST_SKIP() << "FUSE mounts do not work here: " << why;
     }
+    Step("the first backup");
     const CliResult full = Run("stick");
     EXPECT_EQ(full.ExitCode, 0) << full.Stdout << full.Stderr << lastLog_;
     EXPECT_EQ(SummaryCount(full.Stdout, kCopiedLabel), files) << full.Stdout;
@@ -123,6 +148,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     // Twice nothing changed: the times stuck, so nothing is copied again.
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
+        Step("a run with nothing changed");
         const CliResult again = Run("stick");
         EXPECT_EQ(again.ExitCode, 0) << again.Stdout << lastLog_;
         EXPECT_EQ(SummaryCount(again.Stdout, kCopiedLabel), 0) << again.Stdout << lastLog_;
@@ -131,6 +157,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
 
     // A rename that only changes the case: the backup follows it and keeps the data.
     fs::rename(source_ + "Report.txt", source_ + "report.txt");
+    Step("a sync after a rename of the case");
     const CliResult renamed = Run("mirror");
     EXPECT_EQ(renamed.ExitCode, 0) << renamed.Stdout << lastLog_;
     ExpectSummaryAddsUp(renamed.Stdout);
@@ -141,6 +168,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     // A name the destination cannot hold says so.
     if (kind.CaseInsensitive) {
         WriteSource("notes 10:30.txt", "minutes");
+        Step("a name the disk cannot hold");
         const CliResult named = Run("stick");
         EXPECT_EQ(named.ExitCode, 1);
         EXPECT_TRUE(Contains(lastLog_, ": 備份檔案 (失敗)：" + source_ + "notes 10:30.txt" +
@@ -153,6 +181,7 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     // A full disk fails what does not fit, keeps every older copy and still sums up.
     if (kind.FullDiskShows) {
         WriteSource("big.bin", std::string(24u << 20, 'b'));
+        Step("a run onto the full disk");
         const CliResult fullDisk = Run("stick");
         EXPECT_EQ(fullDisk.ExitCode, 1);
         EXPECT_TRUE(Contains(lastLog_, source_ + "big.bin 目的地的磁碟空間不足")) << lastLog_;
@@ -169,8 +198,10 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
         const std::size_t before = RunLogText(app_).size();
         CliProcess run(app_, {"run", "stick"});
         ASSERT_TRUE(run.Started());
+        constexpr std::chrono::seconds kCopyWait{60};
+        Step("the run's first copies on the disk", kCopyWait + kLookStep);
         bool copying = false;
-        for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+        for (const auto deadline = std::chrono::steady_clock::now() + kCopyWait;
              !copying && std::chrono::steady_clock::now() < deadline && !run.Wait(10ms);) {
             std::error_code ignored;
             copying = fs::exists(backup + "/many/f1.txt", ignored) ||
@@ -179,8 +210,11 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
         if (!copying) {
             GTEST_SKIP() << "the run ended before the disk could be pulled out";
         }
+        Step("the disk pulled out", 2 * testing::kKillDeadline + kLookStep);
         disk_->Kill();
-        ASSERT_TRUE(run.Wait(30s))
+        constexpr std::chrono::seconds kEndWait{30};
+        Step("the run's end without the disk", kEndWait + kLookStep);
+        ASSERT_TRUE(run.Wait(kEndWait))
             << "the run did not end after the disk went away: " << run.State();
         const std::string log = RunLogText(app_).substr(before);
         EXPECT_EQ(run.ExitCode(), 1) << run.Describe();
@@ -190,8 +224,10 @@ TEST_P(RemovableDestinationTest, BacksUpIncrementallySyncsAndSurvivesAFullOrPull
     }
 
     // Plugged in again, the next run completes the tree.
+    Step("the disk plugged in again", kLookStep + 2 * testing::kKillDeadline);
     disk_->Unmount();
     ASSERT_EQ(disk_->Mount(), "");
+    Step("the run that completes the tree");
     const CliResult completed = Run("stick");
     EXPECT_EQ(completed.ExitCode, 0) << completed.Stdout << lastLog_;
     EXPECT_TRUE(TreeDifferences(source_, backup).empty())
@@ -223,9 +259,11 @@ TEST_P(RemovableDestinationTest, SparseAndTaggedFilesCopyOrSayWhatWasNotKept) {
         testing::SetAttribute(source_ + item, "user.xdg.tags", "red");
         testing::SetAttribute(source_ + item, "system.posix_acl_access", AccessList(1234));
     }
+    Step("the disk plugged in", kLookStep);
     if (const std::string why = disk_->Mount(); !why.empty()) {
         GTEST_SKIP() << "FUSE mounts do not work here: " << why;
     }
+    Step("a backup of sparse and tagged files");
     const CliResult run = Run("stick");
     EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr << lastLog_;
     EXPECT_EQ(SummaryCount(run.Stdout, kCopiedLabel), 3) << run.Stdout;
@@ -248,6 +286,7 @@ TEST_P(RemovableDestinationTest, SparseAndTaggedFilesCopyOrSayWhatWasNotKept) {
         }
     }
     // Nothing changed: nothing is copied again.
+    Step("a run with nothing changed");
     const CliResult again = Run("stick");
     EXPECT_EQ(again.ExitCode, 0) << again.Stdout << lastLog_;
     EXPECT_EQ(SummaryCount(again.Stdout, kCopiedLabel), 0) << again.Stdout << lastLog_;
@@ -260,18 +299,14 @@ TEST_P(RemovableDestinationTest, SparseAndTaggedFilesCopyOrSayWhatWasNotKept) {
 // whole tree, and the summary adds up.
 TEST_P(RemovableDestinationTest, AVersionedJobMakesWholeVersionsWhereLinksCannotBeMade) {
     const FileSystemKind& kind = GetParam();
-    // fusefat renames no folder (ENOSYS), so a new version keeps its hidden name there and
-    // the run counts that failure; the kernel's FAT driver, which users mount, renames
-    // folders. On the cloud mount a version's unchanged files are not yet found unchanged.
-    if (std::string_view(kind.Name) != "ntfs") {
-        GTEST_SKIP() << kind.Name << ": versions are not yet made whole on this file system";
-    }
     if (const std::string why = disk_->Format(16); !why.empty()) {
         GTEST_SKIP() << "cannot make the disk: " << why;
     }
+    Step("the disk plugged in", kLookStep);
     if (const std::string why = disk_->Mount(); !why.empty()) {
         GTEST_SKIP() << "FUSE mounts do not work here: " << why;
     }
+    Step("two versions on the disk", 2 * kRunStep);
     for (int i = 0; i < 6; ++i) {
         WriteSource("docs/part-" + std::to_string(i) + ".txt", std::string(500 + i, 'v'),
                     1700000001 + 2 * i);
@@ -304,6 +339,53 @@ TEST_P(RemovableDestinationTest, AVersionedJobMakesWholeVersionsWhereLinksCannot
     EXPECT_TRUE(TreeDifferences(source_, versions[1]).empty())
         << ::testing::PrintToString(TreeDifferences(source_, versions[1]));
     EXPECT_TRUE(TemporaryLeftovers(mountPoint_).empty());
+    // Both are listed as complete versions, and nothing else is.
+    const CliResult listed = RunCli(app_, {"backups", "v", "--json"});
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Stderr;
+    EXPECT_EQ(CountOf(listed.Stdout, "\"status\":\"complete\""), 2) << listed.Stdout;
+    EXPECT_EQ(CountOf(listed.Stdout, "\"folder\":"), 2) << listed.Stdout;
+
+    // Keeping only the newest, a third version's run removes the two before it, and leaves
+    // nothing of them that looks like a version or a removal still to finish.
+    const CliResult kept = RunCli(app_, {"set", "v", "--keep-last", "1"});
+    ASSERT_EQ(kept.ExitCode, 0) << kept.Stderr;
+    std::this_thread::sleep_for(1100ms);
+    const CliResult third = Run("v");
+    EXPECT_EQ(third.ExitCode, 0) << third.Stdout << lastLog_;
+    EXPECT_EQ(CountOf(lastLog_, "（沒有規則保留）"), 2) << lastLog_;
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mountPoint_ + "/Backup")) {
+        for (const fs::directory_entry& inside : fs::directory_iterator(entry.path())) {
+            left.push_back(inside.path().string());
+        }
+    }
+    ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(fs::path(left[0]).filename(), ".src.quillmere-version");
+    EXPECT_EQ(fs::path(left[1]).filename(), "src");
+    EXPECT_TRUE(TreeDifferences(source_, left[1]).empty());
+    const CliResult listedAfter = RunCli(app_, {"backups", "v", "--json"});
+    EXPECT_EQ(CountOf(listedAfter.Stdout, "\"status\":\"complete\""), 1) << listedAfter.Stdout;
+}
+
+// Where a renamed folder loses what it held, a trial finds out, also on a disk whose type
+// the mount table does not tell.
+TEST_P(RemovableDestinationTest, ARenameTrialFindsTheDisksThatLoseARenamedFoldersContent) {
+    if (const std::string why = disk_->Format(16); !why.empty()) {
+        GTEST_SKIP() << "cannot make the disk: " << why;
+    }
+    if (const std::string why = disk_->Mount(); !why.empty()) {
+        GTEST_SKIP() << "FUSE mounts do not work here: " << why;
+    }
+    MountTables unknown;
+    unknown.Mounted = scratch_.Path() + "/no-mounts";
+    WriteFileBytes(unknown.Mounted, "");
+    const bool keeps = std::string_view(GetParam().Name) == "ntfs";
+    for (const MountTables& tables : {unknown, MountTables{}}) {
+        SCOPED_TRACE(tables.Mounted);
+        EXPECT_EQ(FolderRenameKeepsContent(mountPoint_, "src", tables), keeps);
+        EXPECT_TRUE(fs::is_empty(mountPoint_)) << "the trial left something";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -550,6 +550,25 @@ void CliProcess::Kill() {
     ended_ = true;
 }
 
+bool CliProcess::WritesUnnamedFileIn(const std::string& folder) const {
+    const std::string fds = "/proc/" + std::to_string(pid_) + "/fd";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fds, error)) {
+        // The kernel shows an unnamed file as "FOLDER/#INODE (deleted)".
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(entry.path(), linkError).string();
+        if (target.rfind(folder, 0) != 0 || target.find("/#") == std::string::npos ||
+            !EndsWith(target, " (deleted)")) {
+            continue;
+        }
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) == 0 && st.st_size > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string CliProcess::State() const {
     return pid_ > 0 && !ended_ ? testing::ProcessState(pid_) : Describe();
 }

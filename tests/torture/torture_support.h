@@ -127,6 +127,9 @@ public:
     void Kill();
     // What a running process is doing (its kernel state and wait), or how it ended.
     std::string State() const;
+    // Whether the running process holds a file open under folder that has no name yet (a
+    // copy being written as an unnamed file) and already some data in it.
+    bool WritesUnnamedFileIn(const std::string& folder) const;
 
     bool Ended() const { return ended_; }
     // The exit code, or -1 when the process did not exit by itself.

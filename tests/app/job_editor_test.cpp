@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "job_editor_fixture.h"
 #include "jobs/job_texts.h"
+#include "support/job_editor_fixture.h"
 #include "support/scripted_prompt.h"
 
 namespace tessivar::app {

@@ -6,8 +6,8 @@
 
 #include "app/job_editor.h"
 #include "app/versions_page.h"
-#include "job_editor_fixture.h"
 #include "jobs/job_texts.h"
+#include "support/job_editor_fixture.h"
 
 namespace tessivar::app {
 namespace {

@@ -1,5 +1,5 @@
-// Jobs for the window tests, on real folders of the test's application folder: each backs
-// up a source folder of its own, holding one file, into out/.
+// Jobs for the tests of the window and of its controller, on real folders of the test's
+// application folder: each backs up a source folder of its own, holding one file, into out/.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/job_editor.h"
-#include "job_editor_fixture.h"
+#include "support/job_editor_fixture.h"
 
 namespace tessivar::app {
 namespace {

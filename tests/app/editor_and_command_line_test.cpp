@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/job_editor.h"
-#include "job_editor_fixture.h"
+#include "support/job_editor_fixture.h"
 #include "torture/torture_support.h"
 
 namespace tessivar::app {

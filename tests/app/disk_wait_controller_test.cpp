@@ -16,7 +16,8 @@
 
 #include "app/main_window_controller.h"
 #include "jobs/job_file.h"
-#include "sample_jobs.h"
+#include "support/manual_clock.h"
+#include "support/sample_jobs.h"
 #include "support/scripted_file_dialog_service.h"
 #include "support/scripted_message_service.h"
 

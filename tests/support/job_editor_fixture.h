@@ -15,7 +15,8 @@
 #include "jobs/filter_sets.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
-#include "sample_jobs.h"
+#include "support/manual_clock.h"
+#include "support/sample_jobs.h"
 #include "support/scripted_message_service.h"
 #include "support/temp_folder.h"
 
