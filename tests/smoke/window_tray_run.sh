@@ -34,9 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 use_private_folders "$folder"
-mkdir -p "$XDG_CONFIG_HOME/Morvane"
-# "程式啟動後隱藏至工作列" ticked: the program starts in the tray.
-printf '[Settings]\nStartMin=True\n' >"$XDG_CONFIG_HOME/Morvane/Morvane.ini"
+start_hidden_in_tray
 
 app=$folder/app
 mkdir -p "$app/Log" "$folder/out"
@@ -68,34 +66,13 @@ printf '"%s","備份完成","%s","0","0","2026/12/13 上午 09:00:00","","%s"\r\
     "$job" "$grouped" "$app/Log/2026年12月13日09時00分.Txt" | iconv -f UTF-8 -t CP950 \
     >"$app/Log/SPFlog.log" || fail "could not write the log index"
 
-# The tray host first: the program asks once, at start-up, whether there is a tray.
-trayer --edge top --align left --widthtype request --height 32 --SetDockType false \
-    >"$folder/trayer.log" 2>&1 &
-tray=$!
-for ((i = 0; i < 100; i++)); do
-    [[ -n $(xdotool search --class trayer 2>/dev/null) ]] && break
-    sleep 0.1
-done
-[[ -n $(xdotool search --class trayer 2>/dev/null) ]] || fail "trayer did not start: $(cat "$folder/trayer.log")"
-
+start_tray "$folder"
 "$app/quillmere" >"$folder/program.log" 2>&1 &
 program=$!
 
-shown_windows() { xdotool search --all --onlyvisible --pid "$program" 2>/dev/null | sort; }
-# The tray icon: the program's small window that trayer embeds.
-find_icon() {
-    local window
-    for window in $(shown_windows); do
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        if ((WIDTH > 1 && WIDTH <= 64 && HEIGHT <= 64)); then
-            echo "$window"
-            return
-        fi
-    done
-}
 icon=
 for ((i = 0; i < 600; i++)); do
-    icon=$(find_icon)
+    icon=$(tray_icon)
     [[ -n $icon ]] && break
     alive || fail "the program ended: $(cat "$folder/program.log")"
     sleep 0.1
@@ -106,7 +83,7 @@ done
 # a few seconds. The pointer leaves first, so that the tip is made afresh. The icon is looked
 # up each time: the tray may have embedded it anew.
 read_tip() {
-    icon=$(find_icon)
+    icon=$(tray_icon)
     [[ -n $icon ]] || return 1
     xdotool mousemove 600 600
     sleep 0.2
@@ -128,8 +105,10 @@ fi
 
 # During the run: the job, the files done of those its previous run went through, the share.
 pattern="正在備份：$job（已處理 ([0-9,]+) / $grouped 個檔案 \\(([0-9]+)%\\)"
+# A loaded machine may take its time to start the copying: up to three minutes.
 tip=
-for ((i = 0; i < 90; i++)); do
+deadline=$((SECONDS + 180))
+while ((SECONDS < deadline)); do
     tip=$(read_tip)
     [[ $tip =~ $pattern ]] && [[ ${BASH_REMATCH[1]} != 0 ]] && break
     alive || fail "the program ended during the run: $(cat "$folder/program.log")"
@@ -141,7 +120,7 @@ share=${BASH_REMATCH[2]}
 ((share == done_files * 100 / files)) || fail "the tool tip's share $share % does not fit: '$tip'"
 
 # A left click brings the window back; its button 1 is the run's stop button.
-icon=$(find_icon)
+icon=$(tray_icon)
 xdotool mousemove --window "$icon" 8 8 click 1
 step wait-showing 備份所有的專案
 took=$("$driver" stop-run 備份所有的專案) ||
