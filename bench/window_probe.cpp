@@ -11,22 +11,22 @@
 // ended (seconds after the click), the number of ticks and of gaps over 100 ms, and what
 // the run reports (files copied and failed). Exit status 0 when the run ended without
 // a message box, 1 otherwise, 2 on bad usage. bench/window.sh runs it.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/runs/run_controller.h"
 #include "app/services/app_services.h"
 #include "event_loop_gaps.h"
-#include "app/run_controller.h"
-#include "support/scripted_message_service.h"
 #include "jobs/job_file.h"
 #include "platform/clock.h"
+#include "support/scripted_message_service.h"
 #include "ui/frm_main.h"
 
 namespace {
@@ -146,8 +146,8 @@ int main(int argc, char* argv[]) {
         static_cast<double>(runNanoseconds) / 1e9, runCpu,
         static_cast<double>(probe.LongestGap()) / 1e6,
         static_cast<double>(probe.LongestGapEnd()) / 1e9, probe.Ticks(), probe.SlowGaps(),
-        ran.FilesCopied, ran.FilesFailed, window.LogRowCount(),
-        messages.ShownMessages().size(), stopped ? "true" : "false");
+        ran.FilesCopied, ran.FilesFailed, window.LogRowCount(), messages.ShownMessages().size(),
+        stopped ? "true" : "false");
     for (const auto& shown : messages.ShownMessages()) {
         std::fprintf(stderr, "window_probe: message box: %s\n", shown.text.toStdString().c_str());
     }

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/text_file.h"
+
 namespace tessivar::cli {
 
-void PrintCoreMessage(std::string message) {
-    for (std::size_t pos = 0; (pos = message.find("\r\n", pos)) != std::string::npos;) {
-        message.erase(pos, 1);
-    }
-    std::fprintf(stderr, "%s\n", message.c_str());
+void PrintCoreMessage(const std::string& message) {
+    std::fprintf(stderr, "%s\n", WithLineFeeds(message).c_str());
 }
 
 bool LoadJobFile(JobSession& session) {

@@ -14,7 +14,8 @@ namespace tessivar::cli {
 // Exit statuses of these commands.
 enum JobCommandStatus { kJobDone = 0, kJobFileFailed = 1, kJobRefused = 2 };
 
-void PrintCoreMessage(std::string message);
+// A message of the core on stderr, with the line ends of a terminal.
+void PrintCoreMessage(const std::string& message);
 // False (after saying why) when the job file could not be read.
 bool LoadJobFile(JobSession& session);
 void ReportNoSuchJob(std::string_view name);

@@ -19,6 +19,7 @@
 #include "cli/due_jobs.h"
 #include "cli/item_commands.h"
 #include "cli/job_commands.h"
+#include "cli/job_file_session.h"
 #include "cli/json_output.h"
 #include "cli/log_command.h"
 #include "cli/terminal_progress.h"
@@ -132,14 +133,6 @@ void PrintUsage(std::FILE* out, const std::string& appFolder) {
     }
 }
 
-// A message of the core on stderr, with the line ends of a terminal.
-void PrintMessage(std::string message) {
-    for (std::size_t pos = 0; (pos = message.find("\r\n", pos)) != std::string::npos;) {
-        message.erase(pos, 1);
-    }
-    std::fprintf(stderr, "%s\n", message.c_str());
-}
-
 // Loads the jobs as the window program would, except that nobody answers the missed-run
 // question: missed runs stay due, as when the prompt times out. A command that only reads
 // leaves the job file as it is.
@@ -147,7 +140,7 @@ bool LoadJobs(JobSession& session, bool mayWrite = true) {
     TimeOutMissedRunPrompt prompt;
     const SessionLoad load = mayWrite ? session.Load(prompt) : session.LoadReadOnly();
     for (const std::string& message : load.Messages) {
-        PrintMessage(message);
+        PrintCoreMessage(message);
     }
     return load.ErrorCode == 0 && !load.SaveFailed;
 }
@@ -159,7 +152,7 @@ int List(const std::string& appFolder, bool json) {
         return kSomeFailed;
     }
     const JobTable& table = session.Jobs();
-    const DueJobGroups due = SortDueJobs(table, clock, nullptr);
+    const DueJobGroups due = session.DueJobs();
     if (json) {
         for (std::size_t i = 0; i < table.Jobs.size(); ++i) {
             std::printf("%s\n", JobJson(table.Jobs[i], WaitingFolderOf(due, i)).c_str());
@@ -184,10 +177,6 @@ int List(const std::string& appFolder, bool json) {
     return kOk;
 }
 
-void ReportUnknownJob(std::string_view name) {
-    std::fprintf(stderr, "找不到備份專案「%.*s」\n", static_cast<int>(name.size()), name.data());
-}
-
 // Loads the jobs (mayWrite as LoadJobs takes it) and finds the named one: its entry, or
 // nullopt with the exit status to end with.
 std::optional<std::size_t> LoadAndFindJob(JobSession& session, std::string_view name, bool mayWrite,
@@ -198,7 +187,7 @@ std::optional<std::size_t> LoadAndFindJob(JobSession& session, std::string_view 
     }
     const std::optional<std::size_t> entry = session.FindByName(name);
     if (!entry) {
-        ReportUnknownJob(name);
+        ReportNoSuchJob(name);
         status = kBadUsage;
     }
     return entry;
@@ -256,10 +245,10 @@ public:
         };
         hooks.Finished = [&](std::size_t, const RunResult& result) { Print(result); };
         // Its next run must reach the job file, or the job would run again and again.
-        const SessionRun run = session_.Run(entries, plan, environment, hooks, PrintMessage);
+        const SessionRun run = session_.Run(entries, plan, environment, hooks, PrintCoreMessage);
         TrimWorkingSet();
         notRun_ = run.NotRun;
-        return run.AnyFileFailed || run.SaveFailed || !run.LogIndexSaved ? kSomeFailed : kOk;
+        return run.AnyFileFailed || run.SaveFailed ? kSomeFailed : kOk;
     }
 
     bool Stopped() const { return stop_.load(); }
@@ -431,7 +420,7 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
             indexes.push_back(i);
         }
     } else if (what.size() == 1 && what[0] == "--due") {
-        const DueJobGroups due = SortDueJobs(table, clock, nullptr);
+        const DueJobGroups due = session.DueJobs();
         if (!json) {
             SayWaitingJobs(table, due.Waiting);
         }
@@ -441,7 +430,7 @@ int Run(const std::string& appFolder, std::vector<std::string_view> what) {
         for (const std::string_view name : what) {
             const std::optional<std::size_t> found = session.FindByName(name);
             if (!found) {
-                ReportUnknownJob(name);
+                ReportNoSuchJob(name);
                 return kBadUsage;
             }
             indexes.push_back(*found);

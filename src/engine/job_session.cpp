@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/disk_wait.h"
+#include "log/log_cleanup.h"
 #include "platform/folder_scan.h"
 #include "platform/sleep_inhibitor.h"
 
@@ -108,9 +109,7 @@ AppliedResult JobSession::Apply(const RunResult& result) {
         return applied;
     }
     logs_.Rows.push_back(result.Row);
-    if (result.Kind == RunKind::Backup) {
-        applied.LogIndexFailure = SaveLogReportingFailure(logs_, appFolder_);
-    }
+    applied.LogIndexFailure = SaveLogReportingFailure(logs_, appFolder_);
     applied.Entry = result.Job.Id != 0 ? Find(result.Job.Id) : std::nullopt;
     if (!applied.Entry) {
         return applied;
@@ -122,6 +121,44 @@ AppliedResult JobSession::Apply(const RunResult& result) {
         applied.Saved = SaveJobFile(table_, appFolder_);
     }
     return applied;
+}
+
+DueJobGroups JobSession::DueJobs() const {
+    return SortDueJobs(table_, clock_, mounts_);
+}
+
+ImportResult JobSession::ImportJobFile(const std::string& chosen) {
+    return tessivar::ImportJobFile(appFolder_, chosen, clock_);
+}
+
+JobFileSaveResult JobSession::ExportJobs(const std::string& path) {
+    return SaveJobsToFile(table_, path);
+}
+
+JobFileSaveResult JobSession::ReplaceJobs(JobTable edited) {
+    JobFileSaveResult saved = SaveJobFile(edited, appFolder_);
+    if (saved.Ok()) {
+        table_ = std::move(edited);
+        IdentifyJobs();
+    }
+    return saved;
+}
+
+void JobSession::DeleteLogRows(const std::vector<std::size_t>& rows) {
+    tessivar::DeleteLogRows(logs_, rows, appFolder_);
+}
+
+void JobSession::ClearLogs() {
+    ClearAllLogs(logs_, appFolder_);
+}
+
+std::vector<std::size_t> JobSession::RemoveLogsBefore(std::filesystem::file_time_type before) {
+    const std::vector<std::size_t> rows = RowsWithLogsBefore(logs_.Rows, appFolder_, before);
+    if (!rows.empty()) {
+        DeleteLogRows(rows);
+    }
+    RemoveUnlistedLogsBefore(logs_.Rows, appFolder_, before);
+    return rows;
 }
 
 JobFileSaveResult JobSession::SaveJobs() {
@@ -156,7 +193,7 @@ SessionRun JobSession::Run(const std::vector<std::size_t>& entries, const RunPla
             report(applied.Saved.Message);
         }
         if (!applied.LogIndexFailure.empty()) {
-            run.LogIndexSaved = false;
+            run.SaveFailed = true;
             report(applied.LogIndexFailure);
         }
         run.AnyFileFailed = run.AnyFileFailed || result.Stats.FilesFailed > 0;
@@ -167,12 +204,6 @@ SessionRun JobSession::Run(const std::vector<std::size_t>& entries, const RunPla
     run.JobsRun = RunJobSequence(jobs, plan, environment, sessionHooks);
     for (std::size_t i = run.JobsRun; i < jobs.size(); ++i) {
         run.NotRun.push_back(jobs[i].Name);
-    }
-    // Restores write their rows here; a failure already said after a job is not said again.
-    const std::string failure = SaveLogReportingFailure(logs_, appFolder_);
-    if (!failure.empty() && run.LogIndexSaved) {
-        run.LogIndexSaved = false;
-        report(failure);
     }
     return run;
 }

@@ -7,15 +7,18 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/disk_wait.h"
 #include "engine/item_restore.h"
 #include "engine/run_driver.h"
 #include "jobs/job_file.h"
+#include "jobs/job_file_transfer.h"
 #include "jobs/missed_run_prompt.h"
 #include "log/log_index.h"
 
@@ -66,8 +69,8 @@ struct AppliedResult {
 struct SessionRun {
     std::size_t JobsRun = 0;
     bool AnyFileFailed = false;
-    bool SaveFailed = false;          // the job file could not be written after a result
-    bool LogIndexSaved = true;        // false: a write of the log index failed (and was reported)
+    // The job file or the log index could not be written after a result (and it was said).
+    bool SaveFailed = false;
     std::vector<std::string> NotRun;  // names of the jobs a stop kept from running
 };
 
@@ -94,25 +97,45 @@ public:
     void IdentifyJobs();
     std::optional<std::size_t> Find(JobId id) const;
     std::optional<std::size_t> FindByName(std::string_view name) const;
+    // The jobs whose next run has come, in list order: to run now, or waiting for their
+    // disk. The scheduler and `run --due` both take this.
+    DueJobGroups DueJobs() const;
+
+    // The job file replaced by a file the user chose, after it was read and checked (the
+    // previous one kept as Backup.rtm.bak). The table is not touched: Load reads it next.
+    ImportResult ImportJobFile(const std::string& chosen);
+    // The jobs written to another file, as the job file holds them.
+    JobFileSaveResult ExportJobs(const std::string& path);
+    // The job editor's table written as the job file; once it is on disk it is the
+    // session's table (its new jobs get their identities). A failed write changes nothing.
+    JobFileSaveResult ReplaceJobs(JobTable edited);
 
     // Copies of the jobs at these entries (entries out of range are left out), each
     // carrying its identity, for a run that may go on while the table changes.
     std::vector<JobRecord> JobsToRun(const std::vector<std::size_t>& entries);
 
-    // A run's result: its row at the end of the log list when the run ran, and the result
-    // on the job of the same identity; after a backup the job file and the log index saved,
-    // so that the next run and the run's row reach the disk even if the program ends now.
+    // A run's result: its row at the end of the log list, written to the log index at once
+    // (a backup's and a restore's alike), and the result on the job of the same identity;
+    // after a backup the job file saved, so that the next run and the run's row reach the
+    // disk even if the program ends now.
     AppliedResult Apply(const RunResult& result);
 
     JobFileSaveResult SaveJobs();
-    LogList& Logs() { return logs_; }
+    const LogList& Logs() const { return logs_; }
     void LoadLogs();
     // The log index rewritten from the rows; false when it could not be written.
     bool SaveLogs();
+    // These rows (ascending indexes) removed with their log files, and the index saved.
+    void DeleteLogRows(const std::vector<std::size_t>& rows);
+    // Every row and every run log removed, and the (empty) index saved.
+    void ClearLogs();
+    // The rows whose run log was last written before `before`, with their files, and the
+    // old run logs no row names; returns the rows removed (ascending indexes as they were).
+    std::vector<std::size_t> RemoveLogsBefore(std::filesystem::file_time_type before);
 
     // The whole sequence on this thread: the log list read first, each result applied as
-    // it comes (hooks.Finished then sees it), the log index written again at the end. A
-    // failed save is reported through reportSave and the sequence goes on.
+    // it comes (hooks.Finished then sees it). A failed save is reported through reportSave
+    // and the sequence goes on.
     SessionRun Run(const std::vector<std::size_t>& entries, const RunPlan& plan,
                    const RunEnvironment& environment, const RunSequenceHooks& hooks = {},
                    const std::function<void(const std::string&)>& reportSave = {});

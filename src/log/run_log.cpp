@@ -323,10 +323,6 @@ void RunLog::MaybeFlush() {
     }
 }
 
-bool RunLog::IsOpen() const {
-    return state_->open;
-}
-
 std::string RunLog::FileName(DateTime t) {
     const CivilDateTime c = t.ToCivil();
     char text[128];

@@ -43,7 +43,6 @@ public:
     void MaybeFlush();
 
     const std::string& Path() const { return path_; }
-    bool IsOpen() const;
 
     // "2006年01月15日14時05分.Txt".
     static std::string FileName(DateTime t);

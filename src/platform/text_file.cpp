@@ -89,6 +89,17 @@ mode_t NewFileMode() {
 
 }  // namespace
 
+std::string WithLineFeeds(std::string_view message) {
+    std::string text;
+    text.reserve(message.size());
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        if (message[i] != '\r' || i + 1 >= message.size() || message[i + 1] != '\n') {
+            text += message[i];
+        }
+    }
+    return text;
+}
+
 std::vector<std::string> SplitTextLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

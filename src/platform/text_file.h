@@ -22,6 +22,10 @@ struct TextWriteResult {
     bool Ok() const { return Status == WriteStatus::Ok; }
 };
 
+// A message of the core (CR LF line ends, as the files have them) with LF line ends, as a
+// terminal and a message box want it.
+std::string WithLineFeeds(std::string_view message);
+
 // Splits text at CR LF or LF; a final line end does not start another line.
 std::vector<std::string> SplitTextLines(std::string_view text);
 

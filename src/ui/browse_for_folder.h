@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "app/folder_picker.h"
-#include "app/folder_picker_rules.h"
+#include "app/job_editor/folder_picker_rules.h"
+#include "app/seams/folder_picker.h"
 
 class QDialogButtonBox;
 class QLabel;

@@ -15,12 +15,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/backup_facts.h"
-#include "app/compute_while_drawing.h"
-#include "app/file_dialog_service.h"
-#include "app/item_restore_preview.h"
-#include "app/message_service.h"
-#include "app/off_thread_work.h"
+#include "app/backups/backup_facts.h"
+#include "app/backups/item_restore_preview.h"
+#include "app/main_window/compute_while_drawing.h"
+#include "app/runs/off_thread_work.h"
+#include "app/seams/file_dialog_service.h"
+#include "app/seams/message_service.h"
 #include "engine/summary.h"
 #include "platform/date_text.h"
 
@@ -41,12 +41,6 @@ QString Text(std::string_view utf8) {
 // Names and paths as the file system holds them.
 QString Decoded(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-QString Message(const std::string& utf8) {
-    QString text = QString::fromStdString(utf8);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
 }
 
 QString SizeCell(bool folder, std::int64_t size) {
@@ -536,7 +530,7 @@ void FrmBrowse::RestoreInPlace() {
         }
         question = rules_.InPlaceQuestion(modified);
     }
-    if (services_.messages->DiscardQuestion(this, Message(question))) {
+    if (services_.messages->DiscardQuestion(this, app::CoreMessageText(question))) {
         Restore(*request);
     }
 }

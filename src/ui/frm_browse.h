@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/browse_rules.h"
+#include "app/backups/browse_rules.h"
 #include "engine/item_restore.h"
 #include "platform/clock.h"
 

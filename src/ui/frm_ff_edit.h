@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/file_type_editor.h"
-#include "app/message_service.h"
+#include "app/file_types/file_type_editor.h"
+#include "app/seams/message_service.h"
 
 class QGroupBox;
 class QLabel;

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/program_title.h"
+#include "app/main_window/program_title.h"
 
 namespace tessivar::ui {
 

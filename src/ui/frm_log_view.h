@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/log_loader.h"
-#include "app/log_viewer.h"
+#include "app/logs/log_loader.h"
+#include "app/logs/log_viewer.h"
 #include "log/run_log_sections.h"
 
 class QLabel;

@@ -19,14 +19,14 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/command_state.h"
-#include "app/last_run_mark.h"
-#include "app/log_list_model.h"
-#include "app/main_window_controller.h"
-#include "app/open_dialogs.h"
-#include "app/options_menu_rules.h"
-#include "app/program_title.h"
-#include "app/run_controller.h"
+#include "app/logs/log_list_model.h"
+#include "app/main_window/command_state.h"
+#include "app/main_window/last_run_mark.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/main_window/open_dialogs.h"
+#include "app/main_window/program_title.h"
+#include "app/options/options_menu_rules.h"
+#include "app/runs/run_controller.h"
 #include "app/services/completion_sound.h"
 #include "app/services/desktop_notifier.h"
 #include "app/services/mount_watcher.h"
@@ -61,6 +61,8 @@ constexpr QSize kListIconSize(24, 24);
 constexpr int kClockInterval = 1000;
 // The window reads a run's progress about 30 times a second.
 constexpr int kProgressInterval = 33;
+// Where a row of the job list keeps the identity of the job it shows.
+constexpr int kJobIdRole = Qt::UserRole + 1;
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -217,6 +219,13 @@ void FrmMain::BuildController() {
         return std::make_unique<PastDuePrompt>(this, services_.promptTick);
     };
     logic.restoreMode = [this] { return CurrentRestoreMode(); };
+    logic.beep = [this] { PlayBeep(); };
+    logic.windowSeen = [this] { return isVisible() && !isMinimized(); };
+    logic.completionSound = [this] {
+        if (Options().Ticked(app::ProgramOption::Sound)) {
+            PlayCompletionSound();
+        }
+    };
     logic.otherDialogOpen = [] {
         return QApplication::activeModalWidget() != nullptr ||
                QApplication::activePopupWidget() != nullptr;
@@ -266,6 +275,31 @@ app::RunController& FrmMain::Runs() {
 
 JobTable& FrmMain::Jobs() {
     return controller_->Jobs();
+}
+
+const FilterSetTable& FrmMain::FilterSets() const {
+    return controller_->FilterSets();
+}
+
+std::optional<JobId> FrmMain::JobOfRow(int row) const {
+    const QTreeWidgetItem* item = jobList_->topLevelItem(row);
+    if (item == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<JobId>(item->data(0, kJobIdRole).toULongLong());
+}
+
+QTreeWidgetItem* FrmMain::RowOf(JobId job) const {
+    for (int row = 0; row < jobList_->topLevelItemCount(); ++row) {
+        if (JobOfRow(row) == job) {
+            return jobList_->topLevelItem(row);
+        }
+    }
+    return nullptr;
+}
+
+std::optional<JobId> FrmMain::SelectedJob() const {
+    return JobOfRow(SelectedIndex());
 }
 
 void FrmMain::SchedulerTick() {
@@ -378,9 +412,9 @@ void FrmMain::BuildLists() {
     jobListView_->SetEditorAvailable(true);
     connect(this, &FrmMain::editJobRequested, this, &FrmMain::OpenJobEditor);
     logListView_ = new LogListView(
-        logList_, services_.AppFolder,
+        logList_, controller_->Session(),
         [this](const std::string& file, const RunSectionKey& run) { ShowRunLog(file, run); },
-        [this] { return !logList_->isHidden(); }, &controller_->Session().Logs());
+        [this] { return !logList_->isHidden(); });
     // A run writes its log and adds its row while it goes on: neither is removed under it.
     logListView_->SetRemovalRefused([this] { return RefusedWhileRunning(); });
     connect(logListView_, &LogListView::captionChanged, this, &FrmMain::setWindowTitle);
@@ -437,13 +471,11 @@ void FrmMain::BuildProgressPanel() {
 }
 
 void FrmMain::StartUp() {
-    controller_->LoadJobs();
-    EnableScheduler(true);
+    controller_->StartUp();
     optionsMenu_->ReadOptions();  // the ticks of the options menu
-    logListView_->Load();
+    logListView_->ShowRows();
     RemoveOldLogs();
     ShowLastRunMarks();
-    LoadFilterSets(filterSets_, services_.AppFolder);
 
     statusStrip_->SetPanelText(StatusPanel::ComputerName, Text(ApiComputerName()));
     statusStrip_->SetPanelText(StatusPanel::UserName, Text(ApiUserName()));
@@ -492,6 +524,7 @@ void FrmMain::FillJobList(int row) {
     for (const JobRecord& job : Jobs().Jobs) {
         const auto cells = JobListCells(job);
         auto* item = new QTreeWidgetItem;
+        item->setData(0, kJobIdRole, QVariant::fromValue<qulonglong>(job.Id));
         for (int column = 0; column < kJobListColumnCount; ++column) {
             const auto index = static_cast<std::size_t>(column);
             item->setText(column, Text(cells[index]));
@@ -521,16 +554,19 @@ void FrmMain::ShowLastRunMarks() {
     const QIcon warningIcon = ListGlyphIcon(Glyph::Warning, colours);
     const QIcon waitingIcon = ListGlyphIcon(Glyph::Disk, colours);
     const std::vector<LogRow>& runs = logListView_->Model().Rows();
-    const JobTable& jobs = Jobs();
-    const int rows = std::min(jobList_->topLevelItemCount(), static_cast<int>(jobs.Jobs.size()));
-    for (int row = 0; row < rows; ++row) {
+    const JobSession& session = controller_->Session();
+    for (int row = 0; row < jobList_->topLevelItemCount(); ++row) {
+        const std::optional<JobId> id = JobOfRow(row);
+        const std::optional<std::size_t> entry = id ? session.Find(*id) : std::nullopt;
+        if (!entry) {
+            continue;
+        }
         QTreeWidgetItem* item = jobList_->topLevelItem(row);
-        const auto entry = static_cast<std::size_t>(row);
-        const auto mark = app::LastRunMarkFor(runs, jobs.Jobs[entry].Name);
+        const auto mark = app::LastRunMarkFor(runs, session.Jobs().Jobs[*entry].Name);
         QString tip = mark ? mark->ToolTip() : QString();
         QIcon icon = mark ? warningIcon : jobIcon;
         // Waiting for its disk says more about the job now than how its last run went.
-        if (const std::string* disk = controller_->AwaitedDiskOf(entry)) {
+        if (const std::string* disk = controller_->AwaitedDiskOf(*id)) {
             tip = QString::fromUtf8(kWaitingForDiskLabel) +
                   QFile::decodeName(QByteArray::fromStdString(*disk));
             icon = waitingIcon;
@@ -543,20 +579,8 @@ void FrmMain::ShowLastRunMarks() {
     }
 }
 
-void FrmMain::AddLogRow(const LogRow& row) {
-    logListView_->AddRow(row);
-}
-
 int FrmMain::LogRowCount() const {
     return logListView_->RowCount();
-}
-
-void FrmMain::SaveLog() {
-    logListView_->Save();
-}
-
-void FrmMain::EnableScheduler(bool on) {
-    controller_->EnableScheduler(on);
 }
 
 void FrmMain::Save() {

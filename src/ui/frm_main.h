@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_state.h"
+#include "app/main_window/command_state.h"
 #include "app/services/app_services.h"
 #include "engine/backup_walk.h"
 #include "engine/run_driver.h"
@@ -26,6 +26,7 @@ class QLabel;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace tessivar::app {
@@ -69,8 +70,6 @@ public:
     // The job table was replaced (an import, the editor): the list, the toolbar and the
     // status text follow it.
     void ShowNewJobTable(int row = 1);
-    // On: timJob ticks every 1000 ms, unless the user has paused it; off: it stops.
-    void EnableScheduler(bool on);
     // Saves the job file and ends the program. A run under way is asked to stop first; the
     // window goes on answering ("正在停止..." in the status strip) until the run has ended
     // and its results are kept, and ends then.
@@ -120,8 +119,6 @@ public:
     void EditFileTypes();
     // timJob: runs the jobs whose next run has come, in list order.
     void SchedulerTick();
-    // The window's logic without its widgets.
-    app::MainWindowController& Controller() { return *controller_; }
 
     // The job list's selected row, or -1.
     int SelectedIndex() const;
@@ -133,18 +130,14 @@ public:
     app::RunController& Runs();
 
     JobTable& Jobs();
-    const FilterSetTable& FilterSets() const { return filterSets_; }
+    const FilterSetTable& FilterSets() const;
     StatusStrip* Status() const { return statusStrip_; }
-    bool TrayAvailable() const { return trayAvailable_; }
     // The options menu: its ticks, and the restore mode chosen there (full at every start).
     const app::OptionsMenuRules& Options() const;
     RestoreMode CurrentRestoreMode() const;
 
-    // The run-log list lstLog: a run's row at the end (the index follows at SaveLog), its
-    // row count for the title of the log pane, and SaveLog.
-    void AddLogRow(const LogRow& row);
+    // The run-log list lstLog's row count, as the title of the log pane has it.
     int LogRowCount() const;
-    void SaveLog();
 
 signals:
     // A click on the job list or a change of its selection: the toolbar-enabling rule.
@@ -179,8 +172,6 @@ private:
     // The tray's tip and menu follow the run, the scheduler and the jobs.
     void RefreshTray();
 
-    // Runs: starting, each job's result, the end, and what the window shows meanwhile.
-    void StartRun(app::RunState state, RunKind kind, std::vector<std::size_t> indexes);
     // The run item of the job list's question or popup menu: a backup of the selected job,
     // never the stop command (the menu may have opened before the run started).
     void RunSelectedFromList();
@@ -190,27 +181,27 @@ private:
     // The controller, and the message boxes, file dialogs and folder picker counted while
     // they are open.
     void BuildController();
-    // Commands 2 and 3: the selected job's run, or the stop of the run under way.
-    void RunOrStopSelected(app::RunState state, RunKind kind);
     // What the window shows of a run: its start, a scheduled job's start, each result
     // and the end.
     void OnRunStarted();
-    void OnScheduledJobStarted(std::size_t entry);
-    void OnResultApplied(const RunResult& result, int entry);
-    void OnRunEnded(app::RunState finished);
+    void OnScheduledJobStarted(JobId job);
+    void OnResultApplied(const RunResult& result);
+    void OnRunEnded();
     void ShowProgress();
     void ClearProgress();
     // The toolbar, the job list and the progress panel follow the commands' state.
     void ApplyCommandState();
-    // The two time cells of a job's row.
-    void RefreshJobTimes(std::size_t index);
+    // The job a row of the list shows, and the row that shows a job (nullptr: none).
+    std::optional<JobId> JobOfRow(int row) const;
+    QTreeWidgetItem* RowOf(JobId job) const;
+    // The job of the selected row.
+    std::optional<JobId> SelectedJob() const;
     // Every row's icon and tool tip: a warning where the job's last backup failed files or
     // was stopped.
     void ShowLastRunMarks();
     void SetStatusJobText();
     void PlayBeep();
-    // The job editor has closed: the job file reloaded, editorRow (0-based) brought forward.
-    void SetDone(int editorRow);
+    void PlayCompletionSound();
     void Save();
 
     app::AppServices services_;
@@ -218,7 +209,6 @@ private:
     std::unique_ptr<app::QtFileDialogService> ownFileDialogs_;
     std::unique_ptr<app::CountedFolderPicker> countedFolderPicker_;
     bool trayAvailable_;
-    FilterSetTable filterSets_;
     QTreeWidget* jobList_ = nullptr;
     QTreeWidget* logList_ = nullptr;
     StatusStrip* statusStrip_ = nullptr;

@@ -2,10 +2,10 @@
 // file manager names; the browser's restores run on the window's worker thread.
 #include <QFile>
 
-#include "app/compute_while_drawing.h"
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
-#include "app/versions_request.h"
+#include "app/backups/versions_request.h"
+#include "app/main_window/compute_while_drawing.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
 #include "engine/job_backups.h"
 #include "ui/frm_browse.h"
 #include "ui/frm_main.h"

@@ -3,11 +3,9 @@
 // viewer.
 #include <QTreeWidget>
 
-#include "app/editor_services.h"
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
-#include "jobs/filter_sets.h"
-#include "jobs/job_file.h"
+#include "app/job_editor/editor_services.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
 #include "ui/frm_ff_edit.h"
 #include "ui/frm_log_view.h"
 #include "ui/frm_main.h"
@@ -17,15 +15,8 @@
 namespace tessivar::ui {
 
 void FrmMain::OpenJobEditor(int jobIndex) {
-    // A run works on copies of the jobs and hands its results back to the table: no editor
-    // may change the table meanwhile.
-    if (RefusedWhileRunning()) {
+    if (!controller_->BeginJobEdit()) {
         return;
-    }
-    EnableScheduler(false);
-    const JobFileSaveResult saved = SaveJobFile(Jobs(), services_.AppFolder);
-    if (!saved.Ok()) {
-        services_.messages->Error(this, QString::fromStdString(saved.Message));
     }
     app::EditorServices editor;
     editor.clock = services_.clock;
@@ -34,14 +25,10 @@ void FrmMain::OpenJobEditor(int jobIndex) {
     editor.folders = services_.folderPicker;
     PastDuePrompt missedRuns(this, services_.promptTick);
     editor.missedRuns = &missedRuns;
-    editor.mounts = services_.mounts;
     const int currentRow = SelectedIndex();
-    FrmSet::Edit(this, services_.AppFolder, filterSets_, jobIndex, currentRow, editor);
-    SetDone(currentRow);
-}
-
-void FrmMain::SetDone(int editorRow) {
-    controller_->JobsEdited(editorRow + 1);
+    FrmSet::Edit(this, controller_->Session(), controller_->FilterSets(), jobIndex, currentRow,
+                 editor);
+    controller_->JobsEdited(currentRow + 1);
 }
 
 void FrmMain::ShowNewJobTable(int row) {
@@ -55,7 +42,7 @@ void FrmMain::EditFileTypes() {
         return;
     }
     FrmFFEdit::Edit(this, services_.AppFolder, *services_.messages);
-    LoadFilterSets(filterSets_, services_.AppFolder);
+    controller_->ReloadFilterSets();
 }
 
 void FrmMain::ShowRunLog(const std::string& file, std::optional<RunSectionKey> run) {

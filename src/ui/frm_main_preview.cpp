@@ -1,6 +1,6 @@
 // The main window opens the preview of a job: a dialog of its own that the window does not
 // wait for.
-#include "app/run_controller.h"
+#include "app/runs/run_controller.h"
 #include "ui/frm_main.h"
 #include "ui/frm_preview.h"
 

@@ -9,16 +9,16 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/compute_while_drawing.h"
-#include "app/job_menu_rules.h"
-#include "app/log_list_model.h"
-#include "app/main_window_controller.h"
-#include "app/open_dialogs.h"
-#include "app/options_menu_rules.h"
-#include "app/program_title.h"
-#include "app/run_controller.h"
-#include "app/run_notice.h"
-#include "app/scheduler_rules.h"
+#include "app/logs/log_list_model.h"
+#include "app/main_window/compute_while_drawing.h"
+#include "app/main_window/job_menu_rules.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/main_window/open_dialogs.h"
+#include "app/main_window/program_title.h"
+#include "app/options/options_menu_rules.h"
+#include "app/runs/run_controller.h"
+#include "app/runs/run_notice.h"
+#include "app/runs/scheduler_rules.h"
 #include "app/services/completion_sound.h"
 #include "engine/progress_text.h"
 #include "engine/restore_check.h"
@@ -36,14 +36,6 @@ namespace {
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
-}
-
-std::vector<std::size_t> AllJobs(std::size_t count) {
-    std::vector<std::size_t> indexes(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        indexes[i] = i;
-    }
-    return indexes;
 }
 
 }  // namespace
@@ -83,42 +75,19 @@ void FrmMain::ApplyCommandState() {
 }
 
 void FrmMain::RunAllJobs() {
-    if (Runs().Running()) {
-        Runs().RequestStop();
-        return;
-    }
-    if (Jobs().Jobs.empty() || jobList_->topLevelItemCount() == 0) {
-        return;
-    }
-    controller_->StartRun(app::RunState::RunningAll, RunKind::Backup, AllJobs(Jobs().Jobs.size()));
+    controller_->RunAll();
 }
 
 void FrmMain::RunSelectedJob() {
-    controller_->RunOrStop(app::RunState::RunningSelected, RunKind::Backup, SelectedIndex());
+    controller_->RunOrStop(app::RunState::RunningSelected, RunKind::Backup, SelectedJob());
 }
 
 void FrmMain::RestoreSelectedJob() {
-    const int selected = SelectedIndex();
-    if (!Runs().Running() && selected >= 0 &&
-        static_cast<std::size_t>(selected) < Jobs().Jobs.size()) {
-        // The backup goes over the source folder's files: newer work there would be lost.
-        const JobRecord job = Jobs().Jobs[static_cast<std::size_t>(selected)];
-        const Clock& clock = *services_.clock;
-        const std::int64_t newer = app::ComputeWhileDrawing(
-            [&job, &clock] { return CountNewerInSource(job, clock).Files; });
-        const QString question = app::RestoreSelectedQuestion(
-            Text(job.Name), QFile::decodeName(QByteArray::fromStdString(job.Source.Path)), newer);
-        // While the question was open the scheduler may have started a run: the answer
-        // was not meant to stop that one.
-        if (!services_.messages->DiscardQuestion(this, question) || Runs().Running()) {
-            return;
-        }
-    }
-    controller_->RunOrStop(app::RunState::Restoring, RunKind::Restore, SelectedIndex());
+    controller_->RestoreOrStop(SelectedJob());
 }
 
 void FrmMain::RunSelectedFromList() {
-    controller_->RunChosenInDialog(SelectedIndex());
+    controller_->RunChosenInDialog(SelectedJob());
 }
 
 bool FrmMain::RefusedWhileRunning() {
@@ -131,17 +100,14 @@ void FrmMain::OnRunStarted() {
     progressTimer_->start();
 }
 
-void FrmMain::OnScheduledJobStarted(std::size_t entry) {
+void FrmMain::OnScheduledJobStarted(JobId job) {
     // The row shows the moment the scheduled run starts until its result arrives.
-    if (QTreeWidgetItem* item = jobList_->topLevelItem(static_cast<int>(entry))) {
+    if (QTreeWidgetItem* item = RowOf(job)) {
         item->setText(ColumnOf(JobColumn::LastRun), Text(GeneralDateText(services_.clock->Now())));
     }
 }
 
-void FrmMain::OnResultApplied(const RunResult& result, int entry) {
-    for (int beep = 0; beep < result.Beeps; ++beep) {
-        PlayBeep();
-    }
+void FrmMain::OnResultApplied(const RunResult& result) {
     if (!result.Ran) {
         return;
     }
@@ -154,42 +120,28 @@ void FrmMain::OnResultApplied(const RunResult& result, int entry) {
     if (result.Kind == RunKind::Restore) {
         return;
     }
-    if (entry < 0) {
+    const std::optional<std::size_t> entry = controller_->Session().Find(result.Job.Id);
+    QTreeWidgetItem* item = RowOf(result.Job.Id);
+    if (!entry || item == nullptr) {
         qWarning().noquote() << "The job" << Text(result.Job.Name)
                              << "has left the job list during its run; its result is not kept.";
         return;
     }
-    RefreshJobTimes(static_cast<std::size_t>(entry));
+    // The row that shows the job now, wherever the job's entry in the table lies.
+    const auto cells = JobListCells(Jobs().Jobs[*entry]);
+    for (const JobColumn column : {JobColumn::LastRun, JobColumn::NextRun}) {
+        item->setText(ColumnOf(column), Text(cells[IndexOf(column)]));
+    }
     ShowLastRunMarks();
 }
 
-void FrmMain::OnRunEnded(app::RunState finished) {
+void FrmMain::OnRunEnded() {
     progressTimer_->stop();
     ShowProgress();  // the final state, whatever the timer last saw
     ClearProgress();
     setWindowTitle(QString::fromUtf8(app::kProgramTitle));
     ApplyCommandState();
     SetStatusJobText();
-
-    if (finished == app::RunState::Scheduled) {
-        // Only a window the user can see beeps for a scheduled run.
-        if (isVisible() && !isMinimized()) {
-            PlayBeep();
-        }
-    } else {
-        PlayBeep();
-    }
-    if (Options().Ticked(app::ProgramOption::Sound)) {
-        if (services_.playSound) {
-            services_.playSound();
-        } else if (sound_) {
-            sound_->Play();
-        }
-    }
-    // A restore's row reaches the index with the next save.
-    if (finished != app::RunState::Restoring) {
-        SaveLog();
-    }
     OptR();
     if (exitAfterRun_) {
         // Once the controller has finished with the run's end.
@@ -237,17 +189,6 @@ void FrmMain::ClearProgress() {
     destinationProgress_->clear();
 }
 
-void FrmMain::RefreshJobTimes(std::size_t index) {
-    QTreeWidgetItem* item = jobList_->topLevelItem(static_cast<int>(index));
-    if (item == nullptr || index >= Jobs().Jobs.size()) {
-        return;
-    }
-    const auto cells = JobListCells(Jobs().Jobs[index]);
-    for (const JobColumn column : {JobColumn::LastRun, JobColumn::NextRun}) {
-        item->setText(ColumnOf(column), Text(cells[IndexOf(column)]));
-    }
-}
-
 void FrmMain::SetStatusJobText() {
     statusStrip_->SetPanelText(StatusPanel::JobStatus,
                                QString::fromUtf8(JobStatusText(jobList_->topLevelItemCount() > 0)));
@@ -256,6 +197,14 @@ void FrmMain::SetStatusJobText() {
 void FrmMain::PlayBeep() {
     if (services_.beep) {
         services_.beep();
+    }
+}
+
+void FrmMain::PlayCompletionSound() {
+    if (services_.playSound) {
+        services_.playSound();
+    } else if (sound_) {
+        sound_->Play();
     }
 }
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <chrono>
 
-#include "app/past_due_countdown.h"
+#include "app/runs/past_due_countdown.h"
 #include "jobs/missed_run_prompt.h"
 
 class QLabel;

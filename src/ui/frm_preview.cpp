@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/preview_worker.h"
+#include "app/runs/preview_worker.h"
 
 namespace tessivar::ui {
 

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "app/preview_rules.h"
+#include "app/runs/preview_rules.h"
 #include "jobs/job_record.h"
 #include "platform/clock.h"
 

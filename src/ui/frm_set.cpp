@@ -25,8 +25,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/job_editor_texts.h"
-#include "app/readable_colours.h"
+#include "app/job_editor/job_editor_texts.h"
+#include "app/main_window/readable_colours.h"
 #include "ui/keyboard_access.h"
 #include "ui/program_glyphs.h"
 
@@ -140,11 +140,11 @@ app::EditorServices WithDefaults(app::EditorServices services, QWidget* dialog,
 
 }  // namespace
 
-FrmSet::FrmSet(std::string appFolder, const FilterSetTable& filterSets,
-               app::EditorServices services, QWidget* parent)
+FrmSet::FrmSet(JobSession& session, const FilterSetTable& filterSets, app::EditorServices services,
+               QWidget* parent)
     : QDialog(parent),
       services_(WithDefaults(std::move(services), this, &defaultFolders_)),
-      rules_(std::move(appFolder), filterSets, services_) {
+      rules_(session, filterSets, services_) {
     setObjectName(QStringLiteral("FrmSet"));
     setWindowTitle(Text(app::kEditorTitle));
     setAccessibleName(windowTitle());
@@ -842,9 +842,9 @@ void FrmSet::FillFilterSetList(const std::string& name) {
     Refresh();
 }
 
-bool FrmSet::Edit(QWidget* parent, const std::string& appFolder, const FilterSetTable& filterSets,
+bool FrmSet::Edit(QWidget* parent, JobSession& session, const FilterSetTable& filterSets,
                   int jobIndex, int currentRow, const app::EditorServices& services) {
-    FrmSet dialog(appFolder, filterSets, services, parent);
+    FrmSet dialog(session, filterSets, services, parent);
     dialog.Load(currentRow);
     if (jobIndex >= 0) {
         dialog.BeginEdit(jobIndex);

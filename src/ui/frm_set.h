@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_services.h"
-#include "app/job_editor.h"
+#include "app/job_editor/editor_services.h"
+#include "app/job_editor/job_editor.h"
 #include "jobs/filter_sets.h"
 #include "ui/cls_date.h"
 
@@ -36,17 +36,16 @@ public:
     // Services left empty are filled with the real ones: the beep, Qt's folder dialog,
     // the home folder and the desktop's folders for the job types. `parent` of the
     // services becomes this dialog.
-    FrmSet(std::string appFolder, const FilterSetTable& filterSets, app::EditorServices services,
+    FrmSet(JobSession& session, const FilterSetTable& filterSets, app::EditorServices services,
            QWidget* parent = nullptr);
     ~FrmSet() override;
 
-    // Opens the editor modally over the job file of appFolder, which the caller has just
+    // Opens the editor modally over the session's job file, which the caller has just
     // written. currentRow is the main window's selected row (-1: none); jobIndex >= 0 opens
     // that job on the job page at once. True when the editor wrote the job file: the
     // caller reloads it in any case.
-    static bool Edit(QWidget* parent, const std::string& appFolder,
-                     const FilterSetTable& filterSets, int jobIndex, int currentRow,
-                     const app::EditorServices& services);
+    static bool Edit(QWidget* parent, JobSession& session, const FilterSetTable& filterSets,
+                     int jobIndex, int currentRow, const app::EditorServices& services);
 
     // Loading the dialog: the jobs of the job file, the main window's row selected.
     void Load(int currentRow);

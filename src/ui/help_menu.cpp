@@ -3,8 +3,8 @@
 #include <QFile>
 #include <utility>
 
-#include "app/help_menu.h"
-#include "app/message_service.h"
+#include "app/main_window/help_menu.h"
+#include "app/seams/message_service.h"
 
 namespace tessivar::ui {
 

@@ -11,10 +11,10 @@
 #include <QTreeWidget>
 #include <utility>
 
-#include "app/browse_rules.h"
-#include "app/list_keys.h"
-#include "app/message_service.h"
-#include "app/preview_rules.h"
+#include "app/backups/browse_rules.h"
+#include "app/main_window/list_keys.h"
+#include "app/runs/preview_rules.h"
+#include "app/seams/message_service.h"
 #include "jobs/job_list_text.h"
 #include "ui/list_views.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/job_menu_rules.h"
+#include "app/main_window/job_menu_rules.h"
 
 class QAbstractItemView;
 class QAction;
@@ -49,7 +49,6 @@ public:
     void PopUpAtCurrentRow(QAbstractItemView* view);
 
     ListViews* Views() const { return views_; }
-    QMenu* Menu() const { return menu_; }
 
 signals:
     // A click or a change of the selection: the toolbar follows the selection.

@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-#include "app/list_view_menu.h"
+#include "app/main_window/list_view_menu.h"
 
 class QAbstractItemView;
 class QAction;
@@ -35,7 +35,6 @@ public:
     bool GridLines() const;
     void SetGridLines(bool on);
 
-    QTreeWidget* Tree() const { return tree_; }
     QListView* IconView() const { return iconView_; }
     // The tree and the icon view: the widgets that take the list's keys and clicks.
     std::array<QAbstractItemView*, 2> Views() const;

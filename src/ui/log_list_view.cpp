@@ -12,8 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/last_run_mark.h"
-#include "log/log_cleanup.h"
+#include "app/main_window/last_run_mark.h"
 #include "ui/list_views.h"
 #include "ui/main_window_texts.h"
 #include "ui/program_glyphs.h"
@@ -54,11 +53,11 @@ QString MenuName(int index) {
 
 }  // namespace
 
-LogListView::LogListView(QTreeWidget* list, std::string appFolder, OpenLog openLog,
-                         std::function<bool()> paneShown, LogList* rows)
+LogListView::LogListView(QTreeWidget* list, JobSession& session, OpenLog openLog,
+                         std::function<bool()> paneShown)
     : QObject(list),
       list_(list),
-      model_(std::move(appFolder), rows),
+      model_(session),
       openLog_(std::move(openLog)),
       paneShown_(std::move(paneShown)),
       views_(new ListViews(list, list->iconSize(), QSize(32, 32))),
@@ -90,8 +89,7 @@ LogListView::LogListView(QTreeWidget* list, std::string appFolder, OpenLog openL
     }
 }
 
-void LogListView::Load() {
-    model_.Load();
+void LogListView::ShowRows() {
     list_->clear();
     QList<QTreeWidgetItem*> items;
     for (std::size_t row = 0; row < model_.RowCount(); ++row) {
@@ -103,15 +101,6 @@ void LogListView::Load() {
             list_->resizeColumnToContents(column);
         }
     }
-}
-
-void LogListView::Save() {
-    model_.Save();
-}
-
-void LogListView::AddRow(const LogRow& row) {
-    model_.Add(row);
-    ShowLastRow();
 }
 
 void LogListView::ShowLastRow() {
@@ -153,8 +142,10 @@ void LogListView::DeleteRows(const std::vector<std::size_t>& rows) {
 }
 
 void LogListView::RemoveLogsBefore(std::filesystem::file_time_type before) {
-    DeleteRows(RowsWithLogsBefore(model_.Rows(), model_.AppFolder(), before));
-    RemoveUnlistedLogsBefore(model_.Rows(), model_.AppFolder(), before);
+    const std::vector<std::size_t> removed = model_.RemoveLogsBefore(before);
+    for (auto row = removed.rbegin(); row != removed.rend(); ++row) {
+        delete list_->takeTopLevelItem(static_cast<int>(*row));
+    }
 }
 
 void LogListView::ClearAll() {

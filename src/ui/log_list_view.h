@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log_list_model.h"
+#include "app/logs/log_list_model.h"
 #include "log/run_log_sections.h"
 
 class QMenu;
@@ -27,20 +27,16 @@ public:
     // Shows a log file that lies in the Log folder, at the part of the row's run.
     using OpenLog = std::function<void(const std::string&, const RunSectionKey&)>;
 
-    // paneShown tells whether the window shows the log list in place of the job list.
-    // rows: the list that the view shows and changes, kept by its owner; none: its own.
-    LogListView(QTreeWidget* list, std::string appFolder, OpenLog openLog,
-                std::function<bool()> paneShown, LogList* rows = nullptr);
+    // paneShown tells whether the window shows the log list in place of the job list. The
+    // rows are the session's: every change of them goes through it.
+    LogListView(QTreeWidget* list, JobSession& session, OpenLog openLog,
+                std::function<bool()> paneShown);
     // Asked before "delete" or "clear all" deletes rows and log files: true keeps them (the
     // owner has said why).
     void SetRemovalRefused(std::function<bool()> refused) { removalRefused_ = std::move(refused); }
 
-    // LoadLog: the rows of the index (the Log folder and an empty index made when missing).
-    void Load();
-    // SaveLog: the index rewritten from the rows.
-    void Save();
-    // A run's row at the end of the list; the index follows at the next Save.
-    void AddRow(const LogRow& row);
+    // The session's rows, as read from the index, shown in the list.
+    void ShowRows();
     // The last row of the list, added by the list's owner, shown at the end.
     void ShowLastRow();
     int RowCount() const;
@@ -61,7 +57,6 @@ public:
     void OpenCurrent();
 
     ListViews* Views() const { return views_; }
-    QMenu* Menu() const { return menu_; }
 
 signals:
     // The window title after a delete or clear: the program title and the rows left.

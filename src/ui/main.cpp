@@ -12,15 +12,15 @@
 #include <string_view>
 #include <utility>
 
-#include "app/file_dialog_service.h"
-#include "app/message_service.h"
-#include "app/program_options.h"
+#include "app/backups/versions_request.h"
+#include "app/options/program_options.h"
+#include "app/seams/file_dialog_service.h"
+#include "app/seams/message_service.h"
 #include "app/services/app_services.h"
 #include "app/services/qt_file_dialog_service.h"
 #include "app/services/qt_message_service.h"
 #include "app/services/running_window_channel.h"
 #include "app/services/translations.h"
-#include "app/versions_request.h"
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/folder_scan.h"

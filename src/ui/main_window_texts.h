@@ -4,7 +4,7 @@
 #include <QKeySequence>
 #include <array>
 
-#include "app/command_state.h"
+#include "app/main_window/command_state.h"
 #include "jobs/job_list_text.h"
 #include "ui/program_glyphs.h"
 

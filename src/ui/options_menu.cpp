@@ -4,7 +4,7 @@
 #include <QActionGroup>
 #include <utility>
 
-#include "app/command_state.h"
+#include "app/main_window/command_state.h"
 #include "ui/main_window_texts.h"
 
 namespace tessivar::ui {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/message_service.h"
-#include "app/options_menu_rules.h"
+#include "app/options/options_menu_rules.h"
+#include "app/seams/message_service.h"
 
 class QAction;
 

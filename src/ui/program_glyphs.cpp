@@ -6,7 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "app/readable_colours.h"
+#include "app/main_window/readable_colours.h"
 
 namespace tessivar::ui {
 

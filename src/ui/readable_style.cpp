@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QStyleOption>
 
-#include "app/readable_colours.h"
+#include "app/main_window/readable_colours.h"
 
 namespace tessivar::ui {
 

@@ -49,8 +49,4 @@ void StatusStrip::SetPanelText(StatusPanel panel, const QString& text) {
     panels_[static_cast<std::size_t>(PanelNumber(panel))]->setText(QLatin1Char(' ') + text);
 }
 
-QString StatusStrip::PanelText(StatusPanel panel) const {
-    return panels_[static_cast<std::size_t>(PanelNumber(panel))]->text();
-}
-
 }  // namespace tessivar::ui

@@ -29,7 +29,6 @@ public:
 
     // The text is shown after one blank.
     void SetPanelText(StatusPanel panel, const QString& text);
-    QString PanelText(StatusPanel panel) const;
 
     QProgressBar* ProgressBar() const { return progressBar_; }
 

@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "app/program_title.h"
+#include "app/main_window/program_title.h"
 
 namespace tessivar::ui {
 

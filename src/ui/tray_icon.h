@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
-#include "app/tray_status.h"
+#include "app/main_window/tray_status.h"
 
 class QAction;
 class QMenu;

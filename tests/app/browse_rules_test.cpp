@@ -1,7 +1,7 @@
 // The rules of the backup browser, driven without widgets.
 #include <gtest/gtest.h>
 
-#include "app/browse_rules.h"
+#include "app/backups/browse_rules.h"
 #include "platform/date_text.h"
 #include "support/temp_folder.h"
 #include "support/tree.h"

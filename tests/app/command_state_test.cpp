@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "app/command_state.h"
-#include "app/scheduler_rules.h"
+#include "app/main_window/command_state.h"
+#include "app/runs/scheduler_rules.h"
+#include "engine/disk_wait.h"
+#include "support/manual_clock.h"
 
 namespace tessivar::app {
 namespace {
@@ -52,7 +54,8 @@ TEST(SchedulerRulesTest, DueJobsInListOrderAndTheNextInterval) {
         job.IntervalDays = 1;
         table.Jobs.push_back(job);
     }
-    EXPECT_EQ(DueJobs(table, now), (std::vector<std::size_t>{1, 2}));
+    const ManualClock clock(now);
+    EXPECT_EQ(SortDueJobs(table, clock, nullptr).ToRun, (std::vector<std::size_t>{1, 2}));
 
     EXPECT_EQ(MinutesUntil(now, at(10, 0, 0)), 1);  // one minute boundary away
     EXPECT_EQ(MinutesUntil(now, at(9, 59, 59)), 0);

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main_window_controller.h"
+#include "app/main_window/main_window_controller.h"
 #include "jobs/job_file.h"
 #include "support/manual_clock.h"
 #include "support/sample_jobs.h"
@@ -76,7 +76,7 @@ protected:
         services.mounts = &mounts_;
         controller_ = std::make_unique<MainWindowController>(std::move(services));
         QObject::connect(controller_.get(), &MainWindowController::resultApplied,
-                         [this](const RunResult& result, int) { ran_.push_back(result.Job.Name); });
+                         [this](const RunResult& result) { ran_.push_back(result.Job.Name); });
         QObject::connect(controller_.get(), &MainWindowController::jobWaitingForDisk,
                          [this](const QString& name, const QString& folder) {
                              notices_.push_back((name + "|" + folder).toStdString());
@@ -93,7 +93,7 @@ protected:
 
     const JobRecord& StickJob() { return controller_->Jobs().Jobs[0]; }
     std::string Waiting() {
-        const std::string* folder = controller_->AwaitedDiskOf(0);
+        const std::string* folder = controller_->AwaitedDiskOf(StickJob().Id);
         return folder != nullptr ? *folder : "(not waiting)";
     }
 
@@ -136,7 +136,7 @@ TEST_F(DiskWaitControllerTest, ADueJobWhoseDiskIsAwayWaitsWithoutRunningOrFailin
     EXPECT_EQ(saved.Jobs[0].NextRun, missed_);
     // A waiting job does not make the scheduler look every two seconds: the mount table's
     // change wakes it.
-    EXPECT_EQ(controller.SchedulerTimer().interval(), 30000);
+    EXPECT_EQ(controller.findChild<QTimer*>(QStringLiteral("timJob"))->interval(), 30000);
 }
 
 // Plugged in, the job starts once the mount table has settled, runs once, and its schedule
@@ -147,7 +147,7 @@ TEST_F(DiskWaitControllerTest, AJobStartsOnceItsDiskIsThereAndTheMountTableHasSe
     QSignalSpy marks(&controller, &MainWindowController::diskWaitsChanged);
     Plug();
     controller.MountTableChanged();
-    EXPECT_TRUE(controller.DiskSettleTimer().isActive());
+    EXPECT_TRUE(controller.findChild<QTimer*>(QStringLiteral("timDiskSettle"))->isActive());
     Tick();  // the scheduler's own tick, while the desktop may still be mounting
     EXPECT_EQ(ran_, std::vector<std::string>{"home"});
     EXPECT_EQ(Waiting(), stick_);
@@ -187,7 +187,7 @@ TEST_F(DiskWaitControllerTest, ADiskThatComesAndGoesWithinTheSettleTimeStartsNot
 TEST_F(DiskWaitControllerTest, AMountTableChangeWithNobodyWaitingStartsNoSettle) {
     MainWindowController& controller = Start();
     controller.MountTableChanged();
-    EXPECT_FALSE(controller.DiskSettleTimer().isActive());
+    EXPECT_FALSE(controller.findChild<QTimer*>(QStringLiteral("timDiskSettle"))->isActive());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/job_editor.h"
+#include "app/job_editor/job_editor.h"
 #include "support/job_editor_fixture.h"
 #include "torture/torture_support.h"
 
@@ -27,7 +27,7 @@ class EditorAndCommandLineTest : public testing::JobEditorFixture {
 protected:
     // The job file of the editor's application folder after it made the job.
     std::string EditorFile(const Input& input, const std::string& source) {
-        JobEditor editor(AppFolder(), filterSets_, services_);
+        JobEditor editor(session_, filterSets_, services_);
         editor.Load(-1);
         editor.NewJob();
         editor.SetText(TypedField::Name, "新工作");

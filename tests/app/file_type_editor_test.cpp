@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_type_editor.h"
+#include "app/file_types/file_type_editor.h"
 #include "platform/cp950.h"
 #include "platform/text_file.h"
 #include "support/scripted_message_service.h"

@@ -1,5 +1,5 @@
 // The job editor's rules, driven without widgets.
-#include "app/job_editor.h"
+#include "app/job_editor/job_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
         if (!jobs.empty()) {
             WriteJobFile(jobs);
         }
-        editor_ = std::make_unique<JobEditor>(AppFolder(), filterSets_, services_);
+        editor_ = std::make_unique<JobEditor>(session_, filterSets_, services_);
         editor_->Load(mainRow);
         return *editor_;
     }

@@ -1,4 +1,4 @@
-#include "app/job_type_presets.h"
+#include "app/job_editor/job_type_presets.h"
 
 #include <gtest/gtest.h>
 

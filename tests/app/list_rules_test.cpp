@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "app/help_menu.h"
-#include "app/job_menu_rules.h"
-#include "app/log_list_model.h"
+#include "app/logs/log_list_model.h"
+#include "app/main_window/help_menu.h"
+#include "app/main_window/job_menu_rules.h"
+#include "engine/job_session.h"
+#include "support/manual_clock.h"
 
 namespace tessivar::app {
 namespace {
@@ -33,11 +35,25 @@ protected:
     QTemporaryDir dir_;
 };
 
-using LogListModelTest = RulesFolder;
+// The model over a session of its own in the folder; rows come as a run's result brings
+// them.
+class LogListModelTest : public RulesFolder {
+protected:
+    void AddRow(const LogRow& row) {
+        RunResult result;
+        result.Ran = true;
+        result.Kind = RunKind::Restore;
+        result.Row = row;
+        session_.Apply(result);
+    }
+
+    ManualClock clock_{*DateTime::FromCivil(2024, 3, 6, 10, 0, 0)};
+    JobSession session_{Path(), clock_};
+};
 
 TEST_F(LogListModelTest, OpensOnlyExistingFilesLyingDirectlyInTheLogFolder) {
-    LogListModel model(Path());
-    model.Load();
+    LogListModel model(session_);
+    session_.LoadLogs();
     MakeFile("Log/2024年03月06日10時00分.Txt");
     MakeFile("Log/sub/2024年03月06日10時01分.Txt");
     MakeFile("Backup.rtm");
@@ -67,7 +83,7 @@ TEST_F(LogListModelTest, OpensOnlyExistingFilesLyingDirectlyInTheLogFolder) {
         {"a system file", "/etc/passwd", std::nullopt},
     };
     for (const Case& c : cases) {
-        model.Add({"文件", "備份完成", "1", "0", "0", "2024/3/6 上午 10:00:00", "", c.Named});
+        AddRow({"文件", "備份完成", "1", "0", "0", "2024/3/6 上午 10:00:00", "", c.Named});
     }
     for (std::size_t row = 0; row < std::size(cases); ++row) {
         SCOPED_TRACE(cases[row].What);
@@ -77,14 +93,14 @@ TEST_F(LogListModelTest, OpensOnlyExistingFilesLyingDirectlyInTheLogFolder) {
 }
 
 TEST_F(LogListModelTest, AnEmptyListNeitherDeletesNorClears) {
-    LogListModel model(Path());
-    model.Load();
+    LogListModel model(session_);
+    session_.LoadLogs();
     MakeFile("Log/notes.txt");
     EXPECT_FALSE(model.DeleteRows({0}));
     EXPECT_FALSE(model.ClearAll());
     EXPECT_TRUE(fs::exists(Path("Log/notes.txt")));
 
-    model.Add({"文件", "備份完成", "1", "0", "0", "", "", Path("Log/none.Txt")});
+    AddRow({"文件", "備份完成", "1", "0", "0", "", "", Path("Log/none.Txt")});
     EXPECT_TRUE(model.ClearAll());
     EXPECT_FALSE(fs::exists(Path("Log/notes.txt")));
     EXPECT_EQ(model.RowCount(), 0u);

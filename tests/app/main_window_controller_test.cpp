@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
 #include "jobs/job_file.h"
 #include "log/log_index.h"
 #include "platform/fault_plan.h"
@@ -101,12 +101,22 @@ protected:
         });
         QObject::connect(controller_.get(), &MainWindowController::runStarted,
                          [this] { ++runsStarted_; });
-        QObject::connect(controller_.get(), &MainWindowController::resultApplied,
-                         [this](const RunResult& result, int entry) {
-                             events_.push_back(result.Job.Name + "@" + std::to_string(entry));
-                         });
+        // Each result with the entry its job has in the table now (-1: none).
+        QObject::connect(
+            controller_.get(), &MainWindowController::resultApplied,
+            [this](const RunResult& result) {
+                const auto entry = controller_->Session().Find(result.Job.Id);
+                events_.push_back(result.Job.Name + "@" + (entry ? std::to_string(*entry) : "-1"));
+            });
         controller_->LoadJobs();
         return *controller_;
+    }
+
+    // The identity of the job at this entry of the table now.
+    JobId IdAt(std::size_t entry) const { return controller_->Jobs().Jobs.at(entry).Id; }
+    // The scheduler's timer: running while the scheduler looks at the jobs.
+    const QTimer& SchedulerTimer() const {
+        return *controller_->findChild<QTimer*>(QStringLiteral("timJob"));
     }
 
     // The source of job name will not open: its run waits for the stop.
@@ -153,7 +163,7 @@ TEST_F(MainWindowControllerTest, ADueJobWaitsForAnOpenDialogAndStartsWhenItClose
             }
             controller.SchedulerTick();
             EXPECT_EQ(runsStarted_, 0);
-            EXPECT_TRUE(controller.SchedulerTimer().isActive());
+            EXPECT_TRUE(SchedulerTimer().isActive());
             popupOpen_ = false;
         }
         if (opened == Opened::PopupMenu) {
@@ -179,7 +189,7 @@ TEST_F(MainWindowControllerTest, APausedSchedulerStaysPausedUntilTheUserLetsItGo
                      [&](bool paused) { pausedSignals.push_back(paused); });
     controller.ToggleScheduler();
     ASSERT_TRUE(controller.SchedulerPaused());
-    EXPECT_FALSE(controller.SchedulerTimer().isActive());
+    EXPECT_FALSE(SchedulerTimer().isActive());
     clock_.Set(At(2024, 3, 6, 11, 5));  // a is due from now on
 
     // Every reload asks about a's missed run; "now" keeps it due.
@@ -192,7 +202,8 @@ TEST_F(MainWindowControllerTest, APausedSchedulerStaysPausedUntilTheUserLetsItGo
     const std::vector<Step> steps = {
         {"a run by hand",
          [&] {
-             ASSERT_TRUE(controller.StartRun(RunState::RunningSelected, RunKind::Backup, {1}));
+             ASSERT_TRUE(
+                 controller.StartRun(RunState::RunningSelected, RunKind::Backup, {IdAt(1)}));
              WaitForTheRunToEnd();
          }},
         {"an import",
@@ -209,7 +220,7 @@ TEST_F(MainWindowControllerTest, APausedSchedulerStaysPausedUntilTheUserLetsItGo
         SCOPED_TRACE(step.what);
         step.action();
         EXPECT_TRUE(controller.SchedulerPaused());
-        EXPECT_FALSE(controller.SchedulerTimer().isActive());
+        EXPECT_FALSE(SchedulerTimer().isActive());
         QCoreApplication::processEvents();
         EXPECT_EQ(runsStarted_, 1);
         EXPECT_FALSE(controller.Running());
@@ -219,7 +230,7 @@ TEST_F(MainWindowControllerTest, APausedSchedulerStaysPausedUntilTheUserLetsItGo
 
     controller.ToggleScheduler();
     EXPECT_FALSE(controller.SchedulerPaused());
-    ASSERT_TRUE(controller.SchedulerTimer().isActive());
+    ASSERT_TRUE(SchedulerTimer().isActive());
     controller.SchedulerTick();
     EXPECT_EQ(runsStarted_, 2);
     WaitForTheRunToEnd();
@@ -248,7 +259,7 @@ TEST_F(MainWindowControllerTest, AResultFindsItsJobByIdentityOrIsDropped) {
         WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 7, 9))});
         HoldJob("a");
         MainWindowController& controller = Start();
-        ASSERT_TRUE(controller.StartRun(RunState::RunningSelected, RunKind::Backup, {0}));
+        ASSERT_TRUE(controller.StartRun(RunState::RunningSelected, RunKind::Backup, {IdAt(0)}));
         WaitUntilTheRunWaits();
         if (test.change == Change::RowsSwapped) {
             std::swap(controller.Jobs().Jobs[0], controller.Jobs().Jobs[1]);
@@ -281,11 +292,11 @@ TEST_F(MainWindowControllerTest, ARunChosenInADialogOpenedBeforeARunIsRefused) {
     MainWindowController& controller = Start();
     // The question is open when the run starts; its Yes then asks for a run of b.
     messages_.WhileOpen([&] {
-        controller.StartRun(RunState::RunningAll, RunKind::Backup, {0, 1});
+        controller.StartRun(RunState::RunningAll, RunKind::Backup, {IdAt(0), IdAt(1)});
     });
     messages_.QueueAnswer(true);
     if (controller.Messages().Question(nullptr, QStringLiteral("run b?"))) {
-        controller.RunChosenInDialog(1);
+        controller.RunChosenInDialog(IdAt(1));
     }
     ASSERT_TRUE(controller.Running());
     EXPECT_FALSE(controller.Runs().StopRequested());
@@ -337,7 +348,7 @@ TEST_F(MainWindowControllerTest, FailedSavesAreShownOnceAfterTheResultsInTheirOr
         std::filesystem::create_directories(blocked + "/taken");
         events_.clear();
 
-        ASSERT_TRUE(controller.StartRun(RunState::RunningAll, RunKind::Backup, {0, 1}));
+        ASSERT_TRUE(controller.StartRun(RunState::RunningAll, RunKind::Backup, {IdAt(0), IdAt(1)}));
         // Both results are waiting before the first is handled.
         controller.Runs().Wait();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.Running(); }, 5000));

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "app/autostart_entry.h"
-#include "app/options_menu_rules.h"
-#include "app/program_options.h"
+#include "app/options/autostart_entry.h"
+#include "app/options/options_menu_rules.h"
+#include "app/options/program_options.h"
 #include "support/scoped_environment.h"
 
 namespace tessivar::app {

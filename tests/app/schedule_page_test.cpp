@@ -1,12 +1,12 @@
 // The schedule page's rules, driven through the job editor without widgets.
-#include "app/schedule_page.h"
+#include "app/job_editor/schedule_page.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "app/job_editor.h"
+#include "app/job_editor/job_editor.h"
 #include "support/job_editor_fixture.h"
 
 namespace tessivar::app {
@@ -27,7 +27,7 @@ protected:
     // The editor with this job on its job page.
     JobEditor& Edit(const JobRecord& job) {
         WriteJobFile({job});
-        editor_ = std::make_unique<JobEditor>(AppFolder(), filterSets_, services_);
+        editor_ = std::make_unique<JobEditor>(session_, filterSets_, services_);
         editor_->Load(0);
         editor_->EditSelected();
         return *editor_;
@@ -86,7 +86,7 @@ TEST_F(SchedulePageTest, AJobWithoutAStepKeepsTheUnitChosenBefore) {
     JobRecord none = Job("沒有間隔");
     none.IntervalDays = 0;
     WriteJobFile({weekly, none});
-    JobEditor editor(AppFolder(), filterSets_, services_);
+    JobEditor editor(session_, filterSets_, services_);
     editor.Load(0);
     editor.EditSelected();
     editor.PressSetTime();

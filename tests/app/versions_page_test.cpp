@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 
-#include "app/job_editor.h"
-#include "app/versions_page.h"
+#include "app/job_editor/job_editor.h"
+#include "app/job_editor/versions_page.h"
 #include "jobs/job_texts.h"
 #include "support/job_editor_fixture.h"
 
@@ -28,7 +28,7 @@ protected:
     }
     JobEditor& OpenJob(const JobRecord& job) {
         WriteJobFile({job});
-        editor_ = std::make_unique<JobEditor>(AppFolder(), filterSets_, services_);
+        editor_ = std::make_unique<JobEditor>(session_, filterSets_, services_);
         editor_->Load(0);
         editor_->EditSelected();
         return *editor_;

@@ -1,5 +1,5 @@
 // Which job's backups hold a path the file manager names.
-#include "app/versions_request.h"
+#include "app/backups/versions_request.h"
 
 #include <gtest/gtest.h>
 

@@ -107,7 +107,9 @@ TEST_F(TwoJobsTest, AFailedSaveAfterAResultIsReportedAndTheSequenceGoesOn) {
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_NE(reported[0].find("無法儲存設定"), std::string::npos) << reported[0];
     EXPECT_EQ(table.Jobs[1].FilesCopied, 1);
-    EXPECT_TRUE(run.LogIndexSaved);
+    EXPECT_NE(reported[1].find("無法儲存設定"), std::string::npos) << reported[1];
+    EXPECT_EQ(ParseLogIndex(DecodeCp950(FileText(LogIndexPath(app)))).size(), 2u)
+        << "the log index was written";
 }
 
 // What a run of several jobs has finished is on disk before the next job starts: the
@@ -132,7 +134,7 @@ TEST_F(TwoJobsTest, EachFinishedJobIsKeptOnDiskBeforeTheNextStarts) {
     EXPECT_EQ(fileSeen.Jobs[0].LastRun, table.Jobs[0].LastRun);
     EXPECT_NE(fileSeen.Jobs[0].LastRun, DateTime{});
     EXPECT_EQ(fileSeen.Jobs[1].LastRun, DateTime{});
-    EXPECT_TRUE(run.LogIndexSaved);
+    EXPECT_FALSE(run.SaveFailed);
 }
 
 // A log index that cannot be written is said after each job (not once more at the end),
@@ -144,12 +146,36 @@ TEST_F(TwoJobsTest, ALogIndexThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     const SessionRun run = RunBoth();
 
     EXPECT_EQ(run.JobsRun, 2u);
-    EXPECT_FALSE(run.LogIndexSaved);
-    EXPECT_FALSE(run.SaveFailed);
+    EXPECT_TRUE(run.SaveFailed);
     ASSERT_EQ(reported.size(), 2u);
-    EXPECT_EQ(reported[0].rfind("無法寫入備份紀錄的索引檔「" + LogIndexPath(app) + "」", 0), 0u)
-        << reported[0];
+    for (const std::string& message : reported) {
+        EXPECT_EQ(message.rfind("無法寫入備份紀錄的索引檔「" + LogIndexPath(app) + "」", 0), 0u)
+            << message;
+    }
     EXPECT_EQ(table.Jobs[1].FilesCopied, 1);
+    // The job file was written all the same.
+    JobTable fileSeen;
+    LoadJobFile(fileSeen, app, clock);
+    ASSERT_EQ(fileSeen.Jobs.size(), 2u);
+    EXPECT_EQ(fileSeen.Jobs[1].LastRun, table.Jobs[1].LastRun);
+}
+
+// A run's row reaches the log index as soon as its result is applied, a restore's as a
+// backup's: the window and the command line keep the same index, whatever ends them next.
+TEST_F(EngineTest, EveryRunsRowReachesTheLogIndexAtOnce) {
+    for (const RunKind kind : {RunKind::Backup, RunKind::Restore}) {
+        RunResult result;
+        result.Ran = true;
+        result.Kind = kind;
+        result.Row.JobName = kind == RunKind::Backup ? "backed up" : "restored";
+        result.Row.Status = kind == RunKind::Backup ? "備份完成" : "還原完成";
+        const AppliedResult applied = session.Apply(result);
+        EXPECT_TRUE(applied.LogIndexFailure.empty()) << applied.LogIndexFailure;
+        const std::vector<LogRow> index = ParseLogIndex(DecodeCp950(FileText(LogIndexPath(app))));
+        ASSERT_FALSE(index.empty());
+        EXPECT_EQ(index.back(), result.Row);
+        EXPECT_EQ(index.size(), logs.Rows.size());
+    }
 }
 
 // The load asks about every missed run; a "later" answer reaches the file at once, and a

@@ -75,7 +75,8 @@ TEST_F(RunLogTest, WritesOneSectionFromHeaderToFooter) {
         log.Add("備份專案名稱　　　：文件 A&&B");
         clock_.Set(At(2006, 1, 15, 14, 7, 30));
         log.Close();
-        EXPECT_FALSE(log.IsOpen());
+        // Closed: the footer is in the file while the log object still lives.
+        EXPECT_NE(TextOf("2006年01月15日14時05分.Txt").find("完成時間"), std::string::npos);
     }
 
     // A run from 14:05 to 14:07 stays in the file of 14:05.
@@ -101,9 +102,8 @@ TEST_F(RunLogTest, RunsOfOneMinuteShareTheFileAndNothingIsTruncated) {
     log.AddAction(kCopied, "/a");
     log.Close();
     clock_.Advance(20);
-    // A line added while the log is closed opens it first.
+    // A line added while the log is closed opens it first: the header of 14:05:29 below.
     log.Add("second run");
-    EXPECT_TRUE(log.IsOpen());
     clock_.Advance(120);
     // Opening an open log keeps it and its path.
     log.Open();
@@ -175,7 +175,7 @@ TEST_F(RunLogTest, MissingLogFolderSwitchesLoggingOffForTheLifeOfTheObject) {
     std::filesystem::remove(LogFolder());
     RunLog log(app_.Path(), clock_);
     log.Open();
-    EXPECT_FALSE(log.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(LogFile("2006年01月15日14時05分.Txt")));
     EXPECT_EQ(log.Path(), LogFile("2006年01月15日14時05分.Txt"));
     log.Add("lost");
     log.AddAction(kCopied, "/lost");
@@ -185,12 +185,11 @@ TEST_F(RunLogTest, MissingLogFolderSwitchesLoggingOffForTheLifeOfTheObject) {
     std::filesystem::create_directory(LogFolder());
     clock_.Advance(60);
     log.Open();
-    EXPECT_TRUE(log.IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(LogFile("2006年01月15日14時06分.Txt")));
     EXPECT_EQ(log.Path(), LogFile("2006年01月15日14時06分.Txt"));
     log.Add("not written");
     log.AddAction(kCopied, "/not/written");
     log.Close();
-    EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(FileNames(LogFolder()), std::vector<std::string>{"2006年01月15日14時06分.Txt"});
     EXPECT_EQ(RawFile("2006年01月15日14時06分.Txt"), "");
 }

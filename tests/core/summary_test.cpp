@@ -281,7 +281,7 @@ TEST_F(SummaryTest, SwitchedOffLogStillGivesTheRow) {
     std::filesystem::remove(app_.File("Log"));
     RunLog log(app_.Path(), clock_);
     log.Open();
-    ASSERT_FALSE(log.IsOpen());
+    ASSERT_FALSE(std::filesystem::exists(app_.File("Log")));
     const LogRow row = WriteRunSummary(job_, stats_, log, clock_);
     log.Close();
     EXPECT_EQ(row.LogFile, app_.File("Log/2006年03月05日15時08分.Txt"));

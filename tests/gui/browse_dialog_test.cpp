@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "access_keys.h"
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
 #include "engine/summary.h"
 #include "engine/version_record.h"
 #include "log/log_index.h"
@@ -393,7 +393,7 @@ TEST_F(BrowseFromWindowTest, TheJobMenuOpensTheBrowserAndARestoreRunsOnTheWorker
     tree->setCurrentItem(Row(tree, "file.txt"));
     ASSERT_TRUE(versions.wait(5000));
 
-    QSignalSpy ended(&window.Controller(), &app::MainWindowController::runEnded);
+    QSignalSpy ended(&window.Runs(), &app::RunController::RunFinished);
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnRestoreBeside"), Qt::LeftButton);
     EXPECT_TRUE(window.Runs().Running()) << "the restore runs on the worker";
     ASSERT_TRUE(ended.wait(10000));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
 #include "app/services/app_services.h"
 #include "support/sample_jobs.h"
 #include "ui/frm_main.h"

@@ -1,4 +1,4 @@
-#include "app/file_dialog_service.h"
+#include "app/seams/file_dialog_service.h"
 #include "app/services/qt_file_dialog_service.h"
 
 #include <gtest/gtest.h>

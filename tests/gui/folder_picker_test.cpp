@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_picker_rules.h"
+#include "app/job_editor/folder_picker_rules.h"
 #include "platform/file_system.h"
 #include "support/scoped_environment.h"
 #include "ui/browse_for_folder.h"

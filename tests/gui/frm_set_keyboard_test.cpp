@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "access_keys.h"
-#include "app/job_editor_texts.h"
+#include "app/job_editor/job_editor_texts.h"
 #include "support/job_editor_fixture.h"
 #include "ui/frm_set.h"
 
@@ -24,7 +24,7 @@ class FrmSetKeyboardTest : public testing::JobEditorFixture {
 protected:
     FrmSet& Open() {
         WriteJobFile({Job("文件"), Job("相片")});
-        dialog_ = std::make_unique<FrmSet>(AppFolder(), filterSets_, services_);
+        dialog_ = std::make_unique<FrmSet>(session_, filterSets_, services_);
         dialog_->Load(0);
         dialog_->show();
         dialog_->activateWindow();

@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/job_editor_texts.h"
+#include "app/job_editor/job_editor_texts.h"
 #include "support/job_editor_fixture.h"
 
 namespace tessivar::ui {
@@ -37,7 +37,7 @@ class FrmSetTest : public testing::JobEditorFixture {
 protected:
     FrmSet& Open(const std::vector<JobRecord>& jobs, int currentRow = -1) {
         WriteJobFile(jobs);
-        dialog_ = std::make_unique<FrmSet>(AppFolder(), filterSets_, services_);
+        dialog_ = std::make_unique<FrmSet>(session_, filterSets_, services_);
         dialog_->Load(currentRow);
         dialog_->show();
         return *dialog_;
@@ -481,7 +481,7 @@ protected:
                 dialog->done(QDialog::Rejected);
             }
         });
-        return FrmSet::Edit(nullptr, AppFolder(), filterSets_, jobIndex, currentRow, services_);
+        return FrmSet::Edit(nullptr, session_, filterSets_, jobIndex, currentRow, services_);
     }
     static void ClickIn(FrmSet& dialog, const char* name) {
         auto* button = dialog.findChild<QAbstractButton*>(QString::fromUtf8(name));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/job_file_transfer.h"
+#include "app/main_window/job_file_transfer.h"
 #include "app/services/app_services.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
@@ -100,17 +101,28 @@ protected:
     }
     QString JobFile() const { return app_.filePath(QStringLiteral("Backup.rtm")); }
 
-    JobFileTransfer Transfer() { return JobFileTransfer(Folder(), clock_, messages_, dialogs_); }
+    JobFileTransfer Transfer() { return JobFileTransfer(session_, messages_, dialogs_); }
 
-    // Imports into table, recording what the window is asked to do and how many
-    // messages had been shown by then.
+    // Exports the jobs of table through the session; table then holds them as the export
+    // left them.
+    TransferOutcome Export(JobTable& table) {
+        session_.Jobs() = table;
+        const TransferOutcome outcome = Transfer().Export(nullptr);
+        table = session_.Jobs();
+        return outcome;
+    }
+    // Imports into the session, whose jobs table then holds, recording what the window is
+    // asked to do and how many messages had been shown by then.
     TransferOutcome Import(JobTable& table, MissedRunPrompt& prompt) {
         const auto note = [this](std::string what) {
             calls_.push_back(what + " after " + std::to_string(messages_.ShownMessages().size()));
         };
-        return Transfer().Import(nullptr,
-                                 ImportTarget{table, prompt, [note] { note("fill"); },
-                                              [note](bool on) { note(on ? "on" : "off"); }});
+        session_.Jobs() = table;
+        const TransferOutcome outcome =
+            Transfer().Import(nullptr, ImportTarget{prompt, [note] { note("fill"); },
+                                                    [note](bool on) { note(on ? "on" : "off"); }});
+        table = session_.Jobs();
+        return outcome;
     }
 
     QTemporaryDir app_;
@@ -119,6 +131,7 @@ protected:
     ScriptedMessageService messages_;
     ScriptedFileDialogService dialogs_;
     std::vector<std::string> calls_;
+    JobSession session_{Folder(), clock_};
 };
 
 TEST(ExportFileNameTest, AppendsTheExtensionOnceInAnyLetterCase) {
@@ -152,7 +165,7 @@ TEST_F(JobFileTransferTest, ExportWritesTheJobsAsTheJobFileHoldsThem) {
     JobTable table = SampleJobs();
     ASSERT_TRUE(QDir(files_.path()).mkdir(QStringLiteral("匯出")));
     dialogs_.QueueAnswer(File(QStringLiteral("匯出/備份設定")));
-    EXPECT_EQ(Transfer().Export(nullptr, table), TransferOutcome::Done);
+    EXPECT_EQ(Export(table), TransferOutcome::Done);
 
     ASSERT_EQ(dialogs_.Requests().size(), 1u);
     const FileDialogRequest& request = dialogs_.Requests()[0];
@@ -229,7 +242,7 @@ TEST_F(JobFileTransferTest, ExportAsksBeforeOverwriting) {
         // The name as typed lacks the extension; the file it names has it.
         dialogs_.QueueAnswer(File(QStringLiteral("舊")));
         messages_.QueueAnswer(c.yes);
-        EXPECT_EQ(Transfer().Export(nullptr, table), c.outcome);
+        EXPECT_EQ(Export(table), c.outcome);
 
         ASSERT_EQ(messages_.ShownMessages().size(), 1u);
         EXPECT_EQ(messages_.ShownMessages()[0].kind, ScriptedMessageService::Kind::Question);
@@ -245,11 +258,11 @@ TEST_F(JobFileTransferTest, ExportAsksBeforeOverwriting) {
 
 TEST_F(JobFileTransferTest, ExportDoesNothingWithoutJobsOrWhenCancelled) {
     JobTable empty;
-    EXPECT_EQ(Transfer().Export(nullptr, empty), TransferOutcome::NothingToExport);
+    EXPECT_EQ(Export(empty), TransferOutcome::NothingToExport);
     EXPECT_TRUE(dialogs_.Requests().empty());
 
     JobTable table = SampleJobs();
-    EXPECT_EQ(Transfer().Export(nullptr, table), TransferOutcome::Cancelled);
+    EXPECT_EQ(Export(table), TransferOutcome::Cancelled);
     EXPECT_EQ(dialogs_.Unanswered(), 1);
     EXPECT_TRUE(messages_.ShownMessages().empty());
     EXPECT_TRUE(QDir(files_.path()).isEmpty());
@@ -259,7 +272,7 @@ TEST_F(JobFileTransferTest, ExportDoesNothingWithoutJobsOrWhenCancelled) {
 TEST_F(JobFileTransferTest, ExportThenImportReproducesEveryStoredField) {
     JobTable source = SampleJobs();
     dialogs_.QueueAnswer(File(QStringLiteral("all.rtm")));
-    ASSERT_EQ(Transfer().Export(nullptr, source), TransferOutcome::Done);
+    ASSERT_EQ(Export(source), TransferOutcome::Done);
     source.Jobs.erase(source.Jobs.begin() + 1);  // the removed job is not exported
 
     Write(JobFile(), "0\t舊的\t0\t0\t/a\t/b\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t\r\n");
@@ -306,6 +319,11 @@ TEST_F(JobFileTransferTest, ImportCopiesEveryLineAndLoadsTheJobsAmongThem) {
     EXPECT_EQ(table.Jobs[0].Name, "相片");
     EXPECT_EQ(table.Jobs[1].Name, "舊");
     EXPECT_EQ(table.Jobs[1].TableIndex, 1);
+    // Each job comes with an identity of its own, as from the job file at start-up, so
+    // that a run's result finds it.
+    EXPECT_NE(table.Jobs[0].Id, 0u);
+    EXPECT_NE(table.Jobs[1].Id, 0u);
+    EXPECT_NE(table.Jobs[0].Id, table.Jobs[1].Id);
     // The missed run of the second job was asked about while the new file loaded.
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_NE(prompt.asked[0].Message.find("【舊】"), std::string::npos);
@@ -479,7 +497,7 @@ TEST_F(JobFileTransferTest, ExportWritesKeptBytesAndSaysWhyWhenItCannot) {
         job.Destination.Path = "/media/b";
         table.Jobs.push_back(job);
         dialogs_.QueueAnswer(c.chosen);
-        EXPECT_EQ(Transfer().Export(nullptr, table), c.outcome);
+        EXPECT_EQ(Export(table), c.outcome);
 
         if (c.namePrinted.isEmpty()) {
             EXPECT_EQ(Bytes(written), c.existing ? "old\r\n" : "(missing)");
@@ -605,7 +623,7 @@ TEST_F(JobFileCommandsTest, ButtonsNineAndTenExportAndImportThroughTheWindow) {
     // One job whose run was missed, after a comment; the scheduler was switched off.
     Write(Path(QStringLiteral("one.Rtm")),
           "# x\r\n" + app::Cp950(Line("三", "2024/3/1 上午 09:00:00")) + "\r\n");
-    window.EnableScheduler(false);
+    window_->findChild<QTimer*>(QStringLiteral("timJob"))->stop();
     PromptScript prompts({QStringLiteral("btnLater")});
     fileDialogs_.QueueAnswer(Path(QStringLiteral("one.Rtm")));
     Click("btnTool10");
@@ -654,7 +672,7 @@ TEST_F(JobFileCommandsTest, TheToolbarAndStatusFollowTheImportedList) {
         Click("btnTool10");
         EXPECT_EQ(window.findChild<QToolButton*>(QStringLiteral("btnTool1"))->isEnabled(),
                   c.runAllEnabled);
-        EXPECT_EQ(window.Status()->PanelText(ui::StatusPanel::JobStatus).trimmed(),
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text().trimmed(),
                   QString::fromUtf8(c.status));
     }
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_controller.h"
+#include "app/runs/run_controller.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
 #include "popup_script.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_title.h"
+#include "app/main_window/program_title.h"
 #include "log/log_index.h"
 #include "window_fixture.h"
 

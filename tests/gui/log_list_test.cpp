@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log_list_model.h"
+#include "app/logs/log_list_model.h"
+#include "app/runs/run_controller.h"
 #include "log/log_index.h"
 #include "platform/cp950.h"
 #include "popup_script.h"
@@ -89,6 +90,15 @@ protected:
             delete viewer;
         }
         return files;
+    }
+    // A run's row as a finished run hands it to the window: a restore's, which changes no
+    // job.
+    void DeliverRow(const LogRow& row) {
+        RunResult result;
+        result.Ran = true;
+        result.Kind = RunKind::Restore;
+        result.Row = row;
+        emit window_->Runs().JobFinished(result);
     }
     // The log pane as the toolbar's toggle shows it: lstLog over the job list.
     QTreeWidget* ShowLogList() {
@@ -174,27 +184,24 @@ TEST_F(LogListTest, ARunWithFailedFilesCarriesTheWarningMark) {
     ASSERT_EQ(view->topLevelItemCount(), static_cast<int>(std::size(cases)));
     check(view, 0);
     for (const LogRow& row : list.Rows) {
-        window_->AddLogRow(row);
+        DeliverRow(row);
     }
     check(view, static_cast<int>(std::size(cases)));
-    window_->SaveLog();
     EXPECT_EQ(IndexBytes(), index + index);
 }
 
-TEST_F(LogListTest, ARunsRowReachesTheIndexAtSaveAndAtExitAndSurvivesARestart) {
+TEST_F(LogListTest, ARunsRowReachesTheIndexAtOnceAndSurvivesExitAndARestart) {
     Start();
     // A comma inside a quoted field stays in its field.
     const LogRow commaRow = Row("文件, 照片", LogFile(RunLogName(1)));
-    window_->AddLogRow(commaRow);
+    DeliverRow(commaRow);
     EXPECT_EQ(window_->LogRowCount(), 1);
     EXPECT_EQ(List("lstLog")->topLevelItem(0)->text(0), QStringLiteral("文件, 照片"));
-    // A restore's row waits for the next save.
-    EXPECT_EQ(IndexBytes(), QByteArray());
-    window_->SaveLog();
+    // A restore's row is written at once, as a backup's is, so that a crash keeps it.
     EXPECT_EQ(IndexRows(), std::vector<LogRow>{commaRow});
 
     const LogRow second = Row("相片", LogFile(RunLogName(2)));
-    window_->AddLogRow(second);
+    DeliverRow(second);
     QTest::mouseClick(Find<QToolButton>(QStringLiteral("btnTool12")), Qt::LeftButton);
     EXPECT_EQ(IndexRows(), (std::vector<LogRow>{commaRow, second}));
 

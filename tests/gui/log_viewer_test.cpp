@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/log_loader.h"
-#include "app/log_viewer.h"
+#include "app/logs/log_loader.h"
+#include "app/logs/log_viewer.h"
 #include "log/run_log_reader.h"
 #include "log/run_log_sections.h"
 #include "platform/cp950.h"

@@ -20,7 +20,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/run_controller.h"
+#include "app/runs/run_controller.h"
 #include "app/services/app_services.h"
 #include "jobs/job_file.h"
 #include "platform/fault_plan.h"

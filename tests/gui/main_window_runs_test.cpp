@@ -26,12 +26,14 @@
 #include <iterator>
 #include <memory>
 
-#include "app/main_window_controller.h"
-#include "app/run_controller.h"
-#include "app/run_notice.h"
-#include "app/scheduler_rules.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/runs/run_controller.h"
+#include "app/runs/run_notice.h"
+#include "app/runs/scheduler_rules.h"
 #include "app/services/app_services.h"
+#include "engine/disk_wait.h"
 #include "jobs/job_file.h"
+#include "jobs/job_list_text.h"
 #include "log/log_index.h"
 #include "platform/date_text.h"
 #include "platform/fault_plan.h"
@@ -230,8 +232,56 @@ TEST_F(MainWindowRunsTest, TheSelectedJobAndItsRestoreLockTheirOwnCommands) {
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/src-b/restored.txt"));
     EXPECT_EQ(List("lstLog")->topLevelItemCount(), 2);
     EXPECT_EQ(List("lstLog")->topLevelItem(1)->text(1), QStringLiteral("還原完成"));
-    // A restore leaves the index to the next save.
-    EXPECT_EQ(Index().size(), 1u);
+    // A restore's row reaches the index at once, as it does from the command line.
+    ASSERT_EQ(Index().size(), 2u);
+    EXPECT_EQ(Index()[1].Status, "還原完成");
+}
+
+// A result lands on the row that shows its job, found by the job's identity: the table's
+// entries may have moved, or the job left the table, while the run went on and before the
+// list was drawn again. Every row then shows its own job's times.
+TEST_F(MainWindowRunsTest, AResultLandsOnTheRowOfItsJobWhateverMovedMeanwhile) {
+    struct Case {
+        const char* what;
+        std::function<void(JobTable&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"the entries swapped", [](JobTable& t) { std::swap(t.Jobs[0], t.Jobs[1]); }},
+        {"the job removed", [](JobTable& t) { t.Jobs.erase(t.Jobs.begin()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        waiting_ = false;
+        WriteJobs({Job("a", At(2024, 3, 7, 9)), Job("b", At(2024, 3, 8, 9))});
+        faults_.Fail(FaultPoint::Open, Folder() + "/src-a/file.txt", EBUSY);
+        FrmMain& window = Start();
+        const QTreeWidget* list = List("lstJob");
+        const auto cell = [list](int row, JobColumn column) {
+            return list->topLevelItem(row)->text(ColumnOf(column)).toStdString();
+        };
+        const std::string bTimes = cell(1, JobColumn::LastRun) + "|" + cell(1, JobColumn::NextRun);
+        SelectJob(0);
+        Click(2);
+        WaitUntilTheRunWaits();
+        c.meanwhile(window.Jobs());
+        Click(2);
+        WaitForTheRunToEnd();
+
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_EQ(cell(1, JobColumn::Name), "b");
+        EXPECT_EQ(cell(1, JobColumn::LastRun) + "|" + cell(1, JobColumn::NextRun), bTimes)
+            << "b did not run";
+        for (const JobRecord& job : window.Jobs().Jobs) {
+            const int row = job.Name == "a" ? 0 : 1;
+            const auto cells = JobListCells(job);
+            EXPECT_EQ(cell(row, JobColumn::LastRun), cells[IndexOf(JobColumn::LastRun)])
+                << job.Name;
+            EXPECT_EQ(cell(row, JobColumn::NextRun), cells[IndexOf(JobColumn::NextRun)])
+                << job.Name;
+        }
+        faults_.Clear();
+        window_.reset();
+    }
 }
 
 // A restore puts the backup over the source folder's files: it asks first, naming the job
@@ -495,7 +545,7 @@ TEST_F(MainWindowRunsTest, AStopDuringAScheduledRunLeavesTheNextDueJobForTheNext
     Click(2);  // either backup command stops a scheduled run
     WaitForTheRunToEnd();
     EXPECT_FALSE(std::filesystem::exists(Backup("b")));
-    EXPECT_TRUE(app::DueJobs(window.Jobs(), clock_.Now()) == std::vector<std::size_t>{1});
+    EXPECT_EQ(SortDueJobs(window.Jobs(), clock_, nullptr).ToRun, std::vector<std::size_t>{1});
 
     window.SchedulerTick();
     WaitForTheRunToEnd();
@@ -793,7 +843,7 @@ TEST_F(MainWindowRunsTest, TheTrayStartsTheRunAndItsTipFollowsIt) {
     ASSERT_TRUE(runAll->isEnabled());
     runAll->trigger();
     WaitUntilTheRunWaits();
-    EXPECT_EQ(window.Controller().CurrentRun(), app::RunState::RunningAll);
+    EXPECT_EQ(window.Runs().State(), app::RunState::RunningAll);
     EXPECT_FALSE(runAll->isEnabled());
     EXPECT_FALSE(pause->isEnabled());
     window.RefreshClock();  // the tip follows the run once a second

@@ -96,7 +96,10 @@ protected:
     }
 
     QTreeWidget* JobList() const { return Find<QTreeWidget>("lstJob"); }
-    QString Panel(StatusPanel panel) const { return window_->Status()->PanelText(panel); }
+    QString Panel(StatusPanel panel) const {
+        return window_->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(PanelNumber(panel)))
+            ->text();
+    }
     std::vector<QString> Row(int row) const {
         std::vector<QString> cells;
         const QTreeWidgetItem* item = JobList()->topLevelItem(row);

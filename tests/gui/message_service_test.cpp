@@ -1,4 +1,4 @@
-#include "app/message_service.h"
+#include "app/seams/message_service.h"
 #include "app/services/qt_message_service.h"
 
 #include <gtest/gtest.h>

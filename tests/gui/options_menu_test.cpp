@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/autostart_entry.h"
+#include "app/options/autostart_entry.h"
 #include "app/services/app_services.h"
 #include "support/scoped_environment.h"
 #include "ui/frm_main.h"

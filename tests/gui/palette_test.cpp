@@ -16,7 +16,7 @@
 #include <map>
 #include <memory>
 
-#include "app/readable_colours.h"
+#include "app/main_window/readable_colours.h"
 #include "support/job_editor_fixture.h"
 #include "ui/frm_set.h"
 #include "ui/readable_style.h"
@@ -92,7 +92,7 @@ TEST_F(EditorPaletteTest, ColouredTextsKeepTheirHueAndStandOutInEveryPalette) {
     for (const PaletteCase& palette : Palettes()) {
         SCOPED_TRACE(palette.Name);
         ScopedPalette scoped(palette.Palette);
-        FrmSet dialog(AppFolder(), filterSets_, services_);
+        FrmSet dialog(session_, filterSets_, services_);
         dialog.Load(0);
         const QColor panel = dialog.findChild<QWidget*>(QStringLiteral("picContent"))
                                  ->palette()

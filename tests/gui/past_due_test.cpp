@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/past_due_countdown.h"
+#include "app/runs/past_due_countdown.h"
 #include "prompt_script.h"
 #include "ui/frm_past_due.h"
 #include "ui/past_due_prompt.h"

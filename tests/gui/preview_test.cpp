@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/preview_rules.h"
-#include "app/preview_worker.h"
+#include "app/runs/preview_rules.h"
+#include "app/runs/preview_worker.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
 #include "popup_script.h"

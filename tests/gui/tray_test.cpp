@@ -7,8 +7,8 @@
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
-#include "app/main_window_controller.h"
-#include "app/tray_status.h"
+#include "app/main_window/main_window_controller.h"
+#include "app/main_window/tray_status.h"
 #include "support/sample_jobs.h"
 #include "window_fixture.h"
 

@@ -147,7 +147,7 @@ protected:
     ManualClock clock{*DateTime::FromCivil(2026, 3, 5, 10, 0, 0)};
     JobSession session{app, clock};
     JobTable& table = session.Jobs();
-    LogList& logs = session.Logs();
+    const LogList& logs = session.Logs();
     StopFlag stop{false};
     RecordingObserver observer;
     ProgressSnapshot progress;

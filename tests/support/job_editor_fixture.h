@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_services.h"
+#include "app/job_editor/editor_services.h"
+#include "engine/job_session.h"
 #include "jobs/filter_sets.h"
 #include "jobs/job_file.h"
 #include "platform/cp950.h"
@@ -53,7 +54,7 @@ protected:
         services_.beep = [this] { ++beeps_; };
         services_.folders = &picker_;
         services_.HomeFolder = "/home/tester";
-        services_.mounts = &mounts_;
+        session_.SetMountTables(&mounts_);
         services_.presetFolder = [this](app::PresetFolder folder) {
             const auto found = presetFolders_.find(folder);
             return found == presetFolders_.end() ? std::string() : found->second;
@@ -125,6 +126,8 @@ protected:
     int beeps_ = 0;
     MountTables mounts_ = ui::MediaDiskMounted(app_.Path());
     app::EditorServices services_;
+    // The session whose job file the editor reads and writes.
+    JobSession session_{app_.Path(), clock_};
 };
 
 }  // namespace tessivar::testing

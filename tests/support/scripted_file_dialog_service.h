@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/file_dialog_service.h"
+#include "app/seams/file_dialog_service.h"
 
 namespace tessivar::app {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_picker.h"
+#include "app/seams/folder_picker.h"
 
 namespace tessivar::app {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/message_service.h"
+#include "app/seams/message_service.h"
 
 namespace tessivar::app {
 

@@ -13,10 +13,10 @@
 #include <functional>
 #include <string>
 
-#include "app/file_dialog_service.h"
-#include "app/folder_picker.h"
-#include "app/message_service.h"
-#include "app/run_notice.h"
+#include "app/runs/run_notice.h"
+#include "app/seams/file_dialog_service.h"
+#include "app/seams/folder_picker.h"
+#include "app/seams/message_service.h"
 #include "platform/clock.h"
 #include "platform/mount_points.h"
 

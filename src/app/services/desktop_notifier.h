@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "app/run_notice.h"
+#include "app/runs/run_notice.h"
 
 class QSystemTrayIcon;
 

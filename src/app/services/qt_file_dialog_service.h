@@ -1,7 +1,7 @@
 // The desktop's own file dialog behind the file-dialog seam.
 #pragma once
 
-#include "app/file_dialog_service.h"
+#include "app/seams/file_dialog_service.h"
 
 namespace tessivar::app {
 

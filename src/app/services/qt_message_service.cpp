@@ -4,7 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include "app/program_title.h"
+#include "app/main_window/program_title.h"
 
 namespace tessivar::app {
 

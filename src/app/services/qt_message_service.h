@@ -1,7 +1,7 @@
 // The desktop's own message box behind the message seam.
 #pragma once
 
-#include "app/message_service.h"
+#include "app/seams/message_service.h"
 
 namespace tessivar::app {
 
