@@ -6,8 +6,10 @@
 //   log_view_probe APP_FOLDER LOG_FILE      (LOG_FILE lies in APP_FOLDER/Log)
 //
 // Prints one line of JSON: the time from the open to the last piece shown, the longest
-// gap between ticks, the number of gaps over 100 ms, and the lines shown. Exit status 0
+// gap between ticks, the number of gaps over 100 ms, the lines shown and the process's peak
+// resident memory. Exit status 0
 // when the whole log was shown, 1 otherwise, 2 on bad usage. bench/window.sh runs it.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -61,10 +63,13 @@ int main(int argc, char* argv[]) {
 
     const auto* text = viewer.findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
     const int lines = text != nullptr ? text->blockCount() - 1 : 0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf(
         "{\"load_seconds\": %.6f, \"longest_gap_ms\": %.3f, \"gaps_over_100ms\": %ld, "
-        "\"lines\": %d, \"error\": \"%s\"}\n",
+        "\"lines\": %d, \"peak_rss_mib\": %.1f, \"error\": \"%s\"}\n",
         static_cast<double>(loadNanoseconds) / 1e9, static_cast<double>(probe.LongestGap()) / 1e6,
-        probe.SlowGaps(), lines, viewer.Viewer().Error().toStdString().c_str());
+        probe.SlowGaps(), lines, static_cast<double>(usage.ru_maxrss) / 1024.0,
+        viewer.Viewer().Error().toStdString().c_str());
     return status == 0 && loadNanoseconds >= 0 && viewer.Viewer().Error().isEmpty() ? 0 : 1;
 }

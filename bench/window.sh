@@ -317,7 +317,7 @@ case_log_view() {
 import json, sys
 r = json.loads(sys.argv[1])
 print(f"  opening {sys.argv[2]}: {r['load_seconds']:.3f} s to the last line,"
-      f" longest event-loop gap {r['longest_gap_ms']:.1f} ms")
+      f" longest event-loop gap {r['longest_gap_ms']:.1f} ms, peak memory {r['peak_rss_mib']:.0f} MiB")
 EOF
     done
     echo "log viewer: $(command_line QT_QPA_PLATFORM=offscreen "$bin/log_view_probe" "$dir/window-log" "$log_file")" >>"$results/commands.txt"
@@ -329,6 +329,8 @@ gap = statistics.median(r["longest_gap_ms"] for r in runs)
 worst = max(r["longest_gap_ms"] for r in runs)
 print("\t".join(["event loop, longest wait, opening a 200 MB log", f"{gap:.1f} ms (worst {worst:.1f})",
                  "-", "-", "< 100 ms", "pass" if gap < 100 else "FAIL"]))
+rss = statistics.median(r["peak_rss_mib"] for r in runs)
+print("\t".join(["(no bar) peak memory, opening a 200 MB log", f"{rss:.0f} MiB", "-", "-", "-", "-"]))
 EOF
 }
 

@@ -57,8 +57,8 @@ FrmLogView::FrmLogView(std::string appFolder, QWidget* parent)
     logText_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Read-only, yet the keyboard can move through it and select.
     logText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // A long log is large enough without a copy of every piece for undoing.
-    logText_->setUndoRedoEnabled(false);
+    // The viewer keeps the log's text in the box's own document only.
+    viewer_.ShowIn(logText_->document());
     loadState_ = new QLabel(this);
     loadState_->setObjectName(QStringLiteral("lblLoadState"));
     loadState_->setAccessibleName(QStringLiteral("讀取狀態"));
@@ -98,7 +98,6 @@ bool FrmLogView::Open(const std::string& file, std::optional<RunSectionKey> run)
     setWindowTitle(viewer_.FileName() + QStringLiteral(" - ") +
                    QString::fromUtf8(app::kProgramTitle));
     setAccessibleName(windowTitle());
-    logText_->clear();
     loadState_->setText(QStringLiteral("正在讀取紀錄..."));
     loader_ = new app::LogLoader(this);
     connect(loader_, &app::LogLoader::chunkRead, this, &FrmLogView::AppendPiece);
@@ -113,11 +112,8 @@ bool FrmLogView::Loading() const {
 }
 
 void FrmLogView::AppendPiece(const QString& piece) {
+    // Added through a cursor of the viewer's own: the reader's place and selection stay.
     viewer_.Append(piece);
-    // A cursor of its own: the reader's place and selection stay where they are.
-    QTextCursor end(logText_->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(piece);
 }
 
 void FrmLogView::ShowLine(int line) {

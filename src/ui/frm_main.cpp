@@ -130,7 +130,7 @@ FrmMain::FrmMain(app::AppServices services, QWidget* parent)
         new OptionsMenu(app::OptionsMenuRules(
                             app::SettingsStore(services_.settingsFile),
                             app::AutostartEntry(executable, app::AutostartEntry::UserEntryFile())),
-                        this);
+                        services_.messages, this);
     QToolButton* optionsButton = toolButtons_[app::ToolbarIndex(app::Command::Options)];
     optionsButton->setEnabled(true);
     connect(optionsButton, &QToolButton::clicked, optionsMenu_,
@@ -506,7 +506,7 @@ void FrmMain::RemoveOldLogs() {
     });
     if (Options().Ticked(app::ProgramOption::AutoDeleteLogs)) {
         logListView_->RemoveLogsBefore(std::filesystem::file_time_type::clock::now() -
-                                       std::chrono::days(app::kAutoDeleteLogDays));
+                                       std::chrono::days(Options().LogAgeDays()));
     }
 }
 

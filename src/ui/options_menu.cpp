@@ -9,18 +9,23 @@
 
 namespace tessivar::ui {
 
-OptionsMenu::OptionsMenu(app::OptionsMenuRules rules, QWidget* parent)
-    : QMenu(parent), rules_(std::move(rules)) {
+OptionsMenu::OptionsMenu(app::OptionsMenuRules rules, app::MessageService* messages,
+                         QWidget* parent)
+    : QMenu(parent), rules_(std::move(rules)), messages_(messages) {
     setObjectName(QString::fromLatin1(app::kOptionsMenuName));
     setAccessibleName(QString::fromUtf8(ToolButtonOf(app::Command::Options).ToolTip));
 
     for (const app::ProgramOptionDef& def : app::kProgramOptions) {
-        QAction* item = addAction(QString::fromUtf8(def.Caption));
+        QAction* item = addAction(rules_.Caption(def.Option));
         item->setObjectName(QString::fromLatin1(def.ActionName));
         item->setCheckable(true);
         const app::ProgramOption option = def.Option;
         connect(item, &QAction::triggered, this, [this, option] {
-            rules_.Toggle(option);
+            if (option == app::ProgramOption::AutoDeleteLogs) {
+                ClickLogCleanup();
+            } else {
+                rules_.Toggle(option);
+            }
             ShowTicks();
         });
         optionItems_[static_cast<std::size_t>(option)] = item;
@@ -72,9 +77,20 @@ void OptionsMenu::PopUpBelow(const QWidget* button) {
     popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
+void OptionsMenu::ClickLogCleanup() {
+    QWidget* parent = parentWidget();
+    rules_.ClickLogCleanup(
+        [this, parent](const QString& question, const QString& initial) {
+            return messages_->AskText(parent, question, initial);
+        },
+        [this, parent](const QString& text) { messages_->Error(parent, text); });
+}
+
 void OptionsMenu::ShowTicks() {
     for (const app::ProgramOptionDef& def : app::kProgramOptions) {
-        optionItems_[static_cast<std::size_t>(def.Option)]->setChecked(rules_.Ticked(def.Option));
+        QAction* item = optionItems_[static_cast<std::size_t>(def.Option)];
+        item->setChecked(rules_.Ticked(def.Option));
+        item->setText(rules_.Caption(def.Option));
     }
     for (int index = 0; index < app::kRestoreItemCount; ++index) {
         restoreItems_[static_cast<std::size_t>(index)]->setChecked(rules_.RestoreTicked(index));

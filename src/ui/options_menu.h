@@ -1,4 +1,4 @@
-// The options menu of toolbar button 8: the the ticked options and the restore submenu.
+// The options menu of toolbar button 8: the ticked options and the restore submenu.
 // Its rules live in app::OptionsMenuRules; this menu shows their ticks and forwards clicks.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/options/options_menu_rules.h"
+#include "app/seams/message_service.h"
 
 class QAction;
 
@@ -17,7 +18,8 @@ class OptionsMenu final : public QMenu {
     Q_OBJECT
 
 public:
-    OptionsMenu(app::OptionsMenuRules rules, QWidget* parent);
+    // The messages ask for the age of old logs when their deletion is turned on.
+    OptionsMenu(app::OptionsMenuRules rules, app::MessageService* messages, QWidget* parent);
 
     const app::OptionsMenuRules& Rules() const { return rules_; }
 
@@ -32,9 +34,11 @@ public:
     void PopUpBelow(const QWidget* button);
 
 private:
+    void ClickLogCleanup();
     void ShowTicks();
 
     app::OptionsMenuRules rules_;
+    app::MessageService* messages_;
     std::array<QAction*, app::kProgramOptionCount> optionItems_{};
     std::array<QAction*, app::kRestoreItemCount> restoreItems_{};
 };

@@ -90,16 +90,38 @@ TEST_F(ProgramOptionsTest, StoresTheTicksAsTrueAndFalseTextsInTheSettingsGroup) 
         ASSERT_TRUE(store.Store(values));
 
         const auto text = [](bool on) { return on ? "True" : "False"; };
-        const QByteArray expected = QByteArray("[Settings]\nAutoDeleteLogs=") + text(stored[3]) +
-                                    "\nQuillmere=" + text(stored[1]) +
-                                    "\nSound=" + text(stored[0]) + "\nStartMin=" + text(stored[2]) +
-                                    "\n";
+        const QByteArray expected =
+            QByteArray("[Settings]\nAutoDeleteLogDays=90\nAutoDeleteLogs=") + text(stored[3]) +
+            "\nQuillmere=" + text(stored[1]) + "\nSound=" + text(stored[0]) +
+            "\nStartMin=" + text(stored[2]) + "\n";
         EXPECT_EQ(ReadFile(IniFile()), expected);
         EXPECT_EQ(AsArray(store.Read()), stored);
     }
     // The user's store is the program's own INI file.
     EXPECT_TRUE(SettingsStore::UserFile().endsWith(QStringLiteral("/Morvane/Morvane.ini")))
         << SettingsStore::UserFile().toStdString();
+}
+
+TEST_F(ProgramOptionsTest, TheAgeOfOldLogsIsAWholeNumberOfDaysOrItsDefault) {
+    const struct {
+        const char* Stored;  // nullptr: no key
+        int Days;
+    } cases[] = {
+        {nullptr, 90}, {"30", 30},   {"1", 1},    {"3650", 3650}, {" 7 ", 7},
+        {"0", 90},     {"3651", 90}, {"-30", 90}, {"12.5", 90},   {"thirty", 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored != nullptr ? c.Stored : "no key");
+        WriteIni(c.Stored != nullptr
+                     ? QByteArray("[Settings]\nAutoDeleteLogDays=") + c.Stored + "\n"
+                     : QByteArray("[Settings]\n"));
+        EXPECT_EQ(SettingsStore(IniFile()).Read().LogAgeDays, c.Days);
+    }
+    OptionValues values;
+    values.LogAgeDays = 365;
+    ASSERT_TRUE(SettingsStore(IniFile()).Store(values));
+    EXPECT_TRUE(ReadFile(IniFile()).contains("\nAutoDeleteLogDays=365\n"));
+    EXPECT_EQ(SettingsStore(IniFile()).Read().LogAgeDays, 365);
 }
 
 // The path back from an Exec value as a desktop reads it: the key file's escapes, then the

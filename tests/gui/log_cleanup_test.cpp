@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,35 +84,42 @@ TEST_F(LogCleanupTest, WhenOnOldLogsLeaveTheListTheIndexAndTheFolderAtStartUp) {
         const char* What;
         QByteArray Settings;
         std::vector<std::string> Listed;
-        bool OldFilesGone;
+        std::set<std::string> Gone;  // files of the Log folder removed
     };
     const Case cases[] = {
-        {"off by default", "", {"old", "shared 1", "shared 2", "new"}, false},
-        {"on", "[Settings]\nAutoDeleteLogs=True\n", {"new"}, true},
+        {"off by default", "", {"old", "shared 1", "shared 2", "new"}, {}},
+        {"on", "[Settings]\nAutoDeleteLogs=True\n", {"new"}, {"old", "shared", "unlisted"}},
+        {"on, at an age of 95 days",
+         "[Settings]\nAutoDeleteLogs=True\nAutoDeleteLogDays=95\n",
+         {"old", "new"},
+         {"shared", "unlisted"}},
+        {"on, at an age of 30 days",
+         "[Settings]\nAutoDeleteLogs=True\nAutoDeleteLogDays=30\n",
+         {},
+         {"old", "shared", "unlisted", "new"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         fs::remove_all(LogFolderPath(Folder()));
         fs::create_directories(LogFolderPath(Folder()));
-        const std::string old = LogWrittenDaysAgo("old.Txt", 91);
-        const std::string shared = LogWrittenDaysAgo("shared.Txt", 200);
-        const std::string recent = LogWrittenDaysAgo("new.Txt", 89);
-        const std::string unlistedOld = LogWrittenDaysAgo("unlisted.txt", 100);
-        const std::string unlistedNew = LogWrittenDaysAgo("unlisted-new.Txt", 1);
-        const std::string otherFile = LogWrittenDaysAgo("notes.dat", 100);
-        WriteIndex({RowOf("old", old), RowOf("shared 1", shared), RowOf("shared 2", shared),
-                    RowOf("new", recent)});
+        const std::map<std::string, std::string> files = {
+            {"old", LogWrittenDaysAgo("old.Txt", 91)},
+            {"shared", LogWrittenDaysAgo("shared.Txt", 200)},
+            {"new", LogWrittenDaysAgo("new.Txt", 89)},
+            {"unlisted", LogWrittenDaysAgo("unlisted.txt", 100)},
+            {"unlisted new", LogWrittenDaysAgo("unlisted-new.Txt", 1)},
+            {"not a log", LogWrittenDaysAgo("notes.dat", 100)},
+        };
+        WriteIndex({RowOf("old", files.at("old")), RowOf("shared 1", files.at("shared")),
+                    RowOf("shared 2", files.at("shared")), RowOf("new", files.at("new"))});
         QFile::remove(settingsFile_);
         WriteSettings(c.Settings);
 
         Start();
         EXPECT_EQ(ListedJobs(), c.Listed);
         EXPECT_EQ(IndexedJobs(), c.Listed);
-        for (const std::string& file : {old, shared, unlistedOld}) {
-            EXPECT_EQ(fs::exists(file), !c.OldFilesGone) << file;
-        }
-        for (const std::string& file : {recent, unlistedNew, otherFile}) {
-            EXPECT_TRUE(fs::exists(file)) << file;
+        for (const auto& [name, file] : files) {
+            EXPECT_EQ(fs::exists(file), c.Gone.count(name) == 0) << name;
         }
         // The window stays on the job list: its title carries no count of log rows.
         EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(app::kProgramTitle));

@@ -120,23 +120,61 @@ TEST_F(OptionsMenuTest, StartUpTicksTheMenuAndExitStoresTheTicks) {
         EXPECT_EQ(OptionTicks(), c.ticks);
         EXPECT_EQ(RestoreTicks(), (std::array<bool, 3>{true, false, false}));
 
-        // Sound, start hidden and the deletion of old logs change only in the menu until the
-        // exit stores them.
+        // Sound, start hidden and the deletion of old logs (after the question of its age)
+        // change only in the menu until the exit stores them.
         const QByteArray before = Ini();
         EXPECT_FALSE(Item("mnuAutoDeleteLogs")->isChecked());
         Item("mnuSound")->trigger();
         Item("mnuStartMin")->trigger();
+        messages_.QueueText(QStringLiteral("30"));
         Item("mnuAutoDeleteLogs")->trigger();
         EXPECT_TRUE(Item("mnuAutoDeleteLogs")->isChecked());
+        EXPECT_EQ(Item("mnuAutoDeleteLogs")->text(), QStringLiteral("自動刪除 30 天前的備份紀錄"));
         EXPECT_EQ(OptionTicks(), (Ticks{!c.ticks[0], c.ticks[1], !c.ticks[2]}));
         EXPECT_EQ(Ini(), before);
 
         QTest::mouseClick(Find<QToolButton>(QStringLiteral("btnTool12")), Qt::LeftButton);
         const auto text = [](bool on) { return on ? QByteArray("True") : QByteArray("False"); };
-        EXPECT_EQ(Ini(), "[Settings]\nAutoDeleteLogs=True\nQuillmere=" + text(c.ticks[1]) +
-                             "\nSound=" + text(!c.ticks[0]) + "\nStartMin=" + text(!c.ticks[2]) +
-                             "\n");
+        EXPECT_EQ(Ini(), "[Settings]\nAutoDeleteLogDays=30\nAutoDeleteLogs=True\nQuillmere=" +
+                             text(c.ticks[1]) + "\nSound=" + text(!c.ticks[0]) +
+                             "\nStartMin=" + text(!c.ticks[2]) + "\n");
     }
+}
+
+// The deletion of old logs asks for their age in the message service's text question before
+// it is turned on: refused answers are told and asked again, a cancel leaves it off.
+TEST_F(OptionsMenuTest, TheDeletionOfOldLogsAsksForTheirAgeWhenTurnedOn) {
+    WriteIni("[Settings]\nAutoDeleteLogDays=14\n");
+    Start();
+    QAction* item = Item("mnuAutoDeleteLogs");
+    EXPECT_EQ(item->text(), QStringLiteral("自動刪除 14 天前的備份紀錄"));
+
+    messages_.QueueText(std::nullopt);
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+
+    messages_.QueueText(QStringLiteral("0"));
+    messages_.QueueText(QStringLiteral("３６５"));
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(item->text(), QStringLiteral("自動刪除 365 天前的備份紀錄"));
+    // Each question starts from the age then known, or from the refused answer.
+    EXPECT_EQ(
+        messages_.InitialTexts(),
+        (std::vector<QString>{QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("0")}));
+    using Kind = app::ScriptedMessageService::Kind;
+    std::vector<Kind> kinds;
+    for (const auto& shown : messages_.ShownMessages()) {
+        kinds.push_back(shown.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::TextQuestion, Kind::TextQuestion, Kind::Error,
+                                        Kind::TextQuestion}));
+
+    // Off again without a question.
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(messages_.ShownMessages().size(), 4u);
+    EXPECT_EQ(messages_.Unanswered(), 0);
 }
 
 TEST_F(OptionsMenuTest, AutostartItemWritesAndRemovesTheEntryAtOnce) {

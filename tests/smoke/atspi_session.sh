@@ -50,6 +50,42 @@ use_private_folders() {
         org.a11y.Bus.GetAddress >/dev/null || fail "the accessibility bus did not start"
 }
 
+# Ticks "程式啟動後隱藏至工作列" in the program's settings: it starts hidden in the tray.
+start_hidden_in_tray() {
+    mkdir -p "$XDG_CONFIG_HOME/Morvane"
+    printf '[Settings]\nStartMin=True\n' >"$XDG_CONFIG_HOME/Morvane/Morvane.ini"
+}
+
+# Starts the tray host (trayer) and waits for its window; sets tray to its process. The tray
+# comes before the program: the program asks once, at start-up, whether there is one.
+#   start_tray FOLDER
+start_tray() {
+    local folder=$1 i
+    trayer --edge top --align left --widthtype request --height 32 --SetDockType false \
+        >"$folder/trayer.log" 2>&1 &
+    tray=$!
+    for ((i = 0; i < 100; i++)); do
+        [[ -n $(xdotool search --class trayer 2>/dev/null) ]] && return
+        sleep 0.1
+    done
+    fail "trayer did not start: $(cat "$folder/trayer.log")"
+}
+
+# The program's ($program) windows that are mapped now.
+shown_windows() { xdotool search --all --onlyvisible --pid "$program" 2>/dev/null | sort; }
+
+# Prints the program's tray icon, its small window that trayer embeds; nothing when none shows.
+tray_icon() {
+    local window
+    for window in $(shown_windows); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        if ((WIDTH > 1 && WIDTH <= 64 && HEIGHT <= 64)); then
+            echo "$window"
+            return
+        fi
+    done
+}
+
 # Whether the program ($program) still runs.
 alive() { kill -0 "$program" 2>/dev/null; }
 

@@ -29,6 +29,11 @@ press action and reads the rows of the lists.
   window_atspi.py wait-showing NAME      a control named NAME shows (a menu's item, say)
   window_atspi.py wait-tip JOB TEXT      the job list's row of JOB describes itself as TEXT
                                          (its tool tip, as a screen reader reads it)
+  window_atspi.py tool-tip               prints the text of the program's tool tip that shows
+                                         (the pointer rests on a control or the tray icon)
+  window_atspi.py stop-run NAME          presses the button NAME that stops the run under way,
+                                         waits for the run's end (the log-list button enabled)
+                                         and prints the seconds from the press to that end
   window_atspi.py dump                   prints the accessible tree (for debugging)
 
 Every wait gives up after TESSIVAR_ATSPI_TIMEOUT seconds (default 20) with exit status 1.
@@ -354,6 +359,34 @@ def gone(node):
         return True
 
 
+def tool_tip():
+    """The text of a tool tip of the program that shows."""
+    app = application()
+    if app is None:
+        return None
+    for index in range(app.childCount):
+        node = app.getChildAtIndex(index)
+        if node is not None and node.getRole() == pyatspi.ROLE_TOOL_TIP and has_state(
+                node, pyatspi.STATE_SHOWING):
+            return node.name or None
+    return None
+
+
+def stop_run(name):
+    """Presses the stop button and times the way to the run's end, looking often."""
+    log_pane = wait_for("the log-list button", lambda: button(LOG_PANE))
+    if enabled(log_pane):
+        fail("no run is under way")
+    press(name)
+    pressed = time.monotonic()
+    deadline = pressed + TIMEOUT
+    while not enabled(log_pane):
+        if time.monotonic() > deadline:
+            fail(f"the run had not ended {TIMEOUT:.0f} s after {name!r} was pressed")
+        time.sleep(0.02)
+    print(f"{time.monotonic() - pressed:.3f}")
+
+
 def dump():
     app = wait_for("the program on the accessibility bus", application)
     for node in descendants(app):
@@ -371,7 +404,8 @@ def main():
         fail("usage: window_atspi.py wait-ready | press NAME | wait-running"
              " | open NAME | wait-last-run JOB | wait-idle | set-text NAME TEXT"
              " | wait-job JOB | log-rows | geometry | select-row JOB | answer PREFIX"
-             " | wait-showing NAME | row-place JOB | choose-file PATH | dump")
+             " | wait-showing NAME | row-place JOB | choose-file PATH | tool-tip"
+             " | stop-run NAME | dump")
     command = sys.argv[1]
     if command == "wait-ready":
         node = wait_for("the run-all button", lambda: button(RUN_ALL))
@@ -421,6 +455,10 @@ def main():
     elif command == "wait-tip" and len(sys.argv) == 4:
         wait_for(f"the row of {sys.argv[2]!r} to read {sys.argv[3]!r}",
                  lambda: job_description(sys.argv[2]) == sys.argv[3])
+    elif command == "tool-tip":
+        print(wait_for("a tool tip of the program", tool_tip))
+    elif command == "stop-run" and len(sys.argv) == 3:
+        stop_run(sys.argv[2])
     elif command == "dump":
         dump()
     else:

@@ -29,9 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 use_private_folders "$folder"
-mkdir -p "$XDG_CONFIG_HOME/Morvane"
-# "程式啟動後隱藏至工作列" ticked: the program starts in the tray.
-printf '[Settings]\nStartMin=True\n' >"$XDG_CONFIG_HOME/Morvane/Morvane.ini"
+start_hidden_in_tray
 
 app=$folder/app
 mkdir -p "$app" "$folder/src" "$folder/out/src" "$folder/src2"
@@ -43,34 +41,17 @@ printf '0\t%s\t1\t0\t%s/src/\t%s/out/\t0\t*.*\t2030/1/1\t0\t0\t1\t0\t0\t0\t0\t\t
     "$job" "$folder" "$folder" | iconv -f UTF-8 -t CP950 >"$app/Backup.rtm" ||
     fail "could not write the job file"
 
-# The tray host first: the program asks once, at start-up, whether there is a tray.
-trayer --edge top --align left --widthtype request --height 32 --SetDockType false \
-    >"$folder/trayer.log" 2>&1 &
-tray=$!
-for ((i = 0; i < 100; i++)); do
-    [[ -n $(xdotool search --class trayer 2>/dev/null) ]] && break
-    sleep 0.1
-done
-[[ -n $(xdotool search --class trayer 2>/dev/null) ]] || fail "trayer did not start: $(cat "$folder/trayer.log")"
-
+start_tray "$folder"
 "$app/quillmere" >"$folder/program.log" 2>&1 &
 program=$!
-
-# The program's windows that are mapped now.
-shown_windows() { xdotool search --all --onlyvisible --pid "$program" 2>/dev/null | sort; }
 
 # The tray icon is the program's small window that trayer embeds; the main window waits,
 # hidden.
 icon=
 for ((i = 0; i < 100; i++)); do
+    icon=$(tray_icon)
     [[ -n $icon ]] && break
-    for window in $(shown_windows); do
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        if ((WIDTH > 1 && WIDTH <= 64 && HEIGHT <= 64)); then
-            icon=$window
-        fi
-    done
-    [[ -z $icon ]] && sleep 0.1
+    sleep 0.1
 done
 [[ -n $icon ]] || fail "no icon of the program appeared in the tray: $(cat "$folder/program.log")"
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace tessivar::app {
 
 class ScriptedMessageService final : public MessageService {
 public:
-    enum class Kind { Information, Error, Question, QuestionWithoutIcon, About };
+    enum class Kind { Information, Error, Question, QuestionWithoutIcon, About, TextQuestion };
 
     struct Shown {
         Kind kind;
@@ -25,6 +26,10 @@ public:
 
     // The answer to the next question: true for Yes.
     void QueueAnswer(bool yes) { answers_.push_back(yes); }
+    // What the next request for text gets: the text typed, or nothing for Cancel.
+    void QueueText(const std::optional<QString>& text) {
+        texts_.push_back({!text.has_value(), text.value_or(QString())});
+    }
     // Done once, while the next message box is open, before it is answered.
     void WhileOpen(std::function<void()> action) { whileOpen_ = std::move(action); }
 
@@ -44,7 +49,26 @@ public:
         Show(Kind::About, programTitle + QLatin1Char('\n') + details);
     }
 
+    // Recorded as the question; the text it started from is kept as well. A request nobody
+    // queued a text for is counted and cancelled.
+    std::optional<QString> AskText(QWidget*, const QString& text, const QString& initial) override {
+        initialTexts_.push_back(initial);
+        Show(Kind::TextQuestion, text);
+        if (texts_.empty()) {
+            ++unanswered_;
+            return std::nullopt;
+        }
+        const TypedText typed = texts_.front();
+        texts_.pop_front();
+        if (typed.cancel) {
+            return std::nullopt;
+        }
+        return typed.text;
+    }
+
     const std::vector<Shown>& ShownMessages() const { return shown_; }
+    // The text each request for text started from, in order.
+    const std::vector<QString>& InitialTexts() const { return initialTexts_; }
     int Unanswered() const { return unanswered_; }
     std::size_t PendingAnswers() const { return answers_.size(); }
 
@@ -69,7 +93,13 @@ private:
 
     std::function<void()> whileOpen_;
     std::deque<bool> answers_;
+    struct TypedText {
+        bool cancel;
+        QString text;
+    };
+    std::deque<TypedText> texts_;
     std::vector<Shown> shown_;
+    std::vector<QString> initialTexts_;
     int unanswered_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "app/logs/log_viewer.h"
 
 #include <QFileInfo>
+#include <QTextCursor>
 #include <optional>
 #include <utility>
 
@@ -18,7 +19,25 @@ QString ReadError(const std::string& path, int errorCode) {
 
 }  // namespace
 
-LogViewer::LogViewer(std::string appFolder) : appFolder_(std::move(appFolder)) {}
+LogViewer::LogViewer(std::string appFolder)
+    : appFolder_(std::move(appFolder)), ownDocument_(std::make_unique<QTextDocument>()) {
+    ShowIn(ownDocument_.get());
+}
+
+void LogViewer::ShowIn(QTextDocument* document) {
+    document_ = document;
+    // A long log is large enough without a copy of every piece for undoing.
+    document_->setUndoRedoEnabled(false);
+    if (document_ != ownDocument_.get()) {
+        ownDocument_.reset();
+    }
+}
+
+void LogViewer::Append(const QString& piece) {
+    QTextCursor end(document_);
+    end.movePosition(QTextCursor::End);
+    end.insertText(piece);
+}
 
 bool LogViewer::Open(const std::string& file) {
     const std::unique_ptr<RunLogChunks> chunks = Start(file);
@@ -31,7 +50,7 @@ bool LogViewer::Open(const std::string& file) {
     }
     if (chunks->ErrorCode() != 0) {
         ReadFailed(chunks->ErrorCode());
-        text_.clear();
+        document_->clear();
         path_.clear();
         return false;
     }
@@ -39,7 +58,7 @@ bool LogViewer::Open(const std::string& file) {
 }
 
 std::unique_ptr<RunLogChunks> LogViewer::Start(const std::string& file) {
-    text_.clear();
+    document_->clear();
     path_.clear();
     fileName_ = QFileInfo(QString::fromStdString(file)).fileName();
     const std::optional<std::string> openable = OpenableLogFile(file, appFolder_);
@@ -66,22 +85,29 @@ int LogViewer::FindNext(const QString& what, int from) const {
     if (what.isEmpty()) {
         return -1;
     }
-    const int found = static_cast<int>(text_.indexOf(what, from, Qt::CaseInsensitive));
-    return found >= 0 ? found : static_cast<int>(text_.indexOf(what, 0, Qt::CaseInsensitive));
+    // The document looks line by line: no copy of the whole text is made for a search.
+    QTextCursor found = document_->find(what, from);
+    if (found.isNull()) {
+        found = document_->find(what, 0);
+    }
+    return found.isNull() ? -1 : found.selectionStart();
 }
 
 int LogViewer::FindPrevious(const QString& what, int from) const {
     if (what.isEmpty()) {
         return -1;
     }
-    const int found =
-        from > 0 ? static_cast<int>(text_.lastIndexOf(what, from - 1, Qt::CaseInsensitive)) : -1;
-    return found >= 0 ? found : static_cast<int>(text_.lastIndexOf(what, -1, Qt::CaseInsensitive));
+    QTextCursor found =
+        from > 0 ? document_->find(what, from, QTextDocument::FindBackward) : QTextCursor();
+    if (found.isNull()) {
+        found = document_->find(what, document_->characterCount(), QTextDocument::FindBackward);
+    }
+    return found.isNull() ? -1 : found.selectionStart();
 }
 
 QString LogViewer::TextToCopy(const QString& selection) const {
     if (selection.isEmpty()) {
-        return text_;
+        return Text();
     }
     // A QTextEdit selection separates its lines with U+2029.
     QString text = selection;

@@ -48,6 +48,11 @@ bool CountedMessageService::QuestionWithoutIcon(QWidget* parent, const QString& 
     return Counted(dialogs_, [&] { return inner_.QuestionWithoutIcon(parent, text); });
 }
 
+std::optional<QString> CountedMessageService::AskText(QWidget* parent, const QString& text,
+                                                      const QString& initial) {
+    return Counted(dialogs_, [&] { return inner_.AskText(parent, text, initial); });
+}
+
 QString CountedFileDialogService::Choose(QWidget* parent, const FileDialogRequest& request) {
     return Counted(dialogs_, [&] { return inner_.Choose(parent, request); });
 }

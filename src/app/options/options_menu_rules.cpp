@@ -29,6 +29,18 @@ void OptionsMenuRules::Toggle(ProgramOption option) {
     }
 }
 
+void OptionsMenuRules::ClickLogCleanup(const TextQuestion& ask, const Refusal& refuse) {
+    bool& ticked = ticks_[ProgramOption::AutoDeleteLogs];
+    if (ticked) {
+        ticked = false;
+        return;
+    }
+    if (const std::optional<int> days = LogAgeQuestion::Ask(ticks_.LogAgeDays, ask, refuse)) {
+        ticks_.LogAgeDays = *days;
+        ticked = true;
+    }
+}
+
 bool OptionsMenuRules::ShouldOfferLogCleanup(std::uintmax_t logFolderBytes) const {
     return logFolderBytes > kLogCleanupOfferBytes && !ticks_[ProgramOption::AutoDeleteLogs] &&
            !store_.LogCleanupOffered();
@@ -48,12 +60,11 @@ bool OptionsMenuRules::OfferLogCleanup(std::uintmax_t logFolderBytes,
     return true;
 }
 
-QString OptionsMenuRules::LogCleanupQuestion() {
+QString OptionsMenuRules::LogCleanupQuestion() const {
     return QStringLiteral("備份紀錄資料夾已超過 1 GB。要開啟「") +
-           QString::fromUtf8(
-               kProgramOptions[static_cast<std::size_t>(ProgramOption::AutoDeleteLogs)].Caption) +
+           Caption(ProgramOption::AutoDeleteLogs) +
            QStringLiteral("」嗎？\n\n開啟後，每次程式啟動時會刪除 %1 天前的備份紀錄。")
-               .arg(kAutoDeleteLogDays);
+               .arg(ticks_.LogAgeDays);
 }
 
 bool OptionsMenuRules::ChooseRestore(int index) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/options/autostart_entry.h"
+#include "app/options/log_age_question.h"
 #include "app/options/program_options.h"
 #include "engine/restore_mode.h"
 
@@ -39,9 +40,18 @@ public:
     bool StoreOptions() const;
 
     bool Ticked(ProgramOption option) const { return ticks_[option]; }
-    // A click on a ticked option. Sound and start hidden only change their tick; autostart
-    // writes or removes its entry at once, and its tick then shows whether the entry exists.
+    // The option's menu caption (the deletion of old logs names their age).
+    QString Caption(ProgramOption option) const { return OptionCaption(option, ticks_); }
+    // The age in days of the logs that the deletion of old logs removes.
+    int LogAgeDays() const { return ticks_.LogAgeDays; }
+    // A click on a ticked option. Sound, start hidden and the deletion of old logs only change
+    // their tick; autostart writes or removes its entry at once, and its tick then shows
+    // whether the entry exists.
     void Toggle(ProgramOption option);
+    // The menu's click on the deletion of old logs: when it is off, asks for the age in days
+    // (see LogAgeQuestion) and turns it on with the age given, or leaves it off when the user
+    // cancels; when it is on, turns it off and keeps the age for the next time.
+    void ClickLogCleanup(const TextQuestion& ask, const Refusal& refuse);
     // The autostart tick again from the entry (it may have been removed by other means).
     void RefreshAutostart() { ticks_[ProgramOption::Autostart] = autostart_.Exists(); }
 
@@ -51,7 +61,7 @@ public:
     // when it was turned on.
     bool OfferLogCleanup(std::uintmax_t logFolderBytes,
                          const std::function<bool(const QString&)>& ask);
-    static QString LogCleanupQuestion();
+    QString LogCleanupQuestion() const;
 
     RestoreMode CurrentRestoreMode() const { return restoreMode_; }
     bool RestoreTicked(int index) const { return index == RestoreModeNumber(restoreMode_); }

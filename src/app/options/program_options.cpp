@@ -35,6 +35,12 @@ std::optional<bool> ParseBooleanText(const QString& text) {
     return std::nullopt;
 }
 
+QString OptionCaption(ProgramOption option, const OptionValues& values) {
+    const QString caption =
+        QString::fromUtf8(kProgramOptions[static_cast<std::size_t>(option)].Caption);
+    return option == ProgramOption::AutoDeleteLogs ? caption.arg(values.LogAgeDays) : caption;
+}
+
 QString SettingsStore::UserFile() {
     const QSettings settings(QSettings::IniFormat, QSettings::UserScope,
                              QString::fromLatin1(kOrganisation), QString::fromLatin1(kApplication));
@@ -57,6 +63,12 @@ OptionValues SettingsStore::Read() const {
             values[def.Option] = *value;
         }
     }
+    bool isNumber = false;
+    const int days =
+        settings.value(QString::fromLatin1(kLogAgeDays.Key)).toString().trimmed().toInt(&isNumber);
+    if (isNumber && days >= kLogAgeDays.Least && days <= kLogAgeDays.Most) {
+        values.LogAgeDays = days;
+    }
     return values;
 }
 
@@ -70,6 +82,7 @@ bool SettingsStore::Store(const OptionValues& values) const {
         settings.setValue(QString::fromLatin1(def.Key),
                           values[def.Option] ? QStringLiteral("True") : QStringLiteral("False"));
     }
+    settings.setValue(QString::fromLatin1(kLogAgeDays.Key), QString::number(values.LogAgeDays));
     settings.endGroup();
     settings.sync();
     return settings.status() == QSettings::NoError;

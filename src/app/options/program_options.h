@@ -15,23 +15,31 @@ enum class ProgramOption : int { Sound = 0, Autostart = 1, StartHidden = 2, Auto
 
 inline constexpr int kProgramOptionCount = 4;
 
-// How old a run log is when AutoDeleteLogs removes it at start-up: the days of its caption.
-inline constexpr int kAutoDeleteLogDays = 90;
-
 struct ProgramOptionDef {
     ProgramOption Option;
     const char* Key;         // key in the settings group
-    const char* Caption;     // menu caption
+    const char* Caption;     // menu caption; %1 stands for the age of old logs in days
     bool Default;            // used when the key is missing or unreadable
     const char* ActionName;  // objectName of the menu item
 };
+
+// A whole number the user chooses, kept beside the ticks.
+struct NumberSettingDef {
+    const char* Key;  // key in the settings group
+    int Default;      // used when the key is missing, unreadable or out of range
+    int Least;
+    int Most;
+};
+
+// How old a run log is when AutoDeleteLogs removes it at start-up, in days.
+inline constexpr NumberSettingDef kLogAgeDays = {"AutoDeleteLogDays", 90, 1, 3650};
 
 inline constexpr std::array<ProgramOptionDef, kProgramOptionCount> kProgramOptions = {{
     {ProgramOption::Sound, "Sound", "備份完成後播放背景音樂", true, "mnuSound"},
     {ProgramOption::Autostart, "Quillmere", "Windows 啟動後自動執行", false, "mnuQuillmere"},
     {ProgramOption::StartHidden, "StartMin", "程式啟動後隱藏至工作列", false, "mnuStartMin"},
     // Off as the program has always kept every log; offered once when the logs grow large.
-    {ProgramOption::AutoDeleteLogs, "AutoDeleteLogs", "自動刪除 90 天前的備份紀錄", false,
+    {ProgramOption::AutoDeleteLogs, "AutoDeleteLogs", "自動刪除 %1 天前的備份紀錄", false,
      "mnuAutoDeleteLogs"},
 }};
 
@@ -54,10 +62,16 @@ public:
     bool operator[](ProgramOption option) const { return values_[Index(option)]; }
     bool& operator[](ProgramOption option) { return values_[Index(option)]; }
 
+    // The age in days of the logs that AutoDeleteLogs removes.
+    int LogAgeDays = kLogAgeDays.Default;
+
 private:
     static std::size_t Index(ProgramOption option) { return static_cast<std::size_t>(option); }
     std::array<bool, kProgramOptionCount> values_{};
 };
+
+// The option's menu caption, with the age of old logs the values hold.
+QString OptionCaption(ProgramOption option, const OptionValues& values);
 
 // A stored boolean text: "True" or "False" in any letter case, or a number (true unless
 // it is 0). Anything else has no meaning: nullopt.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 
 #include "platform/text_file.h"
@@ -31,6 +32,16 @@ public:
     virtual void About(QWidget* parent, const QString& programTitle, const QString& details) = 0;
     // The same question without an icon (the job editor's "folder not found"); true for Yes.
     virtual bool QuestionWithoutIcon(QWidget* parent, const QString& text) = 0;
+    // Asks for a line of text: the question above an edit box that starts with `initial`,
+    // with OK and Cancel; nothing when cancelled. A service that cannot ask answers as if
+    // the user had cancelled.
+    virtual std::optional<QString> AskText(QWidget* parent, const QString& text,
+                                           const QString& initial) {
+        (void)parent;
+        (void)text;
+        (void)initial;
+        return std::nullopt;
+    }
 };
 
 // A message of the core as a message box shows it: UTF-8, LF line ends.

@@ -1,6 +1,7 @@
 #include "app/services/qt_message_service.h"
 
 #include <QIcon>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "app/main_window/program_title.h"
@@ -58,6 +59,21 @@ void QtMessageService::About(QWidget* parent, const QString& programTitle, const
 bool QtMessageService::QuestionWithoutIcon(QWidget* parent, const QString& text) {
     return Show(parent, QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No,
                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtMessageService::AskText(QWidget* parent, const QString& text,
+                                                 const QString& initial) {
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgAskText"));
+    dialog.setWindowTitle(QString::fromUtf8(kProgramTitle));
+    dialog.setAccessibleName(QString::fromUtf8(kProgramTitle));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(text);
+    dialog.setTextValue(initial);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.textValue();
 }
 
 }  // namespace tessivar::app

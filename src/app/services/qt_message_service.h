@@ -14,6 +14,8 @@ public:
     bool DiscardQuestion(QWidget* parent, const QString& text) override;
     void About(QWidget* parent, const QString& programTitle, const QString& details) override;
     bool QuestionWithoutIcon(QWidget* parent, const QString& text) override;
+    std::optional<QString> AskText(QWidget* parent, const QString& text,
+                                   const QString& initial) override;
 };
 
 }  // namespace tessivar::app
