@@ -44,6 +44,9 @@ TEST(TrayToolTip, SaysTheRunTheScheduleOrThePause) {
     backup.Stats.FilesCopied = 1000;
     backup.Stats.FilesUnchanged = 230;
     backup.Stats.FilesFailed = 4;
+    // The worker has begun, the job's first figures are not in yet.
+    ProgressState starting;
+    starting.Running = true;
     ProgressState restore = backup;
     restore.Restore = true;
     // Ten seconds into a run whose job had 5,000 files the last time it went through.
@@ -61,6 +64,7 @@ TEST(TrayToolTip, SaysTheRunTheScheduleOrThePause) {
     } cases[] = {
         {"a backup, even while paused", backup, true, &jobs,
          "正在備份：文件（已處理 1,234 個檔案，0 bytes）"},
+        {"before the job's figures", starting, false, &jobs, "正在備份..."},
         {"a restore", restore, false, &jobs, "正在還原：文件（已處理 1,234 個檔案，0 bytes）"},
         {"a run with a previous one", estimated, false, &jobs,
          "正在備份：文件（已處理 1,234 / 5,000 個檔案 (24%)，剩餘約 30 秒）"},

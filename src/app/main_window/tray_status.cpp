@@ -10,6 +10,10 @@ namespace tessivar::app {
 namespace {
 
 QString RunLine(const ProgressState& progress, DateTime now) {
+    if (progress.JobName.empty()) {
+        // The worker has begun but its job has not yet said which it is.
+        return QString::fromUtf8(progress.Restore ? "正在還原..." : "正在備份...");
+    }
     const char* doing = progress.Restore ? "正在還原：" : "正在備份：";
     return QString::fromUtf8(doing) + QString::fromStdString(progress.JobName) +
            QStringLiteral("（") +
