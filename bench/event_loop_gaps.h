@@ -20,10 +20,15 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     }
 
-    // Starts the timer and the clock that every figure is measured on.
+    // Starts the timer and the clock that every figure is measured on; the figures of an
+    // earlier start are forgotten.
     void Start() {
         since_.start();
         lastTick_ = 0;
+        longestGap_ = 0;
+        longestGapEnd_ = 0;
+        ticks_ = 0;
+        slowGaps_ = 0;
         timer_.start();
     }
     void Stop() { timer_.stop(); }

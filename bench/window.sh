@@ -12,6 +12,10 @@
 # Cases and bars (medians of the timed runs):
 #   the window's event loop during a full backup (longest gap of a 10 ms timer)  < 100 ms
 #   a full backup started from the window against quillmere-cli run     <= 1.05 x command line
+#   the event loop from a stop at half-way of the 2 GiB run to its end   < 100 ms
+#   the event loop from the exit command at half-way to the program's quit  < 100 ms
+#   the window's estimate of the time left at half-way of a second run of an unchanged tree
+#   (the 100,000 files; the 2 GiB tree with --large-only), |estimated - real| / real  < 20 %
 #   the idle window program's processor time over S seconds             < 0.5 % of a core
 #   the window's event loop while the log viewer opens a 200 MB run log  < 100 ms
 #
@@ -235,6 +239,77 @@ EOF
     rm -rf "$dst"
 }
 
+# probe_case CASE TREE: the probe with --CASE on the tree, N times into an emptied destination;
+# each run's JSON line goes to runs.tsv as "CASE<TAB>TREE<TAB>JSON".
+probe_case() {
+    local what=$1 tree=$2 i line
+    mkdir -p "$app" "$dst"
+    for ((i = 1; i <= runs; i++)); do
+        prepare
+        line=$(QT_QPA_PLATFORM=offscreen "$bin/window_probe" "--$what" "$app" "$dir/$tree" "$dst" \
+            2>"$results/probe.err") || die "window_probe --$what failed: $line $(cat "$results/probe.err")"
+        printf '%s\t%s\t%s\n' "$what" "$tree" "$line" >>"$results/runs.tsv"
+        python3 - "$what" "$line" "$i" <<'EOF'
+import json, sys
+what, r, i = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3]
+if what == "estimate":
+    print(f"  run {i}: at {r['files_at_half']} of {r['expected_files']} files ({r['half_s']:.3f} s)"
+          f" the window said {r['estimated_left_s']} s left, the run took {r['real_left_s']:.3f} s"
+          f" more: error {r['estimate_error'] * 100:.1f} %")
+else:
+    print(f"  run {i}: {what} after {r['files_at_' + what]} files took {r[what + '_seconds']:.3f} s,"
+          f" longest event-loop gap since {r[what + '_gap_ms']:.1f} ms")
+EOF
+    done
+    echo "$what: $(command_line QT_QPA_PLATFORM=offscreen "$bin/window_probe" "--$what" "$app" "$dir/$tree" "$dst")" >>"$results/commands.txt"
+}
+
+# A stop and an exit at half-way of a window run: the longest wait of the event loop from
+# then until the run has ended (the stop) or the program quits (the exit).
+case_stop_exit() {
+    local tree=$1 title=$2 what
+    for what in stop exit; do
+        echo
+        echo "== the $what command at half-way of a full backup of $title"
+        probe_case "$what" "$tree"
+    done
+    python3 - "$results/runs.tsv" "$tree" "$title" >>"$results/report.tsv" <<'EOF'
+import json, statistics, sys
+path, tree, title = sys.argv[1:]
+for what, until in (("stop", "the run's end"), ("exit", "the quit")):
+    runs = [json.loads(line.rstrip("\n").split("\t", 2)[2]) for line in open(path)
+            if line.startswith(f"{what}\t{tree}\t")]
+    gap = statistics.median(r[f"{what}_gap_ms"] for r in runs)
+    worst = max(r[f"{what}_gap_ms"] for r in runs)
+    print("\t".join([f"event loop, longest wait, {what} at half-way to {until}, {title}",
+                     f"{gap:.1f} ms (worst {worst:.1f})", "-", "-", "< 100 ms",
+                     "pass" if gap < 100 else "FAIL"]))
+    took = statistics.median(r[f"{what}_seconds"] for r in runs)
+    print("\t".join([f"(no bar) {what} command to {until}, {title}", f"{took:.3f} s", "-", "-",
+                     "-", "-"]))
+EOF
+}
+
+# The window's estimate of the time left, read when the files done of a second run over the
+# same tree first reach half of the first run's, against the time the run then really took.
+case_estimate() {
+    local tree=$1 title=$2
+    echo
+    echo "== the estimate of the time left at half-way, second full backup of $title"
+    probe_case estimate "$tree"
+    python3 - "$results/runs.tsv" "$tree" "$title" >>"$results/report.tsv" <<'EOF'
+import json, statistics, sys
+path, tree, title = sys.argv[1:]
+runs = [json.loads(line.rstrip("\n").split("\t", 2)[2]) for line in open(path)
+        if line.startswith(f"estimate\t{tree}\t")]
+error = statistics.median(r["estimate_error"] for r in runs) * 100
+worst = max(r["estimate_error"] for r in runs) * 100
+print("\t".join([f"time left at half-way, |estimated - real| / real, {title}",
+                 f"{error:.1f} % (worst {worst:.1f})", "-", "-", "< 20 %",
+                 "pass" if error < 20 else "FAIL"]))
+EOF
+}
+
 # The real program, idle with one job, on an X display (Xvfb) when there is one; its
 # processor time (user + system, all threads) from /proc over the watched seconds.
 case_idle() {
@@ -380,6 +455,12 @@ main() {
     make_trees
     run_case large 200 "200 files (2 GiB)"
     ((large_only)) || run_case small 100000 "100,000 files (1.6 GiB)"
+    case_stop_exit large "200 files (2 GiB)"
+    if ((large_only)); then
+        case_estimate large "200 files (2 GiB)"
+    else
+        case_estimate small "100,000 files (1.6 GiB)"
+    fi
     case_idle
     case_log_view
     print_report
