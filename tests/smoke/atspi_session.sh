@@ -50,6 +50,25 @@ use_private_folders() {
         org.a11y.Bus.GetAddress >/dev/null || fail "the accessibility bus did not start"
 }
 
+# A test of the program hidden in the tray: a folder of its own (folder), removed at the end
+# together with the program ($program) and the tray host ($tray), the private folders, and
+# the program set to start hidden.
+enter_tray_test_folder() {
+    folder=$(mktemp -d)
+    program=
+    tray=
+    trap end_tray_test EXIT
+    use_private_folders "$folder"
+    start_hidden_in_tray
+}
+end_tray_test() {
+    local pid
+    for pid in $program $tray; do
+        stop_process "$pid"
+    done
+    rm -rf "$folder"
+}
+
 # Ticks "程式啟動後隱藏至工作列" in the program's settings: it starts hidden in the tray.
 start_hidden_in_tray() {
     mkdir -p "$XDG_CONFIG_HOME/Morvane"

@@ -18,18 +18,7 @@ source "$here/atspi_session.sh"
 exe=$(readlink -f "$1")
 enter_atspi_session "$script" "$exe" trayer xdotool
 
-folder=$(mktemp -d)
-program=
-tray=
-cleanup() {
-    for pid in $program $tray; do
-        stop_process "$pid"
-    done
-    rm -rf "$folder"
-}
-trap cleanup EXIT
-use_private_folders "$folder"
-start_hidden_in_tray
+enter_tray_test_folder
 
 app=$folder/app
 mkdir -p "$app" "$folder/src" "$folder/out/src" "$folder/src2"

@@ -23,18 +23,7 @@ files=300000
 # The longest a stop may take, from the press of the stop button to the run's end.
 stop_bound=1.0
 
-folder=$(mktemp -d)
-program=
-tray=
-cleanup() {
-    for pid in $program $tray; do
-        stop_process "$pid"
-    done
-    rm -rf "$folder"
-}
-trap cleanup EXIT
-use_private_folders "$folder"
-start_hidden_in_tray
+enter_tray_test_folder
 
 app=$folder/app
 mkdir -p "$app/Log" "$folder/out"
